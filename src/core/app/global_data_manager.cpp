@@ -1,0 +1,540 @@
+#include "app/global_data_manager.h"
+
+#include "app/preferences_manager.h"
+#include "platform/platform_services.h"
+#include "util/file_io.h"
+#include "util/logging.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QTextBoundaryFinder>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QCoroFuture>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tavrine {
+
+namespace {
+
+const QString kDefaultProfile = QStringLiteral("Default");
+
+qsizetype graphemeCount(const QString& text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+QString withoutExtension(const QString& fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? fileName : fileName.left(dot);
+}
+
+} // namespace
+
+GlobalDataManager::GlobalDataManager(PlatformRegistry& platform, PreferencesManager& preferences)
+    : m_platform(platform), m_preferences(preferences)
+{
+}
+
+GlobalDataManager::~GlobalDataManager() = default;
+
+void GlobalDataManager::setLegacyMigration(MemoryDatabaseHelper::LegacyMigration migration)
+{
+    m_legacyMigration = std::move(migration);
+}
+
+// ---- start-up ---------------------------------------------------------------------------
+
+void GlobalDataManager::initGlobals()
+{
+    startupProblems.clear();
+
+    m_store = std::make_unique<MemoryDatabaseHelper>(storeDirectory());
+    m_store->setLegacyMigration(m_legacyMigration);
+    if (Status status = m_store->initDB(); !status)
+        startupProblems << status.error;
+
+    bigScreen = getScreenDiag() >= 7.0;
+    getSourcesFromDB();
+    settingsCache.init();
+
+    getProfileNamesFromFiles();
+    if (profileNames.isEmpty()) {
+        Settings profile = createInitializedProfile();
+        profile.source.reset();
+        if (Status status = saveProfile(profile); !status)
+            startupProblems << status.error;
+        getProfileNamesFromFiles();
+    }
+
+    m_preferences.initPreferences(m_platform.get<PreferencesStore>(QString::fromLatin1(platform_names::kPreferences)));
+    chooseAndLoadProfile();
+
+    if (auto* package = m_platform.get<PackageInfo>(QString::fromLatin1(platform_names::kPackageInfo)))
+        versionText = package->versionName() + QStringLiteral(" b") + package->buildNumber();
+
+    readStartupPreferences();
+}
+
+void GlobalDataManager::chooseAndLoadProfile()
+{
+    QString wanted = m_preferences.getSelectedProfile().value_or(QString());
+    if (!profileExists(wanted))
+        wanted = profileExists(kDefaultProfile) ? kDefaultProfile : profileNames.value(0);
+
+    // A profile file that cannot be read is reported and left alone; the next candidates
+    // are "Default" and then every other profile in list order.
+    QStringList candidates{wanted};
+    candidates << kDefaultProfile << profileNames;
+    candidates.removeDuplicates();
+    for (const QString& name : std::as_const(candidates)) {
+        if (!profileExists(name))
+            continue;
+        Status status = loadProfileWithSource(name);
+        if (status)
+            return;
+        startupProblems << status.error;
+    }
+    // Nothing readable: run on a new profile in memory; saving it never replaces a damaged file.
+    settings = createInitializedProfile();
+    currentProfileName = settings.profileName;
+    setSource(-1);
+    Q_EMIT settingsChanged();
+}
+
+void GlobalDataManager::readStartupPreferences()
+{
+    showWelcome = m_preferences.showWelcomeScreen().value_or(true);
+    selectProfileOnStart = m_preferences.selectProfileOnStart().value_or(false);
+
+    const std::optional<qint64> behavior = m_preferences.startupSyncBehavior();
+    const std::optional<bool> olderSyncFlag = m_preferences.syncOnStartup();
+    if (behavior || !olderSyncFlag) {
+        startupSyncBehavior = behavior.value_or(0);
+    } else {
+        // Only the older yes/no preference exists: convert it once and keep it in place.
+        startupSyncBehavior = *olderSyncFlag ? 1 : 0;
+        m_preferences.setStartupSyncBehavior(startupSyncBehavior);
+    }
+    autoCloseSync = m_preferences.autoCloseSync().value_or(false);
+
+    windowPosition = QPoint(int(m_preferences.windowX().value_or(10)), int(m_preferences.windowY().value_or(10)));
+    windowSize = QSize(int(m_preferences.windowWidth().value_or(600)), int(m_preferences.windowHeight().value_or(800)));
+}
+
+// ---- directories and screen ---------------------------------------------------------
+
+QString GlobalDataManager::getHomeDirectory() const
+{
+    QString documents;
+    if (auto* directories = m_platform.get<StandardDirectories>(QString::fromLatin1(platform_names::kPathProvider)))
+        documents = directories->documentsDirectory();
+    if (documents.isEmpty())
+        documents = QDir::homePath();
+    const QString home = documents + QStringLiteral("/TavrineData");
+    QDir().mkpath(home);
+    return home;
+}
+
+QString GlobalDataManager::profilesDirectory() const { return getHomeDirectory() + QStringLiteral("/Profiles"); }
+
+QString GlobalDataManager::storeDirectory() const { return getHomeDirectory() + QStringLiteral("/Database"); }
+
+double GlobalDataManager::getScreenDiag() const
+{
+    auto* screen = m_platform.get<ScreenInfo>(QString::fromLatin1(platform_names::kScreenInfo));
+    if (!screen)
+        return 0.0;
+    const QSize size = screen->viewSizeInDevicePixels();
+    const double ratio = screen->devicePixelRatio() > 0 ? screen->devicePixelRatio() : 1.0;
+    const double w = size.width() / ratio;
+    const double h = size.height() / ratio;
+    return std::sqrt(w * w + h * h) / 160.0;
+}
+
+void GlobalDataManager::refreshScreenSettings()
+{
+    auto* window = m_platform.get<WindowManager>(QString::fromLatin1(platform_names::kWindowManager));
+    if (!window)
+        return;
+    const bool full = window->isFullScreen();
+    const bool wanted = settings.fullScreen;
+    if (full && !wanted) {
+        window->setFullScreen(false);
+        window->setPosition(windowPosition);
+        window->setSize(windowSize);
+    } else if (!full && wanted) {
+        windowPosition = window->position();
+        windowSize = window->size();
+        window->setFullScreen(true);
+        window->setAlwaysOnTop(false);
+    }
+    if (!wanted)
+        window->setAlwaysOnTop(settings.alwaysOnTop);
+}
+
+void GlobalDataManager::storeScreenToPrefs()
+{
+    auto* window = m_platform.get<WindowManager>(QString::fromLatin1(platform_names::kWindowManager));
+    if (!window || window->isMaximized() || window->isFullScreen())
+        return;
+    const QPoint position = window->position();
+    const QSize size = window->size();
+    m_preferences.setWindowX(position.x());
+    m_preferences.setWindowY(position.y());
+    m_preferences.setWindowWidth(size.width());
+    m_preferences.setWindowHeight(size.height());
+}
+
+// ---- profiles -------------------------------------------------------------------------
+
+void GlobalDataManager::getProfileNamesFromFiles()
+{
+    profileNames = ProfileDirectory(profilesDirectory()).getProfileNames();
+}
+
+Result<Settings> GlobalDataManager::getProfile(const QString& name) const
+{
+    if (!profileExists(name))
+        return Result<Settings>::failure(QStringLiteral("There is no profile named \"%1\"").arg(name));
+    return ProfileDirectory(profilesDirectory()).fromFile(name);
+}
+
+Settings GlobalDataManager::createInitializedProfile() const
+{
+    Settings profile;
+    profile.profileName = kDefaultProfile;
+    profile.textSize = bigScreen ? 28 : 18;
+    profile.pictureSize = bigScreen ? 100 : 50;
+    profile.headerSize = bigScreen ? 2 : 1;
+    profile.footerSize = bigScreen ? 2 : 1;
+    return profile;
+}
+
+Status GlobalDataManager::saveProfile(const Settings& profile)
+{
+    if (m_unreadableProfiles.contains(profile.profileName))
+        return Status::failure(QStringLiteral("The profile \"%1\" was not saved: its file could not be read, "
+                                              "and Tavrine does not write over it.").arg(profile.profileName));
+    return ProfileDirectory(profilesDirectory()).saveToFile(profile);
+}
+
+Status GlobalDataManager::createProfile(const Settings& profile)
+{
+    Status status = saveProfile(profile);
+    getProfileNamesFromFiles();
+    return status;
+}
+
+void GlobalDataManager::deleteProfile(const QString& name)
+{
+    if (!profileExists(name) || name == currentProfileName)
+        return;
+    if (Status status = ProfileDirectory(profilesDirectory()).deleteFile(name); !status)
+        qCWarning(lcProfile).noquote() << status.error;
+    m_unreadableProfiles.remove(name);
+    getProfileNamesFromFiles();
+}
+
+Status GlobalDataManager::renameProfile(const QString& oldName, const QString& newName)
+{
+    if (oldName == newName)
+        return Status::success();
+    Result<Settings> profile = ProfileDirectory(profilesDirectory()).fromFile(oldName);
+    if (!profile)
+        return Status::failure(profile.error());
+    Settings renamed = profile.value();
+    renamed.profileName = newName;
+    if (Status status = saveProfile(renamed); !status)
+        return status;
+    if (Status status = ProfileDirectory(profilesDirectory()).deleteFile(oldName); !status)
+        return status;
+    getProfileNamesFromFiles();
+    if (oldName == currentProfileName) {
+        currentProfileName = newName;
+        settings.profileName = newName;
+    }
+    return Status::success();
+}
+
+Status GlobalDataManager::loadProfileWithSource(const QString& name)
+{
+    if (!profileExists(name))
+        return Status::success();
+    Result<Settings> loaded = ProfileDirectory(profilesDirectory()).fromFile(name);
+    if (!loaded) {
+        m_unreadableProfiles.insert(name);
+        return Status::failure(loaded.error());
+    }
+    settings = loaded.value();
+    currentProfileName = settings.profileName;
+
+    qint64 id = -1;
+    if (settings.source && sourceIdExists(*settings.source)) {
+        id = *settings.source;
+    } else if (settings.source) {
+        // The profile's source was deleted: forget it, and keep the file in step.
+        settings.source.reset();
+        if (Status status = saveProfile(settings); !status)
+            qCWarning(lcProfile).noquote() << status.error;
+    }
+    setSource(id);
+    Q_EMIT settingsChanged();
+    return Status::success();
+}
+
+Status GlobalDataManager::saveCurrentProfile() { return saveProfile(settings); }
+
+void GlobalDataManager::storeCurrentProfileToPrefs() { m_preferences.setSelectedProfile(currentProfileName); }
+
+QList<QPair<QString, QString>> GlobalDataManager::getProfilesInDropbox() const
+{
+    QList<QPair<QString, QString>> found;
+    for (const Source& source : sources) {
+        const QDir folder(source.dropboxFolder + QStringLiteral("/Profiles"));
+        if (source.dropboxFolder.isEmpty() || !folder.exists())
+            continue;
+        const QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::NoDotAndDotDot);
+        for (const QFileInfo& file : files) {
+            if (file.suffix().toLower() == QLatin1String("txt"))
+                found.append({source.name + QStringLiteral(" | ") + file.completeBaseName(), file.absoluteFilePath()});
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return found;
+}
+
+// ---- settings cache ---------------------------------------------------------------------
+
+void GlobalDataManager::updateSettingsCache()
+{
+    settingsCache.removeAll();
+    settingsCache.loadSettings(settings);
+    settingsCache.setBool(QStringLiteral("promptforProfile"), selectProfileOnStart);
+    settingsCache.setBool(QStringLiteral("autoCloseSync"), autoCloseSync);
+    settingsCache.setInt(QStringLiteral("startupSyncBehavior"), startupSyncBehavior);
+}
+
+Status GlobalDataManager::updateSettingsFromCache()
+{
+    const QVariantMap& values = settingsCache.values();
+    const auto typed = [&values](const char* key, QMetaType::Type type, bool integer) -> Status {
+        const QVariant value = values.value(QLatin1String(key));
+        if (!value.isValid())
+            return Status::success();
+        const bool fits = integer ? (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
+                                  : value.typeId() == type;
+        if (!fits)
+            return Status::failure(QStringLiteral("The setting \"%1\" holds a value of the wrong type").arg(QLatin1String(key)));
+        return Status::success();
+    };
+    for (Status status : {typed("promptforProfile", QMetaType::Bool, false), typed("autoCloseSync", QMetaType::Bool, false),
+                          typed("startupSyncBehavior", QMetaType::LongLong, true)}) {
+        if (!status)
+            return status;
+    }
+    settings = Settings::fromMapSet(values);
+    selectProfileOnStart = settingsCache.getBool(QStringLiteral("promptforProfile"));
+    autoCloseSync = settingsCache.getBool(QStringLiteral("autoCloseSync"));
+    startupSyncBehavior = settingsCache.getInt(QStringLiteral("startupSyncBehavior"));
+    Q_EMIT settingsChanged();
+    return Status::success();
+}
+
+void GlobalDataManager::setSettingsCacheSelectedProfile(qint64 index) { settingsCache.setIntSync(index); }
+
+// ---- sources --------------------------------------------------------------------------
+
+void GlobalDataManager::getSourcesFromDB()
+{
+    sources = m_store ? m_store->getSources() : QList<Source>();
+    rebuildSourceMaps();
+}
+
+void GlobalDataManager::rebuildSourceMaps()
+{
+    sourceIdByName.clear();
+    sourceNameById.clear();
+    for (const Source& source : std::as_const(sources)) {
+        sourceIdByName.insert(source.name, source.id);
+        sourceNameById.insert(source.id, source.name);
+    }
+}
+
+void GlobalDataManager::createSource(const Source& source)
+{
+    m_store->createSource(source);
+    getSourcesFromDB();
+}
+
+void GlobalDataManager::deleteSource(const QString& name)
+{
+    if (!sourceExists(name))
+        return;
+    const qint64 id = getSourceID(name);
+    const ProfileDirectory directory(profilesDirectory());
+    for (const QString& profileName : std::as_const(profileNames)) {
+        Result<Settings> profile = directory.fromFile(profileName);
+        if (!profile) {
+            qCWarning(lcProfile).noquote() << profile.error();
+            continue;
+        }
+        if (profile->source && *profile->source == id) {
+            Settings cleared = profile.value();
+            cleared.source.reset();
+            if (Status status = saveProfile(cleared); !status)
+                qCWarning(lcProfile).noquote() << status.error;
+        }
+    }
+    m_store->deleteSource(id);
+    getSourcesFromDB();
+}
+
+void GlobalDataManager::reTargetSource(qint64 id, const QString& folder) { m_store->reTargetSource(id, folder); }
+
+void GlobalDataManager::setSource(qint64 id)
+{
+    sourceId = id;
+    if (!m_store)
+        return;
+    m_store->setSource(id);
+    const Source source = m_store->getCurrentSource();
+    sourceName = source.name;
+    sourceFolder = source.dropboxFolder;
+    allSongs = m_store->getAllSongs();
+    pcOut = m_store->getPCOut();
+    nonSongOut = m_store->getNonSongOut();
+    pcIn = m_store->getPCIn();
+}
+
+// ---- library facade -------------------------------------------------------------------
+
+void GlobalDataManager::updateContent(bool loadAll)
+{
+    setlists = m_store->getSetlists();
+    books = m_store->getBooks();
+    pcOut = m_store->getPCOut();
+    nonSongOut = m_store->getNonSongOut();
+    pcIn = m_store->getPCIn();
+    allSongs = m_store->getAllSongs();
+    if (loadAll)
+        loadAllSongs();
+    Q_EMIT contentChanged();
+}
+
+void GlobalDataManager::loadAllSongs() { currentList = m_store->getAllSongs(); }
+
+void GlobalDataManager::loadSetlist(qint64 id) { currentList = m_store->getSetlist(id); }
+
+void GlobalDataManager::loadBook(qint64 id) { currentList = m_store->getBook(id); }
+
+QStringList GlobalDataManager::getSetlistNames() const
+{
+    QStringList names;
+    for (const Setlist& setlist : setlists)
+        names << setlist.name;
+    return names;
+}
+
+QStringList GlobalDataManager::getBookNames() const
+{
+    QStringList names;
+    for (const Book& book : books)
+        names << book.name;
+    return names;
+}
+
+void GlobalDataManager::initSearchlist() { searchList = Setlist(); }
+
+void GlobalDataManager::updateSearchlist(const QString& text)
+{
+    searchList = graphemeCount(text) > 1 ? m_store->findSongs(text) : Setlist();
+}
+
+qint64 GlobalDataManager::findSongInList(const Setlist& list, const QString& baseName) const
+{
+    const Song song = m_store->getSongByFilename(baseName);
+    if (song.id == -1)
+        return -1;
+    for (qsizetype i = 0; i < list.items.size(); ++i) {
+        const SetlistItem& item = list.items.at(i);
+        if (item.type == ItemType::song && item.songID == song.id)
+            return i;
+    }
+    return -1;
+}
+
+qint64 GlobalDataManager::findSongFileNameInSetlist(const QString& baseName) const
+{
+    return findSongInList(currentList, baseName);
+}
+
+qint64 GlobalDataManager::findSongFileNameInAll(const QString& baseName) const
+{
+    return findSongInList(allSongs, baseName);
+}
+
+QString GlobalDataManager::getSongFileNameForID(qint64 id) const
+{
+    const Song song = m_store->getSong(id);
+    return song.id == -1 ? QString() : withoutExtension(song.fileName);
+}
+
+QStringList GlobalDataManager::getSongsNoMidiReceive() const { return m_store->getSongsNoMidiIn(); }
+
+QStringList GlobalDataManager::getSongsNoMidiSend() const { return m_store->getSongsNoMidiOut(); }
+
+QStringList GlobalDataManager::getSongLines(qint64 songId) const
+{
+    const Song song = m_store ? m_store->getSong(songId) : Song();
+    if (song.id == -1 || sourceFolder.isEmpty())
+        return {};
+    const QStringList lines = readTextLines(sourceFolder + QLatin1Char('/') + song.fileName);
+    if (!lines.isEmpty())
+        return lines;
+    return {QStringLiteral("Error reading file!"), QStringLiteral("Filename: ") + song.fileName,
+            QStringLiteral("path: ") + sourceFolder};
+}
+
+QByteArray decodeAndScalePicture(const QString& path, int percent)
+{
+    QImageReader reader(existingPathForm(path));
+    reader.setDecideFormatFromContent(true);
+    QImage image = reader.read();
+    if (image.isNull())
+        return {};
+    const int width = int(qint64(image.width()) * percent / 100);
+    if (width <= 0)
+        return {};
+    const QImage scaled = image.scaledToWidth(width, Qt::SmoothTransformation);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!scaled.save(&buffer, "PNG"))
+        return {};
+    return png;
+}
+
+QCoro::Task<QImage> GlobalDataManager::getPicture(const QString& fileName, double percent) const
+{
+    if (sourceFolder.isEmpty())
+        co_return QImage();
+    const QString path = sourceFolder + QStringLiteral("/Pictures/") + fileName;
+    const int resize = int(std::round(percent * double(settings.pictureSize) / 100.0));
+    const QByteArray png = co_await QtConcurrent::run(decodeAndScalePicture, path, resize);
+    if (png.isEmpty())
+        co_return QImage();
+    co_return QImage::fromData(png, "PNG");
+}
+
+void GlobalDataManager::setWelcomeScreen() { m_preferences.setShowWelcomeScreen(); }
+
+} // namespace tavrine

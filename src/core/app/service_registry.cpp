@@ -1,0 +1,97 @@
+#include "app/service_registry.h"
+
+#include "app/global_data_manager.h"
+#include "app/preferences_manager.h"
+#include "links/cantabile_helper.h"
+#include "links/midi_alert.h"
+#include "links/midi_helper.h"
+#include "links/tl_connect_helper.h"
+#include "perform/song_page_logic.h"
+#include "platform/platform_registry.h"
+#include "screens/diagnostics_page_logic.h"
+#include "screens/home_page_logic.h"
+#include "screens/profile_page_logic.h"
+#include "screens/settings_page_logic.h"
+#include "screens/source_page_logic.h"
+#include "screens/sync_page_logic.h"
+#include "util/clock.h"
+
+#include <stdexcept>
+
+namespace tavrine {
+
+ServiceRegistry::ServiceRegistry(PlatformRegistry& platform) : ServiceRegistry(platform, std::make_unique<SystemClock>()) {}
+
+ServiceRegistry::ServiceRegistry(PlatformRegistry& platform, std::unique_ptr<Clock> clock)
+    : m_platform(platform), m_clock(clock ? std::move(clock) : std::make_unique<SystemClock>())
+{
+    registerServices();
+}
+
+ServiceRegistry::~ServiceRegistry()
+{
+    // Later services may hold references to earlier ones: destroy newest first.
+    for (auto it = m_creationOrder.rbegin(); it != m_creationOrder.rend(); ++it)
+        m_entries[*it].instance.reset();
+}
+
+void ServiceRegistry::registerServices()
+{
+    add<SongPageManager>("SongPageManager", [this] { return std::make_unique<SongPageManager>(*this); });
+    add<GlobalDataManager>("GlobalDataManager",
+                           [this] { return std::make_unique<GlobalDataManager>(m_platform, get<PreferencesManager>()); });
+    add<HomePageManager>("HomePageManager", [] { return std::make_unique<HomePageManager>(); });
+    add<ProfilePageManager>("ProfilePageManager",
+                            [this] { return std::make_unique<ProfilePageManager>(get<GlobalDataManager>()); });
+    add<SourcePageManager>("SourcePageManager",
+                           [this] { return std::make_unique<SourcePageManager>(get<GlobalDataManager>()); });
+    add<PreferencesManager>("PreferencesManager", [] { return std::make_unique<PreferencesManager>(); });
+    add<SettingsPageManager>("SettingsPageManager",
+                             [this] { return std::make_unique<SettingsPageManager>(get<GlobalDataManager>()); });
+    add<SyncPageManager>("SyncPageManager", [this] { return std::make_unique<SyncPageManager>(get<GlobalDataManager>()); });
+    add<CantabileHelper>("CantabileHelper", [this] { return std::make_unique<CantabileHelper>(*this); });
+    add<TLConnectHelper>("TLConnectHelper", [this] { return std::make_unique<TLConnectHelper>(*this); });
+    add<MidiHelper>("MidiHelper", [this] { return std::make_unique<MidiHelper>(*this); });
+    add<MidiAlert>("MidiAlert", [] { return std::make_unique<MidiAlert>(); });
+    add<DiagnosticsPageManager>("DiagnosticsPageManager",
+                                [this] { return std::make_unique<DiagnosticsPageManager>(get<GlobalDataManager>()); });
+}
+
+void* ServiceRegistry::instance(std::type_index type)
+{
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        if (m_entries[i].type != type)
+            continue;
+        if (!m_entries[i].instance) {
+            // A factory may ask for other services, which are then created before this one.
+            std::shared_ptr<void> created = m_entries[i].factory();
+            m_entries[i].instance = std::move(created);
+            m_creationOrder.push_back(i);
+            m_createdNames << m_entries[i].name;
+        }
+        return m_entries[i].instance.get();
+    }
+    // Asking for a type that was never registered is a programming error, not a user one.
+    throw std::logic_error("service not registered");
+}
+
+bool ServiceRegistry::created(std::type_index type) const
+{
+    for (const Entry& entry : m_entries) {
+        if (entry.type == type)
+            return entry.instance != nullptr;
+    }
+    return false;
+}
+
+QStringList ServiceRegistry::registeredNames() const
+{
+    QStringList names;
+    for (const Entry& entry : m_entries)
+        names << entry.name;
+    return names;
+}
+
+QStringList ServiceRegistry::createdNames() const { return m_createdNames; }
+
+} // namespace tavrine

@@ -1,0 +1,47 @@
+#include "app/startup.h"
+
+#include "app/global_data_manager.h"
+#include "app/service_registry.h"
+#include "platform/platform_services.h"
+#include "util/logging.h"
+
+namespace tavrine {
+
+namespace {
+
+// App needs these four platform services from the start; a missing one is logged and
+// start-up goes on without it.
+void checkPlatformBindings(const PlatformRegistry& platform)
+{
+    using namespace platform_names;
+    for (const char* name : {kFolderPicker, kPathProvider, kPreferences, kUrlLauncher}) {
+        if (!platform.find(QString::fromLatin1(name)))
+            qCWarning(lcApp) << "Platform service" << name << "is not available: not registered by the host";
+    }
+}
+
+} // namespace
+
+void prepareStartup(ServiceRegistry& services)
+{
+    PlatformRegistry& platform = services.platform();
+    checkPlatformBindings(platform);
+
+    if (auto* sqlite = platform.get<SqliteProvider>(QString::fromLatin1(platform_names::kSqlite)))
+        qCInfo(lcApp) << "Legacy database reader uses SQLite" << sqlite->libraryVersion();
+
+    GlobalDataManager& globals = services.get<GlobalDataManager>();
+    globals.initGlobals();
+    globals.updateContent(true);
+
+    if (auto* window = platform.get<WindowManager>(QString::fromLatin1(platform_names::kWindowManager))) {
+        window->initialize();
+        window->setPosition(globals.windowPosition);
+        window->setSize(globals.windowSize);
+        window->setMinimumSize(QSize(400, 600));
+        if (globals.settings.alwaysOnTop)
+            window->setAlwaysOnTop(true);
+    }
+}
+
+} // namespace tavrine

@@ -1,0 +1,528 @@
+#include "library/memory_database.h"
+
+#include "library/compare_special.h"
+#include "util/file_io.h"
+#include "util/logging.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace tavrine {
+
+const QString MemoryDatabaseHelper::kSourcesFile = QStringLiteral("sources.json");
+const QString MemoryDatabaseHelper::kSongsFile = QStringLiteral("songs.json");
+const QString MemoryDatabaseHelper::kNonSongsFile = QStringLiteral("nonsongs.json");
+const QString MemoryDatabaseHelper::kSetlistsFile = QStringLiteral("setlists.json");
+const QString MemoryDatabaseHelper::kBooksFile = QStringLiteral("books.json");
+
+namespace {
+
+// Sorts `list` by the compareSpecial order of `keyOf(element)`, computing each key once.
+template <typename T, typename KeyOf>
+void sortSpecial(QList<T>& list, KeyOf keyOf)
+{
+    std::vector<std::pair<QString, qsizetype>> keyed;
+    keyed.reserve(size_t(list.size()));
+    for (qsizetype i = 0; i < list.size(); ++i)
+        keyed.emplace_back(compareSpecialKey(keyOf(list.at(i))), i);
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<T> sorted;
+    sorted.reserve(list.size());
+    for (const auto& entry : keyed)
+        sorted.append(std::move(list[entry.second]));
+    list = std::move(sorted);
+}
+
+template <typename T>
+std::optional<qint64> maxId(const QList<T>& list)
+{
+    std::optional<qint64> result;
+    for (const T& record : list)
+        result = result ? std::max(*result, record.id) : record.id;
+    return result;
+}
+
+qint64 takeNextId(std::optional<qint64>& maxId)
+{
+    maxId = maxId ? *maxId + 1 : 1;
+    return *maxId;
+}
+
+template <typename T>
+Json toArray(const QList<T>& list)
+{
+    Json array = Json::array();
+    for (const T& record : list)
+        array.push_back(record.toMap());
+    return array;
+}
+
+SetlistItem songEntry(const Song& song)
+{
+    SetlistItem item;
+    item.title = song.title;
+    item.subtitle = song.artist;
+    item.type = ItemType::song;
+    item.songID = song.id;
+    item.color = song.color;
+    item.energy = song.energy;
+    return item;
+}
+
+// Reads one store file into `list`; a missing or empty file is an empty list.
+template <typename T>
+Status loadList(const QString& folder, const QString& fileName, QList<T>& list)
+{
+    const QString path = folder + QLatin1Char('/') + fileName;
+    const Result<FileContent> content = readWholeFile(path);
+    if (!content)
+        return Status::failure(content.error());
+    if (content->bytes.trimmed().isEmpty())
+        return Status::success();
+    QString error;
+    const Json json = parseJson(content->bytes, &error);
+    if (json.is_discarded())
+        return Status::failure(QStringLiteral("%1: %2").arg(path, error));
+    if (!json.is_array())
+        return Status::failure(QStringLiteral("%1: the file holds %2, not a list").arg(path, describeJsonType(json)));
+    list.reserve(qsizetype(json.size()));
+    qsizetype position = 0;
+    for (const Json& element : json) {
+        ++position;
+        Result<T> record = T::fromMap(element);
+        if (!record)
+            return Status::failure(QStringLiteral("%1: entry %2: %3").arg(path).arg(position).arg(record.error()));
+        list.append(std::move(record).value());
+    }
+    return Status::success();
+}
+
+} // namespace
+
+MemoryDatabaseHelper::MemoryDatabaseHelper(QString storeFolder) : m_folder(std::move(storeFolder)) {}
+
+// ---- set-up and persistence ---------------------------------------------------------
+
+Status MemoryDatabaseHelper::initializeDatabase()
+{
+    QDir().mkpath(m_folder);
+    m_loadError.clear();
+    if (QFileInfo::exists(m_folder + QLatin1Char('/') + kSourcesFile))
+        return loadFiles();
+
+    if (m_legacyMigration)
+        return m_legacyMigration(*this);
+    // No library yet and nothing to migrate: start with empty store files.
+    replaceContent({});
+    if (Status status = saveSources(); !status)
+        return status;
+    return saveContent();
+}
+
+Status MemoryDatabaseHelper::loadFiles()
+{
+    LibraryContent loaded;
+    Status status = loadList(m_folder, kSourcesFile, loaded.sources);
+    if (status)
+        status = loadList(m_folder, kSongsFile, loaded.songs);
+    if (status)
+        status = loadList(m_folder, kNonSongsFile, loaded.nonSongs);
+    if (status)
+        status = loadList(m_folder, kSetlistsFile, loaded.setlists);
+    if (status)
+        status = loadList(m_folder, kBooksFile, loaded.books);
+    if (!status) {
+        qCWarning(lcLibrary).noquote() << "The library cannot be loaded:" << status.error;
+        replaceContent({});
+        m_loadError = QStringLiteral("The library cannot be loaded. %1. Tavrine leaves the file as it is; "
+                                     "mend or remove it and start Tavrine again.").arg(status.error);
+        return Status::failure(m_loadError);
+    }
+    replaceContent(std::move(loaded));
+    return Status::success();
+}
+
+Status MemoryDatabaseHelper::saveFile(const QString& fileName, const Json& array)
+{
+    if (!m_loadError.isEmpty())
+        return Status::failure(m_loadError);
+    return writeFileAtomically(m_folder + QLatin1Char('/') + fileName, dumpCompact(array));
+}
+
+Status MemoryDatabaseHelper::saveSources() { return saveFile(kSourcesFile, toArray(m_content.sources)); }
+
+Status MemoryDatabaseHelper::saveContent()
+{
+    for (const auto& [file, array] : {std::pair{kSongsFile, toArray(m_content.songs)},
+                                      std::pair{kNonSongsFile, toArray(m_content.nonSongs)},
+                                      std::pair{kSetlistsFile, toArray(m_content.setlists)},
+                                      std::pair{kBooksFile, toArray(m_content.books)}}) {
+        if (Status status = saveFile(file, array); !status)
+            return status;
+    }
+    return Status::success();
+}
+
+void MemoryDatabaseHelper::clearContent()
+{
+    m_content.songs.clear();
+    m_content.nonSongs.clear();
+    m_content.setlists.clear();
+    m_content.books.clear();
+    recomputeNextIds();
+}
+
+void MemoryDatabaseHelper::replaceContent(LibraryContent content)
+{
+    m_content = std::move(content);
+    recomputeNextIds();
+}
+
+void MemoryDatabaseHelper::recomputeNextIds()
+{
+    m_maxSourceId = maxId(m_content.sources);
+    m_maxSongId = maxId(m_content.songs);
+    m_maxNonSongId = maxId(m_content.nonSongs);
+    m_maxSetlistId = maxId(m_content.setlists);
+    m_maxBookId = maxId(m_content.books);
+}
+
+// ---- current source -----------------------------------------------------------------
+
+void MemoryDatabaseHelper::setSource(qint64 id)
+{
+    m_currentSourceId = id < 0 ? std::nullopt : std::optional<qint64>(id);
+}
+
+Source MemoryDatabaseHelper::getCurrentSource() const
+{
+    return m_currentSourceId ? getSource(*m_currentSourceId) : Source();
+}
+
+// ---- sources --------------------------------------------------------------------------
+
+QList<Source> MemoryDatabaseHelper::getSources() const
+{
+    QList<Source> sources = m_content.sources;
+    sortSpecial(sources, [](const Source& s) { return s.name; });
+    return sources;
+}
+
+Source MemoryDatabaseHelper::getSource(qint64 id) const
+{
+    for (const Source& source : m_content.sources) {
+        if (source.id == id)
+            return source;
+    }
+    return {};
+}
+
+qint64 MemoryDatabaseHelper::createSource(const Source& source)
+{
+    Source created = source;
+    created.id = takeNextId(m_maxSourceId);
+    m_content.sources.append(created);
+    if (Status status = saveSources(); !status)
+        qCWarning(lcLibrary).noquote() << status.error;
+    return created.id;
+}
+
+int MemoryDatabaseHelper::reTargetSource(qint64 id, const QString& folder)
+{
+    for (Source& source : m_content.sources) {
+        if (source.id == id) {
+            source.dropboxFolder = folder;
+            if (Status status = saveSources(); !status)
+                qCWarning(lcLibrary).noquote() << status.error;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int MemoryDatabaseHelper::deleteSource(qint64 id)
+{
+    const auto ofSource = [id](const auto& record) { return record.sourceID == id; };
+    m_content.sources.removeIf([id](const Source& s) { return s.id == id; });
+    m_content.songs.removeIf(ofSource);
+    m_content.nonSongs.removeIf(ofSource);
+    m_content.setlists.removeIf(ofSource);
+    m_content.books.removeIf(ofSource);
+    recomputeNextIds();
+    Status status = saveSources();
+    if (status)
+        status = saveContent();
+    if (!status)
+        qCWarning(lcLibrary).noquote() << status.error;
+    return 0;
+}
+
+// ---- queries --------------------------------------------------------------------------
+
+Setlist MemoryDatabaseHelper::getAllSongs() const
+{
+    Setlist all;
+    all.name = QStringLiteral("All Songs");
+    for (const Song& song : m_content.songs) {
+        if (isCurrent(song.sourceID))
+            all.items.append(songEntry(song));
+    }
+    sortSpecial(all.items, [](const SetlistItem& item) { return item.title; });
+    return all;
+}
+
+Setlist MemoryDatabaseHelper::findSongs(const QString& text) const
+{
+    Setlist results;
+    results.name = QStringLiteral("Search Results");
+    const QString needle = text.toLower();
+    for (const Song& song : m_content.songs) {
+        if (isCurrent(song.sourceID)
+            && (song.title.toLower().contains(needle) || song.artist.toLower().contains(needle)))
+            results.items.append(songEntry(song));
+    }
+    sortSpecial(results.items, [](const SetlistItem& item) { return item.title; });
+    return results;
+}
+
+Song MemoryDatabaseHelper::getSong(qint64 id) const
+{
+    for (const Song& song : m_content.songs) {
+        if (song.id == id && isCurrent(song.sourceID))
+            return song;
+    }
+    return {};
+}
+
+qsizetype MemoryDatabaseHelper::findSongByBaseName(const QString& baseName) const
+{
+    const qsizetype length = baseName.size();
+    for (qsizetype i = 0; i < m_content.songs.size(); ++i) {
+        const Song& song = m_content.songs.at(i);
+        if (isCurrent(song.sourceID) && song.fileName.size() > length
+            && song.fileName.at(length) == QLatin1Char('.') && song.fileName.startsWith(baseName))
+            return i;
+    }
+    return -1;
+}
+
+Song MemoryDatabaseHelper::getSongByFilename(const QString& baseName) const
+{
+    const qsizetype index = findSongByBaseName(baseName);
+    return index < 0 ? Song() : m_content.songs.at(index);
+}
+
+QList<Book> MemoryDatabaseHelper::getBooks() const
+{
+    QList<Book> books;
+    for (const Setlist& book : m_content.books) {
+        if (isCurrent(book.sourceID))
+            books.append(Book{book.id, book.name});
+    }
+    sortSpecial(books, [](const Book& b) { return b.name; });
+    return books;
+}
+
+Setlist MemoryDatabaseHelper::getBook(qint64 id) const
+{
+    for (const Setlist& book : m_content.books) {
+        if (book.id == id && isCurrent(book.sourceID)) {
+            Setlist copy;
+            copy.copyFrom(book);
+            sortSpecial(copy.items, [](const SetlistItem& item) { return item.title; });
+            return copy;
+        }
+    }
+    return {};
+}
+
+qint64 MemoryDatabaseHelper::getBookID(const QString& name) const
+{
+    for (const Setlist& book : m_content.books) {
+        if (book.name == name && isCurrent(book.sourceID))
+            return book.id;
+    }
+    return -1;
+}
+
+QList<Setlist> MemoryDatabaseHelper::getSetlists() const
+{
+    QList<Setlist> setlists;
+    for (const Setlist& setlist : m_content.setlists) {
+        if (isCurrent(setlist.sourceID))
+            setlists.append(setlist.copyWithoutItems());
+    }
+    sortSpecial(setlists, [](const Setlist& s) { return s.name; });
+    return setlists;
+}
+
+Setlist MemoryDatabaseHelper::getSetlist(qint64 id) const
+{
+    for (const Setlist& setlist : m_content.setlists) {
+        if (setlist.id == id && isCurrent(setlist.sourceID)) {
+            Setlist copy;
+            copy.copyFrom(setlist);
+            return copy;
+        }
+    }
+    return {};
+}
+
+QHash<qint64, qint64> MemoryDatabaseHelper::getPCIn() const
+{
+    QHash<qint64, qint64> map;
+    for (const Song& song : m_content.songs) {
+        if (isCurrent(song.sourceID) && song.id != -1 && song.midiReceive.isSet())
+            map.insert(song.midiReceive.value(), song.id);
+    }
+    return map;
+}
+
+QHash<qint64, qint64> MemoryDatabaseHelper::getPCOut() const
+{
+    QHash<qint64, qint64> map;
+    for (const Song& song : m_content.songs) {
+        if (isCurrent(song.sourceID) && song.id != -1 && song.midiSend.isSet())
+            map.insert(song.id, song.midiSend.value());
+    }
+    return map;
+}
+
+QHash<QString, qint64> MemoryDatabaseHelper::getNonSongOut() const
+{
+    QHash<QString, qint64> map;
+    for (const NonSong& nonSong : m_content.nonSongs) {
+        if (isCurrent(nonSong.sourceID))
+            map.insert(nonSong.title, nonSong.midiSend.value());
+    }
+    return map;
+}
+
+QStringList MemoryDatabaseHelper::getSongsNoMidiIn() const
+{
+    QStringList titles;
+    for (const Song& song : m_content.songs) {
+        if (isCurrent(song.sourceID) && !song.midiReceive.isSet())
+            titles << song.title;
+    }
+    return titles;
+}
+
+QStringList MemoryDatabaseHelper::getSongsNoMidiOut() const
+{
+    QStringList titles;
+    for (const Song& song : m_content.songs) {
+        if (isCurrent(song.sourceID) && !song.midiSend.isSet())
+            titles << song.title;
+    }
+    return titles;
+}
+
+// ---- creation and update ------------------------------------------------------------
+
+qint64 MemoryDatabaseHelper::createSong(const Song& song)
+{
+    if (!m_currentSourceId)
+        return -1;
+    Song created = song;
+    created.id = takeNextId(m_maxSongId);
+    created.sourceID = *m_currentSourceId;
+    m_content.songs.append(created);
+    return created.id;
+}
+
+qint64 MemoryDatabaseHelper::createNonSong(const NonSong& nonSong)
+{
+    if (!m_currentSourceId)
+        return -1;
+    NonSong created;
+    created.id = takeNextId(m_maxNonSongId);
+    created.sourceID = *m_currentSourceId;
+    created.title = nonSong.title;
+    created.midiSend = nonSong.midiSend;
+    m_content.nonSongs.append(created);
+    return created.id;
+}
+
+qint64 MemoryDatabaseHelper::createSetlist(const Setlist& setlist)
+{
+    if (!m_currentSourceId)
+        return -1;
+    Setlist created = setlist.copyWithoutItems();
+    created.id = takeNextId(m_maxSetlistId);
+    created.sourceID = *m_currentSourceId;
+    m_content.setlists.append(created);
+    return created.id;
+}
+
+int MemoryDatabaseHelper::createSetlistItem(const SetlistItem& item)
+{
+    // Entries are added right after their setlist was created: look from the end.
+    for (auto it = m_content.setlists.rbegin(); it != m_content.setlists.rend(); ++it) {
+        if (it->id == item.setlistID) {
+            it->addItem(item);
+            return 1;
+        }
+    }
+    return -1;
+}
+
+qint64 MemoryDatabaseHelper::createBook(const QString& name)
+{
+    if (!m_currentSourceId)
+        return -1;
+    Setlist book;
+    book.id = takeNextId(m_maxBookId);
+    book.sourceID = *m_currentSourceId;
+    book.name = name;
+    m_content.books.append(book);
+    return book.id;
+}
+
+int MemoryDatabaseHelper::createBookItem(qint64 bookId, qint64 songId, const QString& title,
+                                         const QString& subtitle, const QString& color, qint64 energy)
+{
+    for (auto it = m_content.books.rbegin(); it != m_content.books.rend(); ++it) {
+        if (it->id == bookId && isCurrent(it->sourceID)) {
+            SetlistItem item;
+            item.seqNo = -1;
+            item.type = ItemType::song;
+            item.songID = songId;
+            item.setlistID = bookId;
+            item.title = title;
+            item.subtitle = subtitle;
+            item.color = color;
+            item.energy = energy;
+            it->addItem(item);
+            return 1;
+        }
+    }
+    return -1;
+}
+
+int MemoryDatabaseHelper::updateMidiReceive(const QString& baseName, const QString& text)
+{
+    if (!m_currentSourceId)
+        return -1;
+    const qsizetype index = findSongByBaseName(baseName);
+    if (index < 0)
+        return -1;
+    m_content.songs[index].midiReceive = ProgramChange::fromString(text);
+    return 1;
+}
+
+int MemoryDatabaseHelper::updateMidiSend(const QString& baseName, const QString& text)
+{
+    if (!m_currentSourceId)
+        return -1;
+    const qsizetype index = findSongByBaseName(baseName);
+    if (index < 0)
+        return -2;
+    m_content.songs[index].midiSend = ProgramChange::fromString(text);
+    return 1;
+}
+
+} // namespace tavrine

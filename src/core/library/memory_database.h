@@ -1,0 +1,123 @@
+#pragma once
+
+#include "library/records.h"
+#include "util/result.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace tavrine {
+
+// Every list the store holds. The import builds a whole new one and swaps it in only
+// when it is complete, so a failed import never leaves a half-filled library.
+struct LibraryContent {
+    QList<Source> sources;
+    QList<Song> songs;
+    QList<NonSong> nonSongs;
+    QList<Setlist> setlists;
+    QList<Setlist> books;
+};
+
+// The song library: all content sources and their songs, MIDI-only entries, setlists and
+// books, held in memory and persisted as five JSON files in the store folder. Queries and
+// creations apply to the current source.
+class MemoryDatabaseHelper {
+public:
+    // File names inside the store folder.
+    static const QString kSourcesFile;
+    static const QString kSongsFile;
+    static const QString kNonSongsFile;
+    static const QString kSetlistsFile;
+    static const QString kBooksFile;
+
+    // Fills an empty store from the legacy database and writes the store files; runs when
+    // the store folder has no sources file yet.
+    using LegacyMigration = std::function<Status(MemoryDatabaseHelper&)>;
+
+    explicit MemoryDatabaseHelper(QString storeFolder);
+
+    const QString& storeFolder() const { return m_folder; }
+    void setLegacyMigration(LegacyMigration migration) { m_legacyMigration = std::move(migration); }
+
+    // ---- set-up and persistence
+    Status initDB() { return initializeDatabase(); }
+    // Loads the store files, or migrates when there is no sources file. A file that cannot
+    // be read leaves the store empty, and every later save is refused so that the damaged
+    // file stays as it is for the user to mend.
+    Status initializeDatabase();
+    Status saveSources();
+    Status saveContent();
+    void clearContent();
+    // Empty while the files loaded; otherwise why saving is refused.
+    const QString& loadError() const { return m_loadError; }
+
+    // ---- current source
+    void setSource(qint64 id);
+    qint64 getCurrentSourceID() const { return m_currentSourceId.value_or(-1); }
+    Source getCurrentSource() const;
+
+    // ---- sources (independent of the current source)
+    QList<Source> getSources() const;
+    Source getSource(qint64 id) const;
+    qint64 createSource(const Source& source);
+    int reTargetSource(qint64 id, const QString& folder);
+    int deleteSource(qint64 id);
+
+    // ---- queries for the current source
+    Setlist getAllSongs() const;
+    Setlist findSongs(const QString& text) const;
+    Song getSong(qint64 id) const;
+    Song getSongByFilename(const QString& baseName) const;
+    QList<Book> getBooks() const;
+    Setlist getBook(qint64 id) const;
+    qint64 getBookID(const QString& name) const;
+    QList<Setlist> getSetlists() const;
+    Setlist getSetlist(qint64 id) const;
+    QHash<qint64, qint64> getPCIn() const;
+    QHash<qint64, qint64> getPCOut() const;
+    QHash<QString, qint64> getNonSongOut() const;
+    QStringList getSongsNoMidiIn() const;
+    QStringList getSongsNoMidiOut() const;
+
+    // ---- creation and update for the current source (memory only; the import saves)
+    qint64 createSong(const Song& song);
+    qint64 createNonSong(const NonSong& nonSong);
+    qint64 createSetlist(const Setlist& setlist);
+    int createSetlistItem(const SetlistItem& item);
+    qint64 createBook(const QString& name);
+    int createBookItem(qint64 bookId, qint64 songId, const QString& title, const QString& subtitle,
+                       const QString& color, qint64 energy);
+    int updateMidiReceive(const QString& baseName, const QString& text);
+    int updateMidiSend(const QString& baseName, const QString& text);
+
+    // ---- whole content, for the import and the migration
+    const LibraryContent& content() const { return m_content; }
+    void replaceContent(LibraryContent content);
+
+private:
+    Status loadFiles();
+    Status saveFile(const QString& fileName, const Json& array);
+    bool isCurrent(qint64 sourceId) const { return m_currentSourceId && *m_currentSourceId == sourceId; }
+    qsizetype findSongByBaseName(const QString& baseName) const;
+    void recomputeNextIds();
+
+    QString m_folder;
+    LibraryContent m_content;
+    std::optional<qint64> m_currentSourceId;
+    LegacyMigration m_legacyMigration;
+    QString m_loadError;
+
+    // Largest id in each list (none for an empty list), so that giving a new record an id
+    // does not rescan its list.
+    std::optional<qint64> m_maxSourceId;
+    std::optional<qint64> m_maxSongId;
+    std::optional<qint64> m_maxNonSongId;
+    std::optional<qint64> m_maxSetlistId;
+    std::optional<qint64> m_maxBookId;
+};
+
+} // namespace tavrine

@@ -1,0 +1,29 @@
+// Tavrine's host program: owns the process, the event loop and the main window, registers
+// the platform services and hands everything else to App. It reads no command-line options.
+
+#include "app_entry.h"
+#include "desktop_services.h"
+#include "main_window.h"
+#include "platform/platform_registry.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tavrine"));
+    QApplication::setOrganizationName(QStringLiteral("Tavrine"));
+    QApplication::setApplicationVersion(QStringLiteral(TAVRINE_VERSION));
+    // Closing the main window ends the program.
+    QApplication::setQuitOnLastWindowClosed(true);
+
+    tavrine::PlatformRegistry platform;
+    tavrine::MainWindow window;
+    tavrine::registerPlatformServices(platform, window);
+
+    tavrine::App app(platform, window);
+    app.start();
+    window.show();
+    application.exec();
+    return 0;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/platform_services.h"
+
+class QMainWindow;
+
+namespace tavrine {
+
+// Registers the real platform services with `registry`, under their names, in the fixed
+// order App relies on.
+void registerPlatformServices(PlatformRegistry& registry, QMainWindow& window);
+
+} // namespace tavrine

@@ -1,0 +1,46 @@
+#include "support/fake_platform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+namespace tavrine::test {
+
+FakePlatform::FakePlatform()
+{
+    using namespace platform_names;
+    auto prefs = std::make_unique<FakePreferencesStore>();
+    auto screenInfo = std::make_unique<FakeScreenInfo>();
+    auto windowManager = std::make_unique<FakeWindowManager>();
+    auto packageInfo = std::make_unique<FakePackageInfo>();
+    preferences = prefs.get();
+    screen = screenInfo.get();
+    window = windowManager.get();
+    package = packageInfo.get();
+    registry.registerService(QString::fromLatin1(kPackageInfo), std::move(packageInfo));
+    registry.registerService(QString::fromLatin1(kPathProvider), std::make_unique<FakeStandardDirectories>(documents.path()));
+    registry.registerService(QString::fromLatin1(kScreenInfo), std::move(screenInfo));
+    registry.registerService(QString::fromLatin1(kPreferences), std::move(prefs));
+    registry.registerService(QString::fromLatin1(kWindowManager), std::move(windowManager));
+}
+
+QString FakePlatform::homeDirectory() const { return documents.path() + QStringLiteral("/TavrineData"); }
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        QFAIL(qPrintable(QStringLiteral("cannot write ") + path));
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+} // namespace tavrine::test

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "platform/platform_services.h"
+
+#include <QTemporaryDir>
+#include <QVariantMap>
+#include <memory>
+
+namespace tavrine::test {
+
+class FakePreferencesStore final : public PreferencesStore {
+public:
+    QVariant value(const QString& key) const override { return values.value(key); }
+    bool setValue(const QString& key, const QVariant& value) override
+    {
+        values.insert(key, value);
+        return true;
+    }
+    bool contains(const QString& key) const override { return values.contains(key); }
+    QVariantMap values;
+};
+
+class FakeStandardDirectories final : public StandardDirectories {
+public:
+    explicit FakeStandardDirectories(QString documents) : documents(std::move(documents)) {}
+    QString documentsDirectory() const override { return documents; }
+    QString documents;
+};
+
+class FakePackageInfo final : public PackageInfo {
+public:
+    QString versionName() const override { return version; }
+    QString buildNumber() const override { return build; }
+    QString version = QStringLiteral("3.0");
+    QString build = QStringLiteral("12");
+};
+
+class FakeScreenInfo final : public ScreenInfo {
+public:
+    QSize viewSizeInDevicePixels() const override { return size; }
+    double devicePixelRatio() const override { return ratio; }
+    QSize size{600, 800};
+    double ratio = 1.0;
+};
+
+class FakeWindowManager final : public WindowManager {
+    Q_OBJECT
+public:
+    void initialize() override { initialized = true; }
+    QPoint position() const override { return pos; }
+    void setPosition(QPoint p) override { pos = p; }
+    QSize size() const override { return sz; }
+    void setSize(QSize s) override { sz = s.expandedTo(minimum); }
+    void setMinimumSize(QSize s) override
+    {
+        minimum = s;
+        sz = sz.expandedTo(minimum);
+    }
+    void setAlwaysOnTop(bool onTop) override { alwaysOnTop = onTop; }
+    bool isFullScreen() const override { return fullScreen; }
+    void setFullScreen(bool f) override { fullScreen = f; }
+    bool isMaximized() const override { return maximized; }
+    void setPreventClose(bool p) override { preventClose = p; }
+    void destroy() override { destroyed = true; }
+
+    bool initialized = false;
+    QPoint pos;
+    QSize sz{100, 100};
+    QSize minimum;
+    bool alwaysOnTop = false;
+    bool fullScreen = false;
+    bool maximized = false;
+    bool preventClose = false;
+    bool destroyed = false;
+};
+
+// A home folder and a platform of fakes for one test: every test starts from nothing.
+class FakePlatform {
+public:
+    FakePlatform();
+
+    PlatformRegistry registry;
+    QTemporaryDir documents;
+    FakePreferencesStore* preferences;
+    FakeScreenInfo* screen;
+    FakeWindowManager* window;
+    FakePackageInfo* package;
+
+    // The home data directory the program will use ("<documents>/TavrineData").
+    QString homeDirectory() const;
+    QString profilesDirectory() const { return homeDirectory() + QStringLiteral("/Profiles"); }
+    QString storeDirectory() const { return homeDirectory() + QStringLiteral("/Database"); }
+};
+
+// Writes `bytes` to `path`, creating folders; fails the test when it cannot.
+void writeFile(const QString& path, const QByteArray& bytes);
+QByteArray readFile(const QString& path);
+
+} // namespace tavrine::test
