@@ -3,14 +3,18 @@ add_library(tavrine_options INTERFACE)
 target_compile_features(tavrine_options INTERFACE cxx_std_20)
 target_compile_options(tavrine_options INTERFACE -Wall -Wextra -Wno-missing-field-initializers)
 target_compile_definitions(tavrine_options INTERFACE
+  QT_NO_KEYWORDS
+  QT_USE_QSTRINGBUILDER
+  QT_DISABLE_DEPRECATED_UP_TO=0x060400)
+
+# Product code spells out every string conversion; tests may use plain literals.
+add_library(tavrine_strict_strings INTERFACE)
+target_compile_definitions(tavrine_strict_strings INTERFACE
   QT_NO_CAST_FROM_ASCII
   QT_NO_CAST_TO_ASCII
   QT_NO_CAST_FROM_BYTEARRAY
   QT_NO_URL_CAST_FROM_STRING
-  QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
-  QT_NO_KEYWORDS
-  QT_USE_QSTRINGBUILDER
-  QT_DISABLE_DEPRECATED_UP_TO=0x060400)
+  QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
 if(TAVRINE_WERROR)
   target_compile_options(tavrine_options INTERFACE -Werror)
 endif()

@@ -514,7 +514,10 @@ QByteArray decodeAndScalePicture(const QString& path, int percent)
     const int width = int(qint64(image.width()) * percent / 100);
     if (width <= 0)
         return {};
-    const QImage scaled = image.scaledToWidth(width, Qt::SmoothTransformation);
+    // The height follows in proportion, but never below one pixel: a very wide picture
+    // scaled down stays visible instead of vanishing.
+    const int height = std::max(1, int(std::lround(double(image.height()) * width / image.width())));
+    const QImage scaled = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <cmath>
 #include <functional>
 #include <variant>
 
@@ -504,7 +505,13 @@ qint64 makeInt(const QVariant& value)
 {
     switch (value.typeId()) {
     case QMetaType::Double:
-    case QMetaType::Float: return qint64(value.toDouble()); // truncates toward zero
+    case QMetaType::Float: {
+        // Truncates toward zero; values beyond the integer range saturate instead of overflowing.
+        const double number = value.toDouble();
+        if (std::isnan(number))
+            return 0;
+        return qint64(std::clamp(number, -9.2e18, 9.2e18));
+    }
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:

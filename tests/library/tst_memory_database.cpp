@@ -1,0 +1,313 @@
+#include "library/compare_special.h"
+#include "library/memory_database.h"
+#include "support/fake_platform.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace tavrine;
+
+namespace {
+
+Song makeSong(const QString& title, const QString& fileName, const QString& artist = {})
+{
+    Song song;
+    song.title = title;
+    song.fileName = fileName;
+    song.artist = artist;
+    return song;
+}
+
+QStringList titlesOf(const Setlist& list)
+{
+    QStringList titles;
+    for (const SetlistItem& item : list.items)
+        titles << item.title;
+    return titles;
+}
+
+} // namespace
+
+class TestMemoryDatabase : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void compareSpecialOrder_data();
+    void compareSpecialOrder();
+    void noCurrentSourceAnswersEmpty();
+    void allSongsSortedAndFiltered();
+    void songByFilename();
+    void findSongs();
+    void programChangeMaps();
+    void idsAndDeleteSource();
+    void setlistsAndBooks();
+    void filesAreCompactOrderedUtf8();
+    void loadsSavedFilesAndMissingBooks();
+    void damagedFileIsReportedAndKept_data();
+    void damagedFileIsReportedAndKept();
+    void firstStartWritesEmptyFiles();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<MemoryDatabaseHelper> m_store;
+};
+
+void TestMemoryDatabase::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_store = std::make_unique<MemoryDatabaseHelper>(m_dir->path() + QStringLiteral("/Database"));
+    QVERIFY(m_store->initDB().ok());
+}
+
+void TestMemoryDatabase::compareSpecialOrder_data()
+{
+    QTest::addColumn<QStringList>("input");
+    QTest::addColumn<QStringList>("sorted");
+    QTest::newRow("accents fold") << QStringList{"Zebra", "Émile", "apple"} << QStringList{"apple", "Émile", "Zebra"};
+    QTest::newRow("case folds") << QStringList{"b", "A", "c"} << QStringList{"A", "b", "c"};
+    QTest::newRow("prefix first") << QStringList{"Hello World", "Hello"} << QStringList{"Hello", "Hello World"};
+    QTest::newRow("sharp s") << QStringList{"Strasze", "Straße"} << QStringList{"Straße", "Strasze"};
+}
+
+void TestMemoryDatabase::compareSpecialOrder()
+{
+    QFETCH(QStringList, input);
+    QFETCH(QStringList, sorted);
+    std::sort(input.begin(), input.end(), [](const QString& a, const QString& b) { return compareSpecial(a, b) < 0; });
+    QCOMPARE(input, sorted);
+    QCOMPARE(compareSpecialKey(QStringLiteral("Ünïcødé Ça")), QStringLiteral("unicode ca"));
+}
+
+void TestMemoryDatabase::noCurrentSourceAnswersEmpty()
+{
+    m_store->setSource(-1);
+    QCOMPARE(m_store->getAllSongs().name, QStringLiteral("All Songs"));
+    QVERIFY(m_store->getAllSongs().items.isEmpty());
+    QVERIFY(m_store->getPCIn().isEmpty());
+    QCOMPARE(m_store->createSong(makeSong(QStringLiteral("x"), QStringLiteral("x.txt"))), qint64(-1));
+    QCOMPARE(m_store->getCurrentSourceID(), qint64(-1));
+    QCOMPARE(m_store->getSong(1).id, qint64(-1));
+    QCOMPARE(m_store->updateMidiSend(QStringLiteral("x"), QStringLiteral("1")), -1);
+}
+
+void TestMemoryDatabase::allSongsSortedAndFiltered()
+{
+    m_store->setSource(1);
+    m_store->createSong(makeSong(QStringLiteral("Zebra"), QStringLiteral("z.txt")));
+    m_store->createSong(makeSong(QStringLiteral("Émile"), QStringLiteral("e.txt")));
+    m_store->createSong(makeSong(QStringLiteral("apple"), QStringLiteral("a.txt")));
+    m_store->setSource(2);
+    m_store->createSong(makeSong(QStringLiteral("Other"), QStringLiteral("o.txt")));
+    m_store->setSource(1);
+    const Setlist all = m_store->getAllSongs();
+    QCOMPARE(titlesOf(all), (QStringList{"apple", "Émile", "Zebra"}));
+    QCOMPARE(all.items.first().songID, qint64(3));
+    QCOMPARE(all.items.first().seqNo, qint64(-1));
+    QCOMPARE(m_store->getSong(4).id, qint64(-1)); // another source's song
+}
+
+void TestMemoryDatabase::songByFilename()
+{
+    m_store->setSource(1);
+    m_store->createSong(makeSong(QStringLiteral("Live"), QStringLiteral("Intro.live.txt")));
+    m_store->createSong(makeSong(QStringLiteral("Intro"), QStringLiteral("Intro.cho")));
+    m_store->createSong(makeSong(QStringLiteral("Intro 2"), QStringLiteral("Intro2.cho")));
+    QCOMPARE(m_store->getSongByFilename(QStringLiteral("Intro")).title, QStringLiteral("Live"));
+    QCOMPARE(m_store->getSongByFilename(QStringLiteral("Intro2")).title, QStringLiteral("Intro 2"));
+    QCOMPARE(m_store->getSongByFilename(QStringLiteral("intro")).id, qint64(-1));
+    QCOMPARE(m_store->getSongByFilename(QStringLiteral("Intro.live")).title, QStringLiteral("Live"));
+}
+
+void TestMemoryDatabase::findSongs()
+{
+    m_store->setSource(1);
+    m_store->createSong(makeSong(QStringLiteral("Let It Be"), QStringLiteral("a.txt"), QStringLiteral("The Beatles")));
+    m_store->createSong(makeSong(QStringLiteral("Beast"), QStringLiteral("b.txt")));
+    m_store->createSong(makeSong(QStringLiteral("Café"), QStringLiteral("c.txt")));
+    QCOMPARE(titlesOf(m_store->findSongs(QStringLiteral("BEA"))), (QStringList{"Beast", "Let It Be"}));
+    QCOMPARE(m_store->findSongs(QStringLiteral("BEA")).name, QStringLiteral("Search Results"));
+    QVERIFY(m_store->findSongs(QStringLiteral("cafe")).items.isEmpty()); // accents must match
+    QCOMPARE(m_store->findSongs(QString()).items.size(), qsizetype(3));
+}
+
+void TestMemoryDatabase::programChangeMaps()
+{
+    m_store->setSource(1);
+    m_store->createSong(makeSong(QStringLiteral("First"), QStringLiteral("First.txt")));
+    m_store->createSong(makeSong(QStringLiteral("Second"), QStringLiteral("Second.txt")));
+    QCOMPARE(m_store->updateMidiReceive(QStringLiteral("First"), QStringLiteral("2.5")), 1);
+    QCOMPARE(m_store->updateMidiReceive(QStringLiteral("Second"), QStringLiteral("2.5")), 1);
+    QCOMPARE(m_store->updateMidiSend(QStringLiteral("First"), QStringLiteral("1.2.3")), 1);
+    QCOMPARE(m_store->updateMidiSend(QStringLiteral("Missing"), QStringLiteral("3")), -2);
+    QCOMPARE(m_store->updateMidiReceive(QStringLiteral("Missing"), QStringLiteral("3")), -1);
+    NonSong pad;
+    pad.title = QStringLiteral("Pad");
+    pad.midiSend = ProgramChange::fromString(QStringLiteral("7"));
+    m_store->createNonSong(pad);
+
+    const qint64 value = 2 * 128 + 4;
+    QCOMPARE(m_store->getPCIn().value(value), qint64(2)); // the later song wins
+    QCOMPARE(m_store->getPCOut().value(1), qint64((1 * 128 + 2) * 128 + 2));
+    QVERIFY(!m_store->getPCOut().contains(2));
+    QCOMPARE(m_store->getNonSongOut().value(QStringLiteral("Pad")), qint64(6));
+    QCOMPARE(m_store->getSongsNoMidiOut(), QStringList{QStringLiteral("Second")});
+    QVERIFY(m_store->getSongsNoMidiIn().isEmpty());
+}
+
+void TestMemoryDatabase::idsAndDeleteSource()
+{
+    Source source;
+    source.name = QStringLiteral("Band");
+    const qint64 sourceId = m_store->createSource(source);
+    QCOMPARE(sourceId, qint64(1));
+    m_store->setSource(sourceId);
+    for (int i = 0; i < 10; ++i)
+        m_store->createSong(makeSong(QString::number(i), QString::number(i) + QStringLiteral(".txt")));
+    QCOMPARE(m_store->createBook(QStringLiteral("Book")), qint64(1));
+    Setlist gig;
+    gig.name = QStringLiteral("Gig");
+    QCOMPARE(m_store->createSetlist(gig), qint64(1));
+    QVERIFY(m_store->saveContent().ok());
+
+    QCOMPARE(m_store->deleteSource(sourceId), 0);
+    QVERIFY(m_store->content().songs.isEmpty() && m_store->content().books.isEmpty()
+            && m_store->content().setlists.isEmpty() && m_store->content().sources.isEmpty());
+    QCOMPARE(test::readFile(m_store->storeFolder() + QStringLiteral("/songs.json")), QByteArray("[]"));
+    QCOMPARE(test::readFile(m_store->storeFolder() + QStringLiteral("/sources.json")), QByteArray("[]"));
+    m_store->setSource(5);
+    QCOMPARE(m_store->createSong(makeSong(QStringLiteral("x"), QStringLiteral("x.txt"))), qint64(1));
+}
+
+void TestMemoryDatabase::setlistsAndBooks()
+{
+    m_store->setSource(1);
+    const qint64 songId = m_store->createSong(makeSong(QStringLiteral("B song"), QStringLiteral("b.txt")));
+    const qint64 otherId = m_store->createSong(makeSong(QStringLiteral("a song"), QStringLiteral("a.txt")));
+    Setlist setlist;
+    setlist.name = QStringLiteral("zz Gig");
+    const qint64 setlistId = m_store->createSetlist(setlist);
+    setlist.name = QStringLiteral("Acoustic");
+    m_store->createSetlist(setlist);
+    for (qint64 seqNo : {2, 1}) {
+        SetlistItem item;
+        item.seqNo = seqNo;
+        item.setlistID = setlistId;
+        item.title = QString::number(seqNo);
+        QCOMPARE(m_store->createSetlistItem(item), 1);
+    }
+    SetlistItem orphan;
+    orphan.setlistID = 99;
+    QCOMPARE(m_store->createSetlistItem(orphan), -1);
+
+    const qint64 bookId = m_store->createBook(QStringLiteral("Hymns"));
+    QCOMPARE(m_store->createBookItem(bookId, songId, QStringLiteral("B song"), {}, {}, 3), 1);
+    QCOMPARE(m_store->createBookItem(bookId, otherId, QStringLiteral("a song"), {}, {}, 0), 1);
+    QCOMPARE(m_store->createBookItem(42, songId, QStringLiteral("x"), {}, {}, 0), -1);
+
+    QCOMPARE(m_store->getSetlists().first().name, QStringLiteral("Acoustic"));
+    QVERIFY(m_store->getSetlists().first().items.isEmpty());
+    QCOMPARE(titlesOf(m_store->getSetlist(setlistId)), (QStringList{"1", "2"}));
+    QCOMPARE(titlesOf(m_store->getBook(bookId)), (QStringList{"a song", "B song"}));
+    QCOMPARE(m_store->getBookID(QStringLiteral("Hymns")), bookId);
+    QCOMPARE(m_store->getBookID(QStringLiteral("hymns")), qint64(-1));
+    QCOMPARE(m_store->getBook(77).id, qint64(-1));
+
+    // Copies handed out never change the store.
+    Setlist copy = m_store->getSetlist(setlistId);
+    copy.items.clear();
+    QCOMPARE(m_store->getSetlist(setlistId).items.size(), qsizetype(2));
+}
+
+void TestMemoryDatabase::filesAreCompactOrderedUtf8()
+{
+    Source source;
+    source.name = QStringLiteral("Chöre");
+    source.localFolder = source.name;
+    source.dropboxFolder = QStringLiteral("/music/Chöre");
+    const qint64 id = m_store->createSource(source);
+    m_store->setSource(id);
+    Song song = makeSong(QStringLiteral("Ständchen"), QStringLiteral("Ständchen.txt"), QStringLiteral("Schubert"));
+    song.energy = 4;
+    song.midiSend = ProgramChange::fromString(QStringLiteral("1.2.3"));
+    m_store->createSong(song);
+    SetlistItem item;
+    item.seqNo = 1;
+    item.type = ItemType::section;
+    item.title = QStringLiteral("Set 1");
+    item.setlistID = m_store->createSetlist(Setlist());
+    m_store->createSetlistItem(item);
+    QVERIFY(m_store->saveContent().ok());
+
+    const QString folder = m_store->storeFolder();
+    QCOMPARE(test::readFile(folder + QStringLiteral("/sources.json")),
+             QByteArray(R"([{"id":1,"name":"Chöre","localFolder":"Chöre","dropboxFolder":"/music/Chöre"}])"));
+    QCOMPARE(test::readFile(folder + QStringLiteral("/songs.json")),
+             QByteArray(R"([{"id":1,"sourceID":1,"title":"Ständchen","artist":"Schubert","color":"","energy":4,"fileName":"Ständchen.txt","midiReceive":"","midiSend":"130.3"}])"));
+    QCOMPARE(test::readFile(folder + QStringLiteral("/setlists.json")),
+             QByteArray(R"([{"id":1,"sourceID":1,"name":"","items":[{"id":-1,"title":"Set 1","subtitle":"","seqNo":1,"type":1,"songID":-1,"setlistID":1,"color":"","energy":0}]}])"));
+    QCOMPARE(test::readFile(folder + QStringLiteral("/books.json")), QByteArray("[]"));
+    QCOMPARE(test::readFile(folder + QStringLiteral("/nonsongs.json")), QByteArray("[]"));
+}
+
+void TestMemoryDatabase::loadsSavedFilesAndMissingBooks()
+{
+    Source source;
+    source.name = QStringLiteral("A");
+    m_store->createSource(source);
+    m_store->setSource(1);
+    m_store->createSong(makeSong(QStringLiteral("One"), QStringLiteral("One.txt")));
+    m_store->createBook(QStringLiteral("Book"));
+    QVERIFY(m_store->saveContent().ok());
+    QFile::remove(m_store->storeFolder() + QStringLiteral("/books.json"));
+
+    MemoryDatabaseHelper reloaded(m_store->storeFolder());
+    QVERIFY(reloaded.initDB().ok());
+    QCOMPARE(reloaded.content().songs.size(), qsizetype(1));
+    QVERIFY(reloaded.content().books.isEmpty());
+    reloaded.setSource(1);
+    QCOMPARE(reloaded.createSong(makeSong(QStringLiteral("Two"), QStringLiteral("Two.txt"))), qint64(2));
+}
+
+void TestMemoryDatabase::damagedFileIsReportedAndKept_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("not JSON") << "songs.json" << QByteArray("[{\"id\":1,");
+    QTest::newRow("not a list") << "setlists.json" << QByteArray("{\"id\":1}");
+    QTest::newRow("source without a key") << "sources.json" << QByteArray(R"([{"id":1,"name":"A"}])");
+    QTest::newRow("entry without seqNo")
+        << "books.json" << QByteArray(R"([{"id":1,"sourceID":1,"name":"B","items":[{"id":-1,"type":0,"songID":1,"setlistID":1}]}])");
+}
+
+void TestMemoryDatabase::damagedFileIsReportedAndKept()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, bytes);
+    const QString path = m_store->storeFolder() + QLatin1Char('/') + file;
+    test::writeFile(path, bytes);
+
+    MemoryDatabaseHelper damaged(m_store->storeFolder());
+    const Status status = damaged.initDB();
+    QVERIFY(!status.ok());
+    QVERIFY2(status.error.contains(file), qPrintable(status.error));
+    QVERIFY(damaged.content().songs.isEmpty());
+
+    // Nothing is written over the damaged library, whatever the program does next.
+    Source source;
+    source.name = QStringLiteral("New");
+    damaged.createSource(source);
+    QVERIFY(!damaged.saveContent().ok());
+    QCOMPARE(test::readFile(path), bytes);
+}
+
+void TestMemoryDatabase::firstStartWritesEmptyFiles()
+{
+    for (const QString& name : {MemoryDatabaseHelper::kSourcesFile, MemoryDatabaseHelper::kSongsFile,
+                                MemoryDatabaseHelper::kNonSongsFile, MemoryDatabaseHelper::kSetlistsFile,
+                                MemoryDatabaseHelper::kBooksFile})
+        QCOMPARE(test::readFile(m_store->storeFolder() + QLatin1Char('/') + name), QByteArray("[]"));
+}
+
+QTEST_GUILESS_MAIN(TestMemoryDatabase)
+#include "tst_memory_database.moc"
