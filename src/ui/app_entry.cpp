@@ -11,6 +11,7 @@
 #include "util/logging.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QMainWindow>
 #include <QStyleFactory>
 
@@ -24,6 +25,11 @@ void App::start()
 {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    if (QFontDatabase::hasFamily(QStringLiteral("Roboto"))) {
+        QFont font(QStringLiteral("Roboto"));
+        font.setPointSizeF(QApplication::font().pointSizeF());
+        QApplication::setFont(font);
+    }
 
     m_services = std::make_unique<ServiceRegistry>(m_platform);
     prepareStartup(*m_services);

@@ -2,6 +2,7 @@
 
 #include "app/global_data_manager.h"
 #include "app/theme_provider.h"
+#include "shell/list_row_delegate.h"
 #include "shell/title_bar.h"
 
 #include <QLabel>
@@ -41,6 +42,8 @@ HomePage::HomePage(GlobalDataManager& globals, ThemeProvider& theme, ThemeApplie
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setUniformItemSizes(true);
     m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setItemDelegate(new ListRowDelegate(m_list));
+    m_list->setMouseTracking(true);
     QFont listFont = m_list->font();
     listFont.setPointSizeF(listFont.pointSizeF() * 1.3);
     m_list->setFont(listFont);

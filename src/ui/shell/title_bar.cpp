@@ -33,6 +33,12 @@ QToolButton* TitleBar::addAction(const QString& text, const QString& toolTip)
     button->setText(text);
     button->setToolTip(toolTip);
     button->setAutoRaise(true);
+    // Title bars are a saturated colour in both themes: outlined white buttons read on both.
+    button->setStyleSheet(QStringLiteral(
+        "QToolButton { color: white; background: transparent; border: 1px solid rgba(255,255,255,0.55);"
+        " border-radius: 15px; padding: 5px 14px; }"
+        "QToolButton:hover { background: rgba(255,255,255,0.16); }"
+        "QToolButton:pressed { background: rgba(255,255,255,0.28); }"));
     button->setCursor(Qt::PointingHandCursor);
     m_layout->addWidget(button);
     return button;
