@@ -72,14 +72,15 @@ std::optional<QList<MidiDevice>> MidiHelper::listDevices() const
     return m_service->devices();
 }
 
-QList<MidiDevice> MidiHelper::foreignDevices() const
+QList<MidiDevice> MidiHelper::foreignDevices() const { return withoutOwnDevice(listDevices()); }
+
+QList<MidiDevice> MidiHelper::withoutOwnDevice(const std::optional<QList<MidiDevice>>& devices) const
 {
-    const std::optional<QList<MidiDevice>> all = listDevices();
-    if (!all)
+    if (!devices || !m_service)
         return {};
     const QString own = m_service->ownDeviceName();
     QList<MidiDevice> result;
-    for (const MidiDevice& device : *all) {
+    for (const MidiDevice& device : *devices) {
         if (device.name != own)
             result << device;
     }
@@ -235,7 +236,7 @@ void MidiHelper::onMidiConfigChange()
     if (!m_attachedDevice) {
         if (m_interfaceName.isEmpty())
             return;
-        const QList<MidiDevice> devices = foreignDevices();
+        const QList<MidiDevice> devices = withoutOwnDevice(listed);
         if (const MidiDevice* device = findByName(devices, m_interfaceName)) {
             alertAndLog(QStringLiteral("Interface re-connected - restarting"));
             connectFoundMidiInterface(*device);

@@ -81,6 +81,7 @@ private:
     void send(std::initializer_list<int> bytes);
     std::optional<QList<MidiDevice>> listDevices() const;
     QList<MidiDevice> foreignDevices() const;
+    QList<MidiDevice> withoutOwnDevice(const std::optional<QList<MidiDevice>>& devices) const;
 
     QPointer<MidiDeviceService> m_service;
     std::optional<MidiDevice> m_attachedDevice;
