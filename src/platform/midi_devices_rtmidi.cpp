@@ -184,10 +184,12 @@ struct RtMidiDeviceService::Impl {
     bool start(RtMidi::Api which)
     {
         try {
-            create(listerIn, which);
-            create(listerOut, which);
+            // The virtual ports first: under JACK each RtMidi object is a client of its own,
+            // and the first one gets the plain name "Tavrine", the others "Tavrine-01" on.
             create(virtualIn, which);
             create(virtualOut, which);
+            create(listerIn, which);
+            create(listerOut, which);
         } catch (const RtMidiError& error) {
             qCDebug(lcMidi) << "MIDI system" << fromStd(RtMidi::getApiName(which)) << "unusable:" << fromStd(error.getMessage());
             listerIn = {};
