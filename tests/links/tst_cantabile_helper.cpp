@@ -16,6 +16,15 @@ using Reply = CantabileStandIn::Reply;
 
 Q_DECLARE_METATYPE(CantabileStandIn::Reply)
 
+// Waits for socket traffic on 127.0.0.1 and returns as soon as the condition holds (the QTRY
+// macros poll in 50 ms steps). Time-outs of the link never pass this way: the clock is manual.
+#define TRY_VERIFY(expr) QVERIFY(QTest::qWaitFor([&] { return bool(expr); }, 5000))
+#define TRY_COMPARE(actual, expected)                                      \
+    do {                                                                   \
+        (void)QTest::qWaitFor([&] { return (actual) == (expected); }, 5000); \
+        QCOMPARE(actual, expected);                                        \
+    } while (false)
+
 namespace {
 
 using Statuses = QList<ConnectionStatus>;
@@ -83,6 +92,8 @@ private Q_SLOTS:
     void requestIdsWrapAfter5000();
     void endpointsFollowFlags_data();
     void endpointsFollowFlags();
+    void openSongEndpoint_data();
+    void openSongEndpoint();
     void connectDisconnectReconnect_data();
     void connectDisconnectReconnect();
     void givesUpAfter60Ticks_data();
@@ -242,7 +253,7 @@ void TestCantabileHelper::endpointsFollowFlags()
     // Disconnecting closes the open endpoints, song first, each with its epid.
     const qsizetype before = rig.host.requests().size();
     QCoro::Task<> closing = rig.link.disconnect();
-    QTRY_VERIFY(closing.isReady());
+    TRY_VERIFY(closing.isReady());
     const auto closes = rig.host.requests().mid(before);
     QCOMPARE(closes.size(), qsizetype((songOpen ? 1 : 0) + (useCC ? 1 : 0)));
     int rid = int(before) + 1;
@@ -256,7 +267,58 @@ void TestCantabileHelper::endpointsFollowFlags()
     QCOMPARE(rig.link.songEndpointId(), -1);
     QCOMPARE(rig.link.bindingsEndpointId(), -1);
     QVERIFY(!rig.link.listening());
-    QTRY_COMPARE(rig.host.openClients(), 0);
+    TRY_COMPARE(rig.host.openClients(), 0);
+}
+
+void TestCantabileHelper::openSongEndpoint_data()
+{
+    QTest::addColumn<Reply>("reply");
+    QTest::addColumn<QString>("data"); // the open answer's "data"; "" as the host sends it
+    QTest::addColumn<int>("epid");
+    QTest::addColumn<QString>("songName");
+
+    QTest::newRow("opened") << Reply::normal << QString() << 3 << QStringLiteral("Intro Song");
+    QTest::newRow("no name") << Reply::normal << QStringLiteral("{}") << 3 << QStringLiteral("unknown song");
+    QTest::newRow("name not text") << Reply::normal << QStringLiteral(R"({"name":7})") << 3 << QStringLiteral("unknown song");
+    QTest::newRow("no data") << Reply::normal << QStringLiteral("-") << 3 << QString();
+    QTest::newRow("other status") << Reply::otherStatus << QString() << -1 << QString();
+    QTest::newRow("other rid") << Reply::otherRid << QString() << -1 << QString();
+    QTest::newRow("not JSON") << Reply::invalidJson << QString() << -1 << QString();
+    QTest::newRow("no answer") << Reply::silent << QString() << -1 << QString();
+}
+
+void TestCantabileHelper::openSongEndpoint()
+{
+    QFETCH(Reply, reply);
+    QFETCH(QString, data);
+    QFETCH(int, epid);
+    QFETCH(QString, songName);
+
+    Rig rig;
+    rig.link.setShowChanges(true);
+    rig.link.setUseCC(true); // for the marker events of sync()
+    rig.host.scriptReplies({reply});
+    rig.host.setSongOpenData(data);
+    QCoro::Task<> task = rig.link.connect();
+    TRY_COMPARE(rig.host.requests().size(), qsizetype(1));
+    if (reply == Reply::silent) {
+        rig.clock.advance(1999);
+        QVERIFY(!task.isReady());
+        rig.clock.advance(1);
+    }
+    TRY_VERIFY(task.isReady());
+    QCOMPARE(rig.link.linkStatus(), ConnectionStatus::connected);
+    QVERIFY(rig.link.listening());
+    QCOMPARE(rig.link.songEndpointId(), epid);
+    QCOMPARE(rig.link.songName(), songName);
+    QCOMPARE(rig.link.bindingsEndpointId(), rig.host.bindingsEpid());
+
+    // The host's song events are followed only on an open song endpoint.
+    rig.host.pushCurrentStateChanged(QStringLiteral("Chorus"));
+    rig.host.pushSongChanged();
+    QVERIFY(rig.sync());
+    const QStringList followed{songName + QStringLiteral(" - Chorus"), QStringLiteral("Intro Song - Intro")};
+    QCOMPARE(rig.songStates, epid == -1 ? QStringList() : followed);
 }
 
 void TestCantabileHelper::connectDisconnectReconnect_data()
@@ -294,7 +356,7 @@ void TestCantabileHelper::connectDisconnectReconnect()
     rig.statuses.clear();
     rig.logs.clear();
     QCoro::Task<> down = rig.link.disconnect();
-    QTRY_VERIFY(down.isReady());
+    TRY_VERIFY(down.isReady());
     QCOMPARE(rig.statuses, (Statuses{ConnectionStatus::closing, ConnectionStatus::disconnected}));
     QCOMPARE(rig.logs.mid(0, 4), (QStringList{QStringLiteral("Starting disconnect"), QStringLiteral("Stopping listening"),
                                               QStringLiteral("close Cantabile endpoints"),
@@ -303,17 +365,17 @@ void TestCantabileHelper::connectDisconnectReconnect()
     QVERIFY(!rig.logs.contains(QStringLiteral("Connection lost - reconnecting...")));
     QCOMPARE(rig.link.networkStatus(), -1);
     QVERIFY(!rig.link.autoReconnect());
-    QTRY_COMPARE(rig.host.openClients(), 0);
+    TRY_COMPARE(rig.host.openClients(), 0);
 
     // reconnect: disconnect, one second, connect.
     QVERIFY(rig.connectAndListen());
     rig.statuses.clear();
     QCoro::Task<> cycle = rig.link.reconnect();
-    QTRY_COMPARE(rig.statuses, (Statuses{ConnectionStatus::closing, ConnectionStatus::disconnected}));
+    TRY_COMPARE(rig.statuses, (Statuses{ConnectionStatus::closing, ConnectionStatus::disconnected}));
     rig.clock.advance(999);
     QCOMPARE(rig.statuses.size(), 2);
     rig.clock.advance(1);
-    QTRY_VERIFY(cycle.isReady());
+    TRY_VERIFY(cycle.isReady());
     QCOMPARE(rig.statuses, (Statuses{ConnectionStatus::closing, ConnectionStatus::disconnected, ConnectionStatus::connecting,
                                      ConnectionStatus::connected}));
     QCOMPARE(rig.host.connectionsAccepted(), 3);
@@ -360,7 +422,7 @@ void TestCantabileHelper::givesUpAfter60Ticks()
     QVERIFY(withUrl ? attempts > 1 : attempts == 1);
 
     clock.advance(2000);
-    QTRY_COMPARE(link.linkStatus(), ConnectionStatus::disconnected);
+    TRY_COMPARE(link.linkStatus(), ConnectionStatus::disconnected);
     QCOMPARE(alerts.last(), QStringLiteral("Too many connection timeouts - giving up!"));
     QVERIFY(logs.contains(QStringLiteral("Too many connection timeouts - giving up!")));
     QCOMPARE(statuses.mid(statuses.size() - 2), (Statuses{ConnectionStatus::closing, ConnectionStatus::disconnected}));
@@ -389,7 +451,7 @@ void TestCantabileHelper::hangUp()
 
     if (!duringClose) {
         rig.host.closeClients();
-        QTRY_COMPARE(rig.link.linkStatus(), ConnectionStatus::connecting);
+        TRY_COMPARE(rig.link.linkStatus(), ConnectionStatus::connecting);
         // Down without a callback for "disconnected", then re-opening.
         QCOMPARE(rig.statuses, Statuses{ConnectionStatus::connecting});
         QCOMPARE(rig.alerts, QStringList{QStringLiteral("Connection lost - reconnecting...")});
@@ -397,13 +459,13 @@ void TestCantabileHelper::hangUp()
         QVERIFY(rig.link.reopenTimerActive());
         rig.host.setSongEpid(4); // the host hands out new endpoint ids
         rig.clock.advance(2000);
-        QTRY_COMPARE(rig.link.linkStatus(), ConnectionStatus::connected);
+        TRY_COMPARE(rig.link.linkStatus(), ConnectionStatus::connected);
         QVERIFY(!rig.link.reopenTimerActive());
         QVERIFY(rig.logs.contains(QStringLiteral("network successfully reconnected")));
         QVERIFY(rig.logs.contains(QStringLiteral("Successfully connected to Cantabile")));
         // The song endpoint is opened again on the new connection.
-        QTRY_COMPARE(rig.host.requestsTo(QStringLiteral("/api/song/")).size(), 2);
-        QTRY_COMPARE(rig.link.songEndpointId(), 4);
+        TRY_COMPARE(rig.host.requestsTo(QStringLiteral("/api/song/")).size(), 2);
+        TRY_COMPARE(rig.link.songEndpointId(), 4);
         QCOMPARE(rig.host.connectionsAccepted(), 2);
         return;
     }
@@ -411,11 +473,11 @@ void TestCantabileHelper::hangUp()
     // The host hangs up while the link waits for the answer to its close request.
     QCoro::Task<> closing = rig.link.disconnect();
     QCOMPARE(rig.link.linkStatus(), ConnectionStatus::closing);
-    QTRY_COMPARE(rig.host.requests().size(), 2); // the open, then the close
+    TRY_COMPARE(rig.host.requests().size(), 2); // the open, then the close
     rig.host.closeClients();
-    QTRY_VERIFY(rig.logs.contains(QStringLiteral("Connection hang-up received")));
+    TRY_VERIFY(rig.logs.contains(QStringLiteral("Connection hang-up received")));
     rig.clock.advance(2000); // the close request's time-out
-    QTRY_VERIFY(closing.isReady());
+    TRY_VERIFY(closing.isReady());
     QCOMPARE(rig.statuses, (Statuses{ConnectionStatus::closing, ConnectionStatus::disconnected}));
     QVERIFY(!rig.alerts.contains(QStringLiteral("Connection lost - reconnecting...")));
     QVERIFY(!rig.link.reopenTimerActive());
@@ -537,7 +599,7 @@ void TestCantabileHelper::songChangeLooksUpProgram()
     rig.logs.clear();
 
     rig.host.pushSongChanged();
-    QTRY_COMPARE(rig.host.requestsTo(QStringLiteral("/currentSong")).size(), 1);
+    TRY_COMPARE(rig.host.requestsTo(QStringLiteral("/currentSong")).size(), 1);
     const auto request = rig.host.requestsTo(QStringLiteral("/currentSong")).first();
     QCOMPARE(request.text, CantabileHelper::currentSongRequest(request.rid));
     if (reply == Reply::silent) {
@@ -545,7 +607,7 @@ void TestCantabileHelper::songChangeLooksUpProgram()
         QVERIFY(rig.link.responsePending());
         rig.clock.advance(1); // the time-out resumes the request and ends the handling
     } else {
-        QTRY_VERIFY(!rig.link.responsePending());
+        TRY_VERIFY(!rig.link.responsePending());
         QCoreApplication::sendPostedEvents(); // the waiting request resumes from the loop
     }
     QCOMPARE(rig.songStates, QStringList{QStringLiteral("Second Song - Verse")});
@@ -564,22 +626,22 @@ void TestCantabileHelper::lateAnswerIsTakenAsTheResponse()
 
     rig.host.scriptReplies({Reply::late});
     QCoro::Task<> load = rig.link.loadSong(300);
-    QTRY_COMPARE(rig.host.requestsTo(QStringLiteral("/loadSongByProgram")).size(), 1);
+    TRY_COMPARE(rig.host.requestsTo(QStringLiteral("/loadSongByProgram")).size(), 1);
     QCOMPARE(rig.host.requestsTo(QStringLiteral("/loadSongByProgram")).first().program, 300);
     rig.clock.advance(1999);
     QVERIFY(!load.isReady());
     rig.clock.advance(1);
-    QTRY_VERIFY(load.isReady());
+    TRY_VERIFY(load.isReady());
     QVERIFY(rig.link.responsePending());
 
     // The next message is the late answer, whatever it looks like: this one is an event and is
     // not reported.
     rig.host.pushCurrentStateChanged(QStringLiteral("Outro"));
-    QTRY_VERIFY(!rig.link.responsePending());
+    TRY_VERIFY(!rig.link.responsePending());
     // The held answer now arrives as a message of its own and is ignored; the link goes on.
     rig.host.sendHeldAnswers();
     rig.host.pushCurrentStateChanged(QStringLiteral("Bridge"));
-    QTRY_COMPARE(rig.songStates, QStringList{QStringLiteral("Intro Song - Bridge")});
+    TRY_COMPARE(rig.songStates, QStringList{QStringLiteral("Intro Song - Bridge")});
     QCOMPARE(rig.link.linkStatus(), ConnectionStatus::connected);
 }
 
@@ -613,7 +675,7 @@ void TestCantabileHelper::subscribeToCC6()
     int answer = 0;
     auto subscribe = [&]() -> QCoro::Task<> { answer = co_await rig.link.subscribeToCC6(); };
     QCoro::Task<> task = subscribe();
-    QTRY_VERIFY(task.isReady());
+    TRY_VERIFY(task.isReady());
     QCOMPARE(answer, result);
     QCOMPARE(rig.link.nextRequestId(), rid + 1); // a rid is drawn in any case
     QCOMPARE(rig.host.requests().size(), before + (bindings ? 1 : 0));
@@ -637,21 +699,21 @@ void TestCantabileHelper::recoversFromBrokenConnection()
     if (breakage == QLatin1String("drop")) {
         rig.host.scriptReplies({Reply::drop});
         rig.host.pushSongChanged();
-        QTRY_COMPARE(rig.host.requestsTo(QStringLiteral("/currentSong")).size(), 1);
+        TRY_COMPARE(rig.host.requestsTo(QStringLiteral("/currentSong")).size(), 1);
     } else {
         rig.host.sendText(QString(int(CantabileHelper::kMaxIncomingMessageSize) + 16, u'x'));
     }
-    QTRY_COMPARE(rig.link.linkStatus(), ConnectionStatus::connecting);
+    TRY_COMPARE(rig.link.linkStatus(), ConnectionStatus::connecting);
     QVERIFY(rig.programs.isEmpty());
 
     rig.host.setSongEpid(4); // the host hands out new endpoint ids
     rig.clock.advance(2000); // request time-out and the first re-open tick
-    QTRY_COMPARE(rig.link.linkStatus(), ConnectionStatus::connected);
-    QTRY_COMPARE(rig.link.songEndpointId(), 4);
+    TRY_COMPARE(rig.link.linkStatus(), ConnectionStatus::connected);
+    TRY_COMPARE(rig.link.songEndpointId(), 4);
 
     rig.host.setCurrentSong(QStringLiteral("Third Song"), 22, QStringLiteral("Intro"));
     rig.host.pushSongChanged();
-    QTRY_COMPARE(rig.programs, QList<int>{22});
+    TRY_COMPARE(rig.programs, QList<int>{22});
     QCOMPARE(rig.songStates.last(), QStringLiteral("Third Song - Intro"));
 }
 
@@ -667,12 +729,12 @@ void TestCantabileHelper::disconnectWhileOpeningStaysDisconnected()
     link.setConnectivityCallback([&](ConnectionStatus s) { statuses << s; });
 
     QCoro::Task<> opening = link.connect();
-    QTRY_VERIFY(mute.hasPendingConnections());
+    TRY_VERIFY(mute.hasPendingConnections());
     QCOMPARE(link.networkStatus(), 0);
     QCoro::Task<> closing = link.disconnect();
-    QTRY_VERIFY(closing.isReady());
+    TRY_VERIFY(closing.isReady());
     clock.advance(2000);
-    QTRY_VERIFY(opening.isReady());
+    TRY_VERIFY(opening.isReady());
     QCOMPARE(statuses, (Statuses{ConnectionStatus::connecting, ConnectionStatus::closing, ConnectionStatus::disconnected}));
     QVERIFY(!link.reopenTimerActive());
     QCOMPARE(link.networkStatus(), -1);
@@ -688,7 +750,7 @@ void TestCantabileHelper::silentHostIsDroppedByKeepAlive()
     rig.clock.advance(1000);
     QCOMPARE(rig.link.linkStatus(), ConnectionStatus::connected);
     rig.clock.advance(1000);
-    QTRY_COMPARE(rig.link.linkStatus(), ConnectionStatus::connecting);
+    TRY_COMPARE(rig.link.linkStatus(), ConnectionStatus::connecting);
     QVERIFY(rig.logs.contains(QStringLiteral("no answer to keep-alive ping")));
 }
 

@@ -139,6 +139,12 @@ QString CantabileStandIn::answerFor(const Request& request) const
         answer.insert(QStringLiteral("data"), QJsonObject{{QStringLiteral("name"), m_songName},
                                                           {QStringLiteral("pr"), m_songProgram},
                                                           {QStringLiteral("currentState"), m_songState}});
+        if (!m_songOpenData.isEmpty()) {
+            const QJsonDocument data = QJsonDocument::fromJson(m_songOpenData.toUtf8());
+            answer.insert(QStringLiteral("data"), data.isObject() ? QJsonValue(data.object()) : QJsonValue());
+            if (data.isNull())
+                answer.remove(QStringLiteral("data"));
+        }
     } else if (request.method == QLatin1String("OPEN") && samePath(request.ep, QLatin1String("/api/bindings"))) {
         // ASSUMPTION: the bindings endpoint's open answer carries an epid and empty data.
         answer.insert(QStringLiteral("epid"), m_bindingsEpid);

@@ -56,6 +56,8 @@ public:
     // The host's current song: what the song endpoint's open answer, "songChanged" and the
     // current-song answer report.
     void setCurrentSong(const QString& name, int program, const QString& state);
+    // Replaces the "data" of the song endpoint's open answer with this JSON text ("" restores it).
+    void setSongOpenData(const QString& dataJson) { m_songOpenData = dataJson; }
     void setSongEpid(int epid) { m_songEpid = epid; }
     void setBindingsEpid(int epid) { m_bindingsEpid = epid; }
     int songEpid() const { return m_songEpid; }
@@ -104,6 +106,7 @@ private:
     QString m_songName = QStringLiteral("Intro Song");
     int m_songProgram = 4;
     QString m_songState = QStringLiteral("Intro");
+    QString m_songOpenData;
     int m_songEpid = 3;
     int m_bindingsEpid = 7;
     bool m_answerClose = true;
