@@ -111,6 +111,7 @@ private Q_SLOTS:
     void recoversFromBrokenConnection();
     void disconnectWhileOpeningStaysDisconnected();
     void silentHostIsDroppedByKeepAlive();
+    void destroyedWhileWaiting();
 };
 
 void TestCantabileHelper::requestTexts_data()
@@ -752,6 +753,27 @@ void TestCantabileHelper::silentHostIsDroppedByKeepAlive()
     rig.clock.advance(1000);
     TRY_COMPARE(rig.link.linkStatus(), ConnectionStatus::connecting);
     QVERIFY(rig.logs.contains(QStringLiteral("no answer to keep-alive ping")));
+}
+
+void TestCantabileHelper::destroyedWhileWaiting()
+{
+    // The link goes away (end of the program) while a request and a re-open wait: the waits
+    // end with their time-outs and touch nothing of it.
+    ManualClock clock;
+    CantabileStandIn host;
+    host.setDefaultReply(Reply::silent);
+    auto link = std::make_unique<CantabileHelper>(clock);
+    link->setPingInterval(0ms);
+    link->setURL(host.hostAndPort());
+    link->setShowChanges(true);
+    QCoro::Task<> opening = link->connect();
+    TRY_COMPARE(host.requests().size(), qsizetype(1));
+    QCoro::Task<> loading = link->loadSong(5);
+    link.reset();
+    clock.advance(2000);
+    QVERIFY(opening.isReady());
+    QVERIFY(loading.isReady());
+    TRY_COMPARE(host.openClients(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestCantabileHelper)
