@@ -732,6 +732,10 @@ void TestCantabileHelper::disconnectWhileOpeningStaysDisconnected()
     QCoro::Task<> opening = link.connect();
     TRY_VERIFY(mute.hasPendingConnections());
     QCOMPARE(link.networkStatus(), 0);
+    // connect() while connecting does nothing.
+    QCoro::Task<> again = link.connect();
+    QVERIFY(again.isReady());
+    QCOMPARE(statuses, Statuses{ConnectionStatus::connecting});
     QCoro::Task<> closing = link.disconnect();
     TRY_VERIFY(closing.isReady());
     clock.advance(2000);
