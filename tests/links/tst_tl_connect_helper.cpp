@@ -7,6 +7,11 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace tavrine;
 using tavrine::test::FakeServiceDiscovery;
 using tavrine::test::ManualClock;
@@ -74,6 +79,7 @@ private Q_SLOTS:
     void nameMatchesExactly_data();
     void nameMatchesExactly();
     void unreachableServiceIsRetried();
+    void connectAttemptTimesOut();
     void lossAndReconnect();
     void givesUpAfterSixtyTicks_data();
     void givesUpAfterSixtyTicks();
@@ -338,6 +344,40 @@ void TestTLConnectHelper::unreachableServiceIsRetried()
     slave.tick();
     QTRY_COMPARE(slave.logs.filter(QStringLiteral("connection error: ")).size(), errors + 1);
     QCOMPARE(slave.link->foundServices(), QList<NetworkService>{refused});
+    QCOMPARE(slave.link->clientStatus(), ConnectionStatus::connecting);
+    QVERIFY(slave.link->isConnectTimerActive());
+}
+
+void TestTLConnectHelper::connectAttemptTimesOut()
+{
+    // A listener on loopback that never accepts and whose queue is full: the kernel drops
+    // further handshakes, so a connection attempt hangs until its time-out.
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    QVERIFY(listener >= 0);
+    auto closeListener = qScopeGuard([listener] { ::close(listener); });
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    QCOMPARE(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    QCOMPARE(::listen(listener, 0), 0);
+    socklen_t length = sizeof address;
+    QCOMPARE(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const quint16 port = ntohs(address.sin_port);
+    QTcpSocket filler;
+    filler.connectToHost(QHostAddress::LocalHost, port);
+    QTRY_COMPARE(filler.state(), QAbstractSocket::ConnectedState);
+
+    Device slave;
+    slave.discovery->announce({QStringLiteral("Tavrine"), kType, QStringLiteral("busy.local"), port,
+                               {QStringLiteral("127.0.0.1")}});
+    slave.link->startClient(QStringLiteral("Tavrine"));
+    slave.tick();
+    QVERIFY(slave.logs.contains(QStringLiteral("connection attempt...")));
+    QVERIFY(!slave.logs.join(QLatin1Char('|')).contains(QStringLiteral("connection error: ")));
+    slave.clock.advance(999);
+    QVERIFY(!slave.logs.join(QLatin1Char('|')).contains(QStringLiteral("connection error: ")));
+    slave.clock.advance(1);
+    QTRY_VERIFY(slave.logs.contains(QStringLiteral("connection error: Connection timed out")));
     QCOMPARE(slave.link->clientStatus(), ConnectionStatus::connecting);
     QVERIFY(slave.link->isConnectTimerActive());
 }
