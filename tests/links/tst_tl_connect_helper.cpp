@@ -76,6 +76,7 @@ private Q_SLOTS:
     void slaveParsesBlocks_data();
     void slaveParsesBlocks();
     void twoMessagesInOneBlock();
+    void slaveBoundsBlocks();
     void nameMatchesExactly_data();
     void nameMatchesExactly();
     void unreachableServiceIsRetried();
@@ -286,6 +287,36 @@ void TestTLConnectHelper::twoMessagesInOneBlock()
     QTRY_COMPARE(slave.songs, QStringList{QStringLiteral("First.txtSongChange: Second.txt")});
     master.link->sendCommand(QStringLiteral("play"));
     QTRY_COMPARE(slave.commands, QStringList{QStringLiteral("play")});
+}
+
+void TestTLConnectHelper::slaveBoundsBlocks()
+{
+    RawMaster master;
+    Device slave;
+    slave.discovery->announce(master.service(QStringLiteral("Tavrine")));
+    slave.link->startClient(QStringLiteral("Tavrine"));
+    slave.tick();
+    QTRY_COMPARE(slave.link->clientStatus(), ConnectionStatus::connected);
+    QTRY_VERIFY(master.peer);
+
+    // A "song name" four times the block bound: read in bounded pieces, only the first of
+    // which looks like a message.
+    const QByteArray flood = QByteArray("SongChange: ") + QByteArray(4 * TLConnectHelper::kMaxBlockBytes, 'x');
+    master.peer->write(flood);
+    const QString prefix = QStringLiteral("received data from master - ");
+    const auto receivedBytes = [&] {
+        qsizetype total = 0;
+        for (const QString& line : std::as_const(slave.logs)) {
+            if (line.startsWith(prefix))
+                total += line.size() - prefix.size();
+        }
+        return total;
+    };
+    QTRY_COMPARE(receivedBytes(), flood.size());
+    QVERIFY(slave.logs.count(QStringLiteral("Event received")) >= 4);
+    QCOMPARE(slave.songs.size(), 1);
+    QVERIFY(slave.songs.first().size() <= TLConnectHelper::kMaxBlockBytes);
+    QVERIFY(slave.songs.first().startsWith(QStringLiteral("xxx")));
 }
 
 void TestTLConnectHelper::nameMatchesExactly_data()

@@ -337,6 +337,8 @@ QCoro::Task<> TLConnectHelper::scanServices(QList<NetworkService> services, quin
         log(QStringLiteral("connection attempt..."));
 
         auto socket = std::make_unique<QTcpSocket>();
+        // Bounds what the slave buffers from the start, whatever the master sends.
+        socket->setReadBufferSize(kMaxBlockBytes);
         QString error;
         const bool ok = co_await openConnection(*socket, address, service.port, error);
         if (!self)
@@ -352,7 +354,6 @@ QCoro::Task<> TLConnectHelper::scanServices(QList<NetworkService> services, quin
         }
         log(QStringLiteral("connected successfully"));
         socket->setParent(this);
-        socket->setReadBufferSize(kMaxBlockBytes);
         m_masterSocket = socket.release();
         setClientStatus(ConnectionStatus::connected);
         sendAlert(QStringLiteral("Connected to master!"));
