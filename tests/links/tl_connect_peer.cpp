@@ -78,8 +78,8 @@ int main(int argc, char** argv)
         }
     });
 
+    int clients = 0;
     if (master) {
-        int clients = 0;
         link.startServer(args[2]);
         if (link.serverStatus() != ConnectionStatus::connected)
             return 1;
