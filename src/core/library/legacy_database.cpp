@@ -137,6 +137,20 @@ Status execute(sqlite3* db, const char* sql)
     return Status::failure(QStringLiteral("%1 (%2)").arg(error, QString::fromUtf8(sql).trimmed()));
 }
 
+// The integer in the first column of the first row. The statement is finished before
+// returning: an unfinished read would lock the tables against the upgrade's changes.
+Result<qint64> singleInteger(sqlite3* db, const char* sql)
+{
+    Statement statement(db, sql);
+    if (!statement.next())
+        return Result<qint64>::failure(statement.ok() ? QStringLiteral("no result for %1").arg(QLatin1String(sql))
+                                                      : statement.error());
+    const Json row = statement.rowAsJson();
+    if (row.empty() || !row.begin()->is_number_integer())
+        return Result<qint64>::failure(QStringLiteral("no number for %1").arg(QLatin1String(sql)));
+    return row.begin()->get<qint64>();
+}
+
 // Names the columns of `row` that are NULL or missing among `required`.
 QString nullColumn(const Json& row, std::initializer_list<const char*> required)
 {
@@ -201,11 +215,10 @@ Status DatabaseHelper::open()
     if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
         return Status::failure(sqliteMessage(m_db));
 
-    Statement version(m_db, "PRAGMA user_version");
-    if (!version.next())
-        return Status::failure(version.ok() ? QStringLiteral("no schema version") : version.error());
-    const qint64 stored = version.rowAsJson().begin()->get<qint64>();
-    m_version = int(std::clamp<qint64>(stored, 0, 1 << 20));
+    const Result<qint64> stored = singleInteger(m_db, "PRAGMA user_version");
+    if (!stored)
+        return Status::failure(stored.error());
+    m_version = int(std::clamp<qint64>(stored.value(), 0, 1 << 20));
 
     if (m_version == 0)
         return createTables();
@@ -217,10 +230,10 @@ Status DatabaseHelper::open()
 
 Status DatabaseHelper::createTables()
 {
-    Statement tables(m_db, "SELECT count(*) FROM sqlite_master WHERE type = 'table'");
-    if (!tables.next())
+    const Result<qint64> tables = singleInteger(m_db, "SELECT count(*) FROM sqlite_master WHERE type = 'table'");
+    if (!tables)
         return Status::failure(tables.error());
-    if (tables.rowAsJson().begin()->get<qint64>() != 0)
+    if (tables.value() != 0)
         return Status::failure(QStringLiteral("the file holds tables but no schema version"));
 
     if (Status status = execute(m_db, "BEGIN"); !status)

@@ -35,6 +35,9 @@ Status writeFilesTogether(const QList<FileToWrite>& files)
         const QFileInfo info(entry.path);
         if (!QDir().mkpath(info.absolutePath()))
             return Status::failure(QStringLiteral("Cannot create the folder %1").arg(info.absolutePath()));
+        // A folder in the way would only show when its file is renamed, after others were.
+        if (info.isDir())
+            return Status::failure(QStringLiteral("Cannot write %1: a folder has that name").arg(entry.path));
         auto file = std::make_unique<QSaveFile>(entry.path);
         if (!file->open(QIODevice::WriteOnly) || file->write(entry.bytes) != entry.bytes.size() || !file->flush())
             return Status::failure(QStringLiteral("Cannot write %1: %2").arg(entry.path, file->errorString()));
