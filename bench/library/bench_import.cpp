@@ -2,7 +2,9 @@
 // 50 setlists and both MIDI mapping files, measured against `cat` of the same files in the
 // same run. Both run on a warm page cache: the folder is read once before measuring.
 //
-// Read the result as the ratio of the two real times (ImportFolder / CatFolder).
+// Read the result as the ratio of the two real times (ImportFolder / CatFolder), and on a
+// machine shared with other work also as the ratio of the two cpu_ms counters (user and
+// system time of the import, and of the cat process).
 
 #include "library/content_import.h"
 #include "library/memory_database.h"
@@ -19,6 +21,7 @@
 #include <random>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -104,7 +107,7 @@ public:
         for (const QString& sub : {QString(), QStringLiteral("/Setlists"), QStringLiteral("/MIDI")}) {
             const QDir folder(m_content + sub);
             for (const QString& name : folder.entryList(QDir::Files))
-                m_files << QFile::encodeName(folder.filePath(name)).toStdString();
+                m_files.push_back(QFile::encodeName(folder.filePath(name)).toStdString());
         }
     }
 
@@ -124,6 +127,15 @@ private:
     QString m_content;
     std::vector<std::string> m_files;
 };
+
+// CPU seconds (user and system) used so far by this process, or by its finished children.
+double cpuSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 Folder& folder()
 {
@@ -147,12 +159,15 @@ void ImportFolder(benchmark::State& state)
     if (!store.initDB())
         qFatal("cannot load the store");
     refreshDatabase(store, data.home(), {}); // warm the page cache
+    const double cpuBefore = cpuSeconds(RUSAGE_SELF);
     for (auto _ : state) {
         const ImportResult result = refreshDatabase(store, data.home(), {});
         if (!result.imported())
             state.SkipWithError("import failed");
     }
     state.counters["songs"] = double(store.content().songs.size());
+    // User and system time together, comparable with CatFolder's on a busy machine.
+    state.counters["cpu_ms"] = (cpuSeconds(RUSAGE_SELF) - cpuBefore) * 1000.0 / double(state.iterations());
 }
 
 // `cat` of every file the import reads, output to /dev/null.
@@ -177,10 +192,12 @@ void CatFolder(benchmark::State& state)
         return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     };
     runCat(); // warm the page cache
+    const double cpuBefore = cpuSeconds(RUSAGE_CHILDREN);
     for (auto _ : state) {
         if (!runCat())
             state.SkipWithError("cat failed");
     }
+    state.counters["cpu_ms"] = (cpuSeconds(RUSAGE_CHILDREN) - cpuBefore) * 1000.0 / double(state.iterations());
     posix_spawn_file_actions_destroy(&actions);
     state.counters["files"] = double(files.size());
 }

@@ -1,5 +1,6 @@
 #include "app/global_data_manager.h"
-#include "app/preferences_manager.h"
+#include "app/service_registry.h"
+#include "app/startup.h"
 #include "library/legacy_database.h"
 #include "library/memory_database.h"
 #include "profile/profile_directory.h"
@@ -187,6 +188,7 @@ private Q_SLOTS:
     void requiredColumnNull_data();
     void requiredColumnNull();
     void startupReportsFailedMigration();
+    void startupMigrates();
 };
 
 void TestLegacyDatabase::firstInstallation()
@@ -358,11 +360,11 @@ void TestLegacyDatabase::requiredColumnNull()
     QCOMPARE(home.storeFiles(), kExpected);
 }
 
+// Start-up installs the migration: a database that cannot be taken over is named in the
+// start-up problems, and nothing is written in this run.
 void TestLegacyDatabase::startupReportsFailedMigration()
 {
     test::FakePlatform platform;
-    PreferencesManager preferences;
-    GlobalDataManager globals(platform.registry, preferences);
     QDir().mkpath(platform.homeDirectory());
     {
         Sql sql(platform.homeDirectory() + QStringLiteral("/tavrine.db"));
@@ -370,8 +372,9 @@ void TestLegacyDatabase::startupReportsFailedMigration()
             QVERIFY(sql.run(statement));
         QVERIFY(sql.run(QStringLiteral("UPDATE sources SET dropboxFolder = NULL WHERE id = 6")));
     }
-    globals.setLegacyMigration(makeLegacyMigration([&globals] { return globals.getHomeDirectory(); }));
-    globals.initGlobals();
+    ServiceRegistry services(platform.registry);
+    prepareStartup(services);
+    GlobalDataManager& globals = services.get<GlobalDataManager>();
 
     QVERIFY(!globals.startupProblems.isEmpty());
     QVERIFY2(globals.startupProblems.first().contains(platform.homeDirectory() + QStringLiteral("/tavrine.db")),
@@ -379,6 +382,26 @@ void TestLegacyDatabase::startupReportsFailedMigration()
     QVERIFY(globals.sources.isEmpty());
     globals.createSource(Source{-1, QStringLiteral("New"), QStringLiteral("New"), QStringLiteral("/new")});
     QVERIFY(!QFile::exists(platform.storeDirectory() + QStringLiteral("/sources.json")));
+}
+
+// The same start-up takes a readable database over.
+void TestLegacyDatabase::startupMigrates()
+{
+    test::FakePlatform platform;
+    QDir().mkpath(platform.homeDirectory());
+    {
+        Sql sql(platform.homeDirectory() + QStringLiteral("/tavrine.db"));
+        for (const QString& statement : schema(3) + kContent)
+            QVERIFY(sql.run(statement));
+    }
+    ServiceRegistry services(platform.registry);
+    prepareStartup(services);
+    GlobalDataManager& globals = services.get<GlobalDataManager>();
+
+    QVERIFY2(globals.startupProblems.isEmpty(), qPrintable(globals.startupProblems.join(QLatin1Char('\n'))));
+    QCOMPARE(globals.sources.size(), 2);
+    QCOMPARE(readFile(platform.storeDirectory() + QStringLiteral("/songs.json")), kExpected.value(QStringLiteral("songs.json")));
+    QVERIFY(globals.profileNames.contains(QStringLiteral("Live")));
 }
 
 QTEST_GUILESS_MAIN(TestLegacyDatabase)
