@@ -215,6 +215,7 @@ void TestLegacyDatabase::migrate_data()
     QTest::newRow("version 2") << 2;
     QTest::newRow("version 3") << 3;
     QTest::newRow("version 4") << 4;
+    QTest::newRow("newer version, read as it is") << 5;
 }
 
 void TestLegacyDatabase::migrate()
@@ -231,7 +232,7 @@ void TestLegacyDatabase::migrate()
     QCOMPARE(store.getCurrentSourceID(), 6); // the last source migrated
 
     Sql sql(home.database());
-    QCOMPARE(sql.column("PRAGMA user_version"), QStringList{QStringLiteral("4")});
+    QCOMPARE(sql.column("PRAGMA user_version"), QStringList{QString::number(std::max(version, 4))});
     QVERIFY(sql.column("SELECT name FROM sqlite_master WHERE name = 'profiles'").isEmpty());
 
     const ProfileDirectory profiles(home.path() + QStringLiteral("/Profiles"));
