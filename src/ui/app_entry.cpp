@@ -8,9 +8,11 @@
 #include "platform/platform_services.h"
 #include "shell/navigation_stack.h"
 #include "shell/theme_applier.h"
+#include "song/fonts.h"
 #include "util/logging.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QMainWindow>
 #include <QStyleFactory>
 
@@ -24,6 +26,11 @@ void App::start()
 {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    // Roboto Mono for tab sections: installed beside the program, or in the source tree
+    // when run from a build folder.
+    loadApplicationFonts(findFontDirectory(
+        {QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../share/tavrine/fonts")),
+         QStringLiteral(TAVRINE_SOURCE_FONTS_DIR)}));
 
     m_services = std::make_unique<ServiceRegistry>(m_platform);
     prepareStartup(*m_services);
