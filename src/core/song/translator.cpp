@@ -72,7 +72,8 @@ std::optional<std::pair<Custom, int>> findCustom(const QString& name);
 
 struct SourcedTimeMark {
     ScrollEntry mark;
-    int line = 0; // 0: made from a bar mark
+    int line = 0;
+    int bar = -1; // the bar number when the mark was made from a bar mark
 };
 
 struct SourcedBarMark {
@@ -565,7 +566,7 @@ void TranslationRun::buildScrollTable(PrompterSong& song)
             }
             elapsed += qint64(std::round(double(bar.mark.bar - previousBar) * bar.mark.beatsPerBar * 60.0 /
                                          double(bar.mark.tempo)));
-            marks.append({{bar.mark.position, int(elapsed), 0}, bar.line});
+            marks.append({{bar.mark.position, int(elapsed), 0}, bar.line, bar.mark.bar});
             previousBar = bar.mark.bar;
         }
         // Marks at one position keep their file order: the first that passes the filter
@@ -582,8 +583,10 @@ void TranslationRun::buildScrollTable(PrompterSong& song)
                 continue;
             }
             currentLine = mark.line;
-            problem(QStringLiteral("the time mark %1 s is dropped: it is not later in time and further down the song than the mark before it (%2 s)")
-                        .arg(mark.mark.time)
+            const QString what = mark.bar >= 0 ? QStringLiteral("the bar mark %1 (%2 s)").arg(mark.bar).arg(mark.mark.time)
+                                               : QStringLiteral("the time mark %1 s").arg(mark.mark.time);
+            problem(QStringLiteral("%1 is dropped: it is not later in time and further down the song than the mark before it (%2 s)")
+                        .arg(what)
                         .arg(last.time));
         }
         for (int i = 0; i + 1 < song.scrolls.size(); ++i) {
