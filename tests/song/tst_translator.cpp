@@ -468,6 +468,7 @@ private Q_SLOTS:
         QTest::newRow("unclosed tab") << "{sot}" << 0 << "tab section is not closed";
         QTest::newRow("dropped bar") << "{p:9.png}\n{bar:4}" << 2 << "has no {tempo}";
         QTest::newRow("dropped time mark") << "{d_time:5}\n{p:9.png}" << 1 << "time mark 5 s is dropped";
+        QTest::newRow("negative duration") << "{p:9.png}\n{duration:-1:00}" << 2 << "negative duration";
         QTest::newRow("pauses fill the duration") << "{p:9.png}\n{time:5}\n{pause:5}" << 0 << "fill the whole duration";
     }
     void problemsReported()

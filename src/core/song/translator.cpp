@@ -401,6 +401,8 @@ QCoro::Task<void> TranslationRun::processCommand(QString rawName, QString value)
         beatsPerBar = number(name, value, 4, QStringLiteral("4 beats per bar are used"));
     } else if (is("duration", "time")) {
         songDuration = readTime(name, value);
+        if (songDuration < 0)
+            problem(QStringLiteral("{%1}: a negative duration makes no sense; the song does not scroll by it").arg(name));
     } else if (is("textsize")) {
         textSizePercent = number(name, value, 100, QStringLiteral("100 % is used"));
     } else if (is("picturesize")) {
