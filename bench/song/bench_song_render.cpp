@@ -1,0 +1,136 @@
+// The cost of showing a song: reading its file (the floor), translating and laying it out,
+// and painting one 1080×1920 frame at a mid-song offset. Compare each with the floor and
+// with one 60 Hz frame (16.7 ms); see bench/README.md.
+
+#include "profile/settings.h"
+#include "song/fonts.h"
+#include "song/screen_data.h"
+#include "song/translator.h"
+#include "util/file_io.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace tavrine;
+
+namespace {
+
+// 300 lyric lines with two chords each (600 chords), with section headers, comments,
+// chorus and highlight sections and inline highlights among them.
+QByteArray generatedSong()
+{
+    const char* chords[] = {"G", "C", "D", "Em", "Am7", "F#m", "Bb", "Dsus4", "A/C#", "E7"};
+    QByteArray text = "{title: Generated}\n{artist: Bench}\n{key: G}\n{tempo: 100}\n{duration: 4:00}\n";
+    for (int i = 0; i < 300; ++i) {
+        if (i % 20 == 0)
+            text += "Verse " + QByteArray::number(i / 20 + 1) + ":\n";
+        if (i % 25 == 5)
+            text += "{c: remember the stop after this line}\n";
+        if (i % 40 == 10)
+            text += "{soc}\n";
+        if (i % 40 == 18)
+            text += "{eoc}\n";
+        if (i % 50 == 30)
+            text += "{soh}\n";
+        if (i % 50 == 34)
+            text += "{eoh}\n";
+        if (i % 30 == 29)
+            text += "{bar: " + QByteArray::number(i + 2) + "}\n";
+        text += QByteArray("[") + chords[i % 10] + "]Walking down the road so " + (i % 7 == 0 ? ">early<" : "early") +
+                " [" + chords[(i + 3) % 10] + "]in the morning light\n";
+    }
+    return text;
+}
+
+struct Fixture {
+    QTemporaryDir dir;
+    QString path;
+    Settings settings;
+
+    Fixture()
+    {
+        path = dir.filePath(QStringLiteral("song.cho"));
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(generatedSong());
+    }
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+QStringList readSong(const QString& path) { return splitTextLines(readWholeFile(path)->bytes); }
+
+Translation translateSong(const Fixture& f)
+{
+    PrompterTranslator translator(f.settings);
+    return QCoro::waitFor(translator.translate(readSong(f.path), QStringLiteral("Generated")));
+}
+
+void BM_ReadFile(benchmark::State& state)
+{
+    const Fixture& f = fixture();
+    for (auto _ : state) {
+        QStringList lines = readSong(f.path);
+        benchmark::DoNotOptimize(lines);
+    }
+}
+
+void BM_TranslateAndLayout(benchmark::State& state)
+{
+    const Fixture& f = fixture();
+    for (auto _ : state) {
+        Translation t = translateSong(f);
+        benchmark::DoNotOptimize(t);
+    }
+    const Translation t = translateSong(f);
+    int chords = 0;
+    for (const PrompterLine& line : t.song.lines)
+        for (const PrompterBlock& block : line.blocks)
+            chords += block.hasChord ? 1 : 0;
+    state.counters["lines"] = double(t.song.lines.size());
+    state.counters["chords"] = chords;
+}
+
+void BM_PaintFrame(benchmark::State& state)
+{
+    const Fixture& f = fixture();
+    const Translation t = translateSong(f);
+    QImage frame(1080, 1920, QImage::Format_ARGB32_Premultiplied);
+    const double offset = t.song.height / 2;
+    const PrompterPainter painter(&t.song.lines, offset, true, f.settings);
+    for (auto _ : state) {
+        QPainter canvas(&frame);
+        canvas.setRenderHint(QPainter::TextAntialiasing);
+        painter.paint(canvas, QSizeF(1080, 1920));
+        canvas.end();
+        benchmark::ClobberMemory();
+    }
+    state.counters["visibleLines"] = double(painter.visibleLines(1920).size());
+}
+
+BENCHMARK(BM_ReadFile)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TranslateAndLayout)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PaintFrame)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    loadApplicationFonts(QStringLiteral(TAVRINE_SOURCE_FONTS_DIR));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,275 @@
+#include "profile/settings.h"
+#include "song/color.h"
+#include "song/fonts.h"
+#include "song/laid_out_text.h"
+#include "song/screen_data.h"
+
+#include <QFontInfo>
+#include <QPainter>
+#include <QtTest>
+
+using namespace tavrine;
+
+namespace {
+
+PrompterLine pictureLine(double y, int height, QRgb color)
+{
+    QImage image(10, height, QImage::Format_ARGB32);
+    image.fill(color);
+    PrompterLine line = PrompterLine::picture(image);
+    line.y = y;
+    return line;
+}
+
+QImage paintView(const QList<PrompterLine>* lines, double offset, bool dark, const Settings& settings, QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    PrompterPainter(lines, offset, dark, settings).paint(painter, QSizeF(size));
+    return image;
+}
+
+} // namespace
+
+class TestScreenModel : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void hex2Color_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<uint>("argb");
+        QTest::newRow("hash, six digits") << "#1E88E5" << 0xFF1E88E5u;
+        QTest::newRow("eight digits, opaque") << "FF1E88E5" << 0xFF1E88E5u;
+        QTest::newRow("alpha from the text") << "801E88E5" << 0x801E88E5u;
+        QTest::newRow("hash, eight digits") << "#801e88e5" << 0x801E88E5u;
+        QTest::newRow("lower case") << "#ffc107" << 0xFFFFC107u;
+        QTest::newRow("empty") << "" << 0xFF808080u;
+        QTest::newRow("hash only") << "#" << 0xFF808080u;
+        QTest::newRow("not hexadecimal") << "#GG0000" << 0xFF808080u;
+        QTest::newRow("colour name") << "red" << 0xFF808080u;
+        QTest::newRow("too long") << "#1FF1E88E5" << 0xFF808080u;
+        QTest::newRow("sign") << "-1E88E5" << 0xFF808080u;
+        QTest::newRow("blank inside") << "#1E 88E5" << 0xFF808080u;
+    }
+    void hex2Color()
+    {
+        QFETCH(QString, text);
+        QFETCH(uint, argb);
+        QCOMPARE(tavrine::hex2Color(text).rgba(), QRgb(argb));
+    }
+
+    void chordOnlyBlockIsChordPlusBlank()
+    {
+        PrompterBlock block;
+        block.setChord(QStringLiteral("Am"), true, Qt::red, false, 20);
+        const auto withBlank = createTP(QStringLiteral("Am "), 20, Qt::red, true, false, false);
+        const auto without = createTP(QStringLiteral("Am"), 20, Qt::red, true, false, false);
+        QVERIFY(block.hasChord && !block.hasText);
+        QCOMPARE(block.width, withBlank->width());
+        QVERIFY(block.width > without->width());
+        QCOMPARE(block.height, std::ceil(withBlank->height()));
+        QCOMPARE(block.chordHeight, block.height);
+    }
+
+    void emptyTextLeavesBlockAlone()
+    {
+        PrompterBlock block;
+        block.setText(QString(), 20);
+        block.setChord(QString(), true, Qt::red, false, 20);
+        block.setTextMultiColor({{QString(), Qt::red}}, false, false, 20);
+        QVERIFY(!block.hasText && !block.hasChord);
+        QCOMPARE(block.width, 0.0);
+        QVERIFY(!block.textPainter && !block.chordPainter);
+    }
+
+    void trailingBlanksCountInWidth()
+    {
+        PrompterBlock plain;
+        plain.setText(QStringLiteral("Hello"), 20);
+        PrompterBlock trailing;
+        trailing.setText(QStringLiteral("Hello "), 20);
+        QVERIFY(trailing.width > plain.width);
+    }
+
+    void multiColorRunsKeepTheirColours()
+    {
+        PrompterBlock block;
+        const QList<ColoredText> runs{{QStringLiteral("a "), Qt::white}, {QStringLiteral("b"), Qt::green}};
+        block.setTextMultiColor(runs, true, false, 20);
+        QCOMPARE(block.text, QStringLiteral("a b"));
+        QCOMPARE(block.textPainter->runs(), runs);
+        QVERIFY(block.textPainter->bold());
+    }
+
+    // The text of a block without a chord stands on the line's text row, under the chord
+    // row that another block of the line brings.
+    void textRowIsSharedAcrossBlocks()
+    {
+        PrompterBlock first;
+        first.setText(QStringLiteral("xx "), 30, false, false, Qt::white);
+        PrompterBlock second;
+        second.setChord(QStringLiteral("G"), true, Qt::red, false, 30);
+        second.setText(QStringLiteral("yy"), 30, false, false, Qt::white);
+        PrompterLine line;
+        line.addBlock(first);
+        line.addBlock(second);
+        line.measureLyrics(30);
+        QCOMPARE(line.chordHeight, second.chordHeight);
+        QCOMPARE(line.height, second.chordHeight + second.textHeight);
+        QCOMPARE(line.width, first.width + second.width);
+        QVERIFY(!line.isEmpty);
+
+        line.y = 0;
+        const QList<PrompterLine> lines{line};
+        Settings settings;
+        const QImage image = paintView(&lines, 0, true, settings, QSize(400, int(line.height) + 4));
+        // Nothing of the first block in the chord row; its text below it.
+        auto rowHasWhite = [&](int top, int bottom, int left, int right) {
+            for (int y = top; y < bottom; ++y)
+                for (int x = left; x < right; ++x)
+                    if (qRed(image.pixel(x, y)) > 128 && qGreen(image.pixel(x, y)) > 128)
+                        return true;
+            return false;
+        };
+        const int chordRow = int(line.chordHeight);
+        QVERIFY(!rowHasWhite(0, chordRow, 0, int(first.width)));
+        QVERIFY(rowHasWhite(chordRow, int(line.height), 0, int(first.width)));
+    }
+
+    void emptyLineIsABlankTall()
+    {
+        PrompterLine line;
+        line.measureLyrics(24);
+        PrompterBlock blank;
+        blank.setText(QStringLiteral(" "), 24);
+        QVERIFY(line.isEmpty);
+        QCOMPARE(line.height, blank.textHeight);
+        QVERIFY(line.height > 0);
+    }
+
+    void calcPositions()
+    {
+        PrompterSong song;
+        for (const int h : {10, 20, 30}) {
+            PrompterLine line;
+            line.height = h;
+            song.lines.append(line);
+        }
+        song.calcPositions(2);
+        QCOMPARE(song.lines.at(0).y, 5.0);
+        QCOMPARE(song.lines.at(1).y, 17.0);
+        QCOMPARE(song.lines.at(2).y, 39.0);
+        QCOMPARE(song.height, 71.0);
+    }
+
+    void visibility_data()
+    {
+        QTest::addColumn<double>("offset");
+        QTest::addColumn<QList<int>>("visible");
+        // Lines: [0,10) [10,20) [20,30) [30,40) …; view 25 high.
+        QTest::newRow("top") << 0.0 << QList<int>{0, 1, 2};
+        QTest::newRow("bottom exactly at the view top") << 10.0 << QList<int>{0, 1, 2, 3};
+        QTest::newRow("bottom one above the view") << 11.0 << QList<int>{1, 2, 3};
+        QTest::newRow("top exactly at the view bottom is not drawn") << 5.0 << QList<int>{0, 1, 2};
+        QTest::newRow("past the end") << 500.0 << QList<int>{};
+        QTest::newRow("negative offset: nothing") << -1.0 << QList<int>{};
+    }
+    void visibility()
+    {
+        QFETCH(double, offset);
+        QFETCH(QList<int>, visible);
+        QList<PrompterLine> lines;
+        for (int i = 0; i < 10; ++i)
+            lines.append(pictureLine(i * 10, 10, 0xFFFFFFFF));
+        Settings settings;
+        const PrompterPainter painter(&lines, offset, true, settings);
+        QCOMPARE(painter.visibleLines(25), visible);
+    }
+
+    void notReadyPaintsOnlyBackground()
+    {
+        QList<PrompterLine> lines{pictureLine(0, 10, 0xFFFFFFFF)};
+        Settings settings;
+        settings.backgroundColor = QStringLiteral("#102030");
+        PrompterPainter painter(&lines, 0, true, settings);
+        painter.songReady = [] { return false; };
+        QSizeF seen;
+        painter.viewSizeChanged = [&](QSizeF size) { seen = size; };
+        QImage image(20, 20, QImage::Format_ARGB32);
+        QPainter canvas(&image);
+        painter.paint(canvas, QSizeF(20, 20));
+        canvas.end();
+        QCOMPARE(image.pixel(2, 2), 0xFF102030u);
+        QCOMPARE(seen, QSizeF(20, 20));
+    }
+
+    void themeColoursAndPictureInversion_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<uint>("background");
+        QTest::addColumn<uint>("picture");
+        QTest::newRow("dark: picture as it is") << true << 0xFF000010u << 0xFF204060u;
+        QTest::newRow("light: picture inverted") << false << 0xFFFFFFF0u << 0xFFDFBF9Fu;
+    }
+    void themeColoursAndPictureInversion()
+    {
+        QFETCH(bool, dark);
+        QFETCH(uint, background);
+        QFETCH(uint, picture);
+        Settings settings;
+        settings.backgroundColor = QStringLiteral("#000010");
+        settings.dmBackgroundColor = QStringLiteral("#FFFFF0");
+        settings.sideMargin = 7;
+        QList<PrompterLine> lines{pictureLine(100, 10, 0xFF204060u)};
+        // Offset 95: the picture's top is 5 pixels below the view's top, 7 from its left.
+        const QImage image = paintView(&lines, 95, dark, settings, QSize(40, 40));
+        QCOMPARE(image.pixel(1, 1), QRgb(background));
+        QCOMPARE(image.pixel(6, 7), QRgb(background));
+        QCOMPARE(image.pixel(8, 7), QRgb(picture));
+        QCOMPARE(image.pixel(8, 16), QRgb(background));
+    }
+
+    void centredLinesSitInTheMiddle()
+    {
+        Settings settings;
+        settings.sideMargin = 12;
+        PrompterLine line = pictureLine(0, 10, 0xFFFFFFFF);
+        const PrompterPainter painter(nullptr, 0, true, settings);
+        QCOMPARE(painter.lineX(line, 100), 12.0);
+        line.centered = true;
+        QCOMPARE(painter.lineX(line, 100), 45.0);
+    }
+
+    void shouldRepaintOnlyOnOffsetChange()
+    {
+        Settings settings;
+        const PrompterPainter a(nullptr, 10, true, settings);
+        const PrompterPainter same(nullptr, 10, false, settings);
+        const PrompterPainter moved(nullptr, 11, true, settings);
+        QVERIFY(!same.shouldRepaint(a));
+        QVERIFY(moved.shouldRepaint(a));
+    }
+
+    // Tab sections must never fall back to a proportional font.
+    void monospaceFontIsFixedPitch()
+    {
+        loadApplicationFonts(QStringLiteral(TAVRINE_SOURCE_DIR "/third_party/fonts"));
+        const QFontInfo info(promptFont(true, 20, false, false));
+        QVERIFY2(info.fixedPitch(), qPrintable(info.family()));
+        const auto narrow = createTP(QStringLiteral("iiii"), 20, Qt::white, false, false, true);
+        const auto wide = createTP(QStringLiteral("MMMM"), 20, Qt::white, false, false, true);
+        QCOMPARE(narrow->width(), wide->width());
+    }
+
+    void missingFontFilesAreReported()
+    {
+        const FontLoadReport report = loadApplicationFonts(QStringLiteral("/nonexistent-font-folder"));
+        QCOMPARE(report.missingFiles.size(), 4);
+        QVERIFY(report.loadedFiles.isEmpty());
+        QVERIFY(!report.monoFamily.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestScreenModel)
+#include "tst_screen_model.moc"
