@@ -2,6 +2,7 @@
 // the platform services and hands everything else to App. It reads no command-line options.
 
 #include "app_entry.h"
+#include "build_info.h"
 #include "desktop_services.h"
 #include "main_window.h"
 #include "platform/platform_registry.h"
@@ -13,7 +14,7 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tavrine"));
     QApplication::setOrganizationName(QStringLiteral("Tavrine"));
-    QApplication::setApplicationVersion(QStringLiteral(TAVRINE_VERSION));
+    QApplication::setApplicationVersion(QString::fromLatin1(tavrine::buildVersionName()));
     // Closing the main window ends the program.
     QApplication::setQuitOnLastWindowClosed(true);
 

@@ -1,5 +1,7 @@
 #include "desktop_services.h"
 
+#include "build_info.h"
+
 #include "midi_devices_rtmidi.h"
 #include "preferences_store_qsettings.h"
 #include "service_discovery_avahi.h"
@@ -34,8 +36,8 @@ private:
 
 class BuildPackageInfo final : public PackageInfo {
 public:
-    QString versionName() const override { return QStringLiteral(TAVRINE_VERSION); }
-    QString buildNumber() const override { return QStringLiteral(TAVRINE_BUILD_NUMBER); }
+    QString versionName() const override { return QString::fromLatin1(buildVersionName()); }
+    QString buildNumber() const override { return QString::fromLatin1(tavrine::buildNumber()); }
 };
 
 class QtStandardDirectories final : public StandardDirectories {

@@ -9,7 +9,8 @@
 #define TAVRINE_TOOL_COMMANDS(X)                                                                                  \
     X(check, checkCommand, "check [--json] [--profile FILE] [--light] SONG...")                                  \
     X(render, renderCommand,                                                                                     \
-      "render SONG -o OUT.png [--profile FILE] [--light] [--width W] [--height H] [--offset Y]")
+      "render SONG -o OUT.png [--profile FILE] [--light] [--width W] [--height H] [--offset Y]")            \
+    X(sync, syncCommand, "sync")
 
 namespace tavrine::tool {
 

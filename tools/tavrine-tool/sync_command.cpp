@@ -1,5 +1,7 @@
 #include "sync_command.h"
 
+#include "commands.h"
+
 #include "library/library_sync.h"
 
 #include <QTextStream>
@@ -54,3 +56,12 @@ int runSyncCommand(const QStringList& arguments)
 }
 
 } // namespace tavrine
+
+namespace tavrine::tool {
+
+QCoro::Task<int> syncCommand(QStringList args)
+{
+    co_return runSyncCommand(args);
+}
+
+} // namespace tavrine::tool
