@@ -186,6 +186,27 @@ bool isMovableFolder(const QString& relative)
     return true;
 }
 
+// Reads every row of `rows` as a record of type T. A NULL in a `required` column, a row the
+// record cannot take, or an SQLite error ends the reading with a message naming the row.
+template <typename T>
+Result<QList<T>> readRecords(Statement& rows, const char* table, std::initializer_list<const char*> required = {})
+{
+    using R = Result<QList<T>>;
+    QList<T> records;
+    while (rows.next()) {
+        const Json row = rows.rowAsJson();
+        if (const QString column = nullColumn(row, required); !column.isEmpty())
+            return R::failure(QStringLiteral("%1: column %2 is empty (NULL)").arg(rowName(table, row), column));
+        Result<T> record = T::fromMap(row);
+        if (!record)
+            return R::failure(QStringLiteral("%1: %2").arg(rowName(table, row), record.error()));
+        records.append(std::move(record).value());
+    }
+    if (!rows.ok())
+        return R::failure(rows.error());
+    return records;
+}
+
 } // namespace
 
 DatabaseHelper::DatabaseHelper(QString homeDirectory) : m_home(std::move(homeDirectory)) {}
@@ -334,43 +355,19 @@ Status DatabaseHelper::moveSourceFolders()
 
 Result<QList<Source>> DatabaseHelper::getSources()
 {
-    using R = Result<QList<Source>>;
     if (!m_db)
-        return R::failure(QStringLiteral("the database is not open"));
+        return Result<QList<Source>>::failure(QStringLiteral("the database is not open"));
     Statement rows(m_db, "SELECT id, name, localFolder, dropboxFolder FROM sources ORDER BY name");
-    QList<Source> sources;
-    while (rows.next()) {
-        const Json row = rows.rowAsJson();
-        if (const QString column = nullColumn(row, {"id", "name", "localFolder", "dropboxFolder"}); !column.isEmpty())
-            return R::failure(QStringLiteral("%1: column %2 is empty (NULL)").arg(rowName("sources", row), column));
-        Result<Source> source = Source::fromMap(row);
-        if (!source)
-            return R::failure(QStringLiteral("%1: %2").arg(rowName("sources", row), source.error()));
-        sources.append(std::move(source).value());
-    }
-    if (!rows.ok())
-        return R::failure(rows.error());
-    return sources;
+    return readRecords<Source>(rows, "sources", {"id", "name", "localFolder", "dropboxFolder"});
 }
 
 Result<QList<Song>> DatabaseHelper::getAllSongs()
 {
-    using R = Result<QList<Song>>;
-    QList<Song> songs;
     if (!m_currentSourceId)
-        return songs;
+        return QList<Song>();
     Statement rows(m_db, "SELECT * FROM songs WHERE sourceID = ? ORDER BY title COLLATE NOCASE");
     rows.bind(1, *m_currentSourceId);
-    while (rows.next()) {
-        const Json row = rows.rowAsJson();
-        Result<Song> song = Song::fromMap(row);
-        if (!song)
-            return R::failure(QStringLiteral("%1: %2").arg(rowName("songs", row), song.error()));
-        songs.append(std::move(song).value());
-    }
-    if (!rows.ok())
-        return R::failure(rows.error());
-    return songs;
+    return readRecords<Song>(rows, "songs");
 }
 
 Result<Song> DatabaseHelper::getSong(qint64 id)
@@ -391,42 +388,24 @@ Result<Song> DatabaseHelper::getSong(qint64 id)
 
 Result<QList<NonSong>> DatabaseHelper::getAllNonSongs()
 {
-    using R = Result<QList<NonSong>>;
-    QList<NonSong> nonSongs;
     if (!m_currentSourceId)
-        return nonSongs;
+        return QList<NonSong>();
     Statement rows(m_db, "SELECT * FROM nonsongs WHERE sourceID = ? ORDER BY title");
     rows.bind(1, *m_currentSourceId);
-    while (rows.next()) {
-        const Json row = rows.rowAsJson();
-        Result<NonSong> nonSong = NonSong::fromMap(row);
-        if (!nonSong)
-            return R::failure(QStringLiteral("%1: %2").arg(rowName("nonsongs", row), nonSong.error()));
-        nonSongs.append(std::move(nonSong).value());
-    }
-    if (!rows.ok())
-        return R::failure(rows.error());
-    return nonSongs;
+    return readRecords<NonSong>(rows, "nonsongs");
 }
 
 Result<QList<Setlist>> DatabaseHelper::getSetlists()
 {
-    using R = Result<QList<Setlist>>;
-    QList<Setlist> setlists;
     if (!m_currentSourceId)
-        return setlists;
+        return QList<Setlist>();
     Statement rows(m_db, "SELECT id, name FROM setlists WHERE sourceID = ? ORDER BY name COLLATE NOCASE");
     rows.bind(1, *m_currentSourceId);
-    while (rows.next()) {
-        const Json row = rows.rowAsJson();
-        Result<Setlist> setlist = Setlist::fromMap(row);
-        if (!setlist)
-            return R::failure(QStringLiteral("%1: %2").arg(rowName("setlists", row), setlist.error()));
-        setlist.value().sourceID = *m_currentSourceId;
-        setlists.append(std::move(setlist).value());
+    Result<QList<Setlist>> setlists = readRecords<Setlist>(rows, "setlists");
+    if (setlists) {
+        for (Setlist& setlist : setlists.value())
+            setlist.sourceID = *m_currentSourceId;
     }
-    if (!rows.ok())
-        return R::failure(rows.error());
     return setlists;
 }
 
@@ -464,22 +443,11 @@ Result<Setlist> DatabaseHelper::getSetlist(qint64 id)
 
 Result<QList<Book>> DatabaseHelper::getBooks()
 {
-    using R = Result<QList<Book>>;
-    QList<Book> books;
     if (!m_currentSourceId)
-        return books;
+        return QList<Book>();
     Statement rows(m_db, "SELECT id, name FROM books WHERE sourceID = ? ORDER BY name COLLATE NOCASE");
     rows.bind(1, *m_currentSourceId);
-    while (rows.next()) {
-        const Json row = rows.rowAsJson();
-        Result<Book> book = Book::fromMap(row);
-        if (!book)
-            return R::failure(QStringLiteral("%1: %2").arg(rowName("books", row), book.error()));
-        books.append(std::move(book).value());
-    }
-    if (!rows.ok())
-        return R::failure(rows.error());
-    return books;
+    return readRecords<Book>(rows, "books");
 }
 
 Result<Setlist> DatabaseHelper::getBook(qint64 id)
