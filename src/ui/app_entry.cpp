@@ -8,10 +8,12 @@
 #include "platform/platform_services.h"
 #include "shell/navigation_stack.h"
 #include "shell/theme_applier.h"
+#include "song/fonts.h"
 #include "util/logging.h"
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QDir>
 #include <QMainWindow>
 #include <QStyleFactory>
 
@@ -30,6 +32,11 @@ void App::start()
         font.setPointSizeF(QApplication::font().pointSizeF());
         QApplication::setFont(font);
     }
+    // Roboto Mono for tab sections: installed beside the program, or in the source tree
+    // when run from a build folder.
+    loadApplicationFonts(findFontDirectory(
+        {QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../share/tavrine/fonts")),
+         QStringLiteral(TAVRINE_SOURCE_FONTS_DIR)}));
 
     m_services = std::make_unique<ServiceRegistry>(m_platform);
     prepareStartup(*m_services);

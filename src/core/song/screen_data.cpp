@@ -1,0 +1,258 @@
+#include "song/screen_data.h"
+
+#include "profile/settings.h"
+#include "song/color.h"
+#include "song/fonts.h"
+#include "song/laid_out_text.h"
+
+#include <QPainter>
+#include <QTextLayout>
+#include <cmath>
+
+namespace tavrine {
+
+// ---- LaidOutText
+
+LaidOutText::LaidOutText(const QList<ColoredText>& runs, int size, bool bold, bool italic, bool monospace)
+    : m_runs(runs), m_size(size), m_bold(bold), m_italic(italic), m_monospace(monospace),
+      m_font(promptFont(monospace, size, bold, italic))
+{
+    QString whole;
+    QList<QTextLayout::FormatRange> formats;
+    for (const ColoredText& run : runs) {
+        QTextLayout::FormatRange range;
+        range.start = int(whole.size());
+        range.length = int(run.text.size());
+        range.format.setForeground(run.color);
+        formats.append(range);
+        whole += run.text;
+    }
+
+    QTextLayout layout(whole, m_font);
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(Qt::LeftToRight);
+    option.setFlags(QTextOption::IncludeTrailingSpaces);
+    layout.setTextOption(option);
+    layout.setFormats(formats);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) {
+        // No width limit: the line is as long as its text.
+        line.setLineWidth(1.0e6);
+        line.setPosition(QPointF(0, 0));
+        m_height = line.height();
+        m_width = line.horizontalAdvance();
+    }
+    layout.endLayout();
+
+    if (!line.isValid())
+        return;
+    // Keep the glyphs of each coloured run with its colour: painting then only places them.
+    for (const QTextLayout::FormatRange& range : formats) {
+        if (range.length == 0)
+            continue;
+        const QColor color = range.format.foreground().color();
+        const QList<QGlyphRun> glyphRuns = line.glyphRuns(range.start, range.length);
+        for (const QGlyphRun& glyphs : glyphRuns)
+            m_glyphs.append({glyphs, color});
+    }
+}
+
+QString LaidOutText::family() const
+{
+    return m_monospace ? QLatin1String(kMonoFamily) : QLatin1String(kProseFamily);
+}
+
+void LaidOutText::draw(QPainter& painter, QPointF topLeft) const
+{
+    for (const ColoredGlyphs& run : m_glyphs) {
+        painter.setPen(run.color);
+        painter.drawGlyphRun(topLeft, run.glyphs);
+    }
+}
+
+std::shared_ptr<const LaidOutText> createTP(const QString& text, int size, const QColor& color, bool bold,
+                                            bool italic, bool monospace)
+{
+    return std::make_shared<const LaidOutText>(QList<ColoredText>{{text, color}}, size, bold, italic, monospace);
+}
+
+// ---- PrompterBlock
+
+void PrompterBlock::setText(const QString& newText, int size, bool bold, bool italic, const QColor& color)
+{
+    if (newText.isEmpty())
+        return;
+    hasText = true;
+    text = newText;
+    textPainter = createTP(newText, size, color, bold, italic, false);
+    updateSize();
+}
+
+void PrompterBlock::setChord(const QString& newChord, bool bold, const QColor& color, bool monospace, int size)
+{
+    if (newChord.isEmpty())
+        return;
+    hasChord = true;
+    chord = newChord;
+    chordPainter = createTP(newChord + QLatin1Char(' '), size, color, bold, false, monospace);
+    updateSize();
+}
+
+void PrompterBlock::setTextMultiColor(const QList<ColoredText>& runs, bool bold, bool monospace, int size)
+{
+    if (runs.isEmpty() || (runs.size() == 1 && runs.first().text.isEmpty()))
+        return;
+    hasText = true;
+    text.clear();
+    for (const ColoredText& run : runs)
+        text += run.text;
+    textPainter = std::make_shared<const LaidOutText>(runs, size, bold, false, monospace);
+    updateSize();
+}
+
+void PrompterBlock::updateSize()
+{
+    textHeight = chordHeight = height = width = 0;
+    if (hasText && textPainter) {
+        textHeight = std::ceil(textPainter->height());
+        height = textHeight;
+        width = textPainter->width();
+    }
+    if (hasChord && chordPainter) {
+        chordHeight = std::ceil(chordPainter->height());
+        height += chordHeight;
+        width = std::max(width, chordPainter->width());
+    }
+}
+
+void PrompterBlock::paint(QPainter& canvas, double x, double y, double lineChordHeight) const
+{
+    if (hasChord && chordPainter)
+        chordPainter->draw(canvas, QPointF(x, y));
+    if (hasText && textPainter)
+        textPainter->draw(canvas, QPointF(x, y + lineChordHeight));
+}
+
+// ---- PrompterLine
+
+void PrompterLine::paint(QPainter& canvas, double x, double yPos, bool isDark) const
+{
+    if (isPicture) {
+        canvas.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        canvas.drawImage(QPointF(x, yPos), isDark ? image : invertedImage);
+        return;
+    }
+    double left = x;
+    for (const PrompterBlock& block : blocks) {
+        block.paint(canvas, left, yPos, chordHeight);
+        left += block.width;
+    }
+}
+
+void PrompterLine::measureLyrics(int size)
+{
+    chordHeight = 0;
+    width = 0;
+    isEmpty = true;
+    double textHeight = 0;
+    for (const PrompterBlock& block : blocks) {
+        if (block.hasChord)
+            chordHeight = std::max(chordHeight, block.chordHeight);
+        if (block.hasText)
+            textHeight = std::max(textHeight, block.textHeight);
+        if (block.hasText || block.hasChord)
+            isEmpty = false;
+        width += block.width;
+    }
+    if (isEmpty) {
+        PrompterBlock blank;
+        blank.setText(QStringLiteral(" "), size);
+        textHeight = blank.textHeight;
+    }
+    height = chordHeight + textHeight;
+}
+
+PrompterLine PrompterLine::singleBlock(const PrompterBlock& block, bool centered)
+{
+    PrompterLine line;
+    line.addBlock(block);
+    line.height = block.height;
+    line.width = block.width;
+    line.isEmpty = false;
+    line.centered = centered;
+    return line;
+}
+
+PrompterLine PrompterLine::picture(const QImage& image)
+{
+    PrompterLine line;
+    line.isPicture = true;
+    line.isEmpty = false;
+    line.image = image;
+    line.invertedImage = image;
+    line.invertedImage.invertPixels();
+    line.height = image.height();
+    line.width = image.width();
+    return line;
+}
+
+// ---- PrompterSong
+
+void PrompterSong::calcPositions(double lineSpacing)
+{
+    double y = 5;
+    for (PrompterLine& line : lines) {
+        line.y = y;
+        y += line.height + lineSpacing;
+    }
+    height = y;
+}
+
+// ---- PrompterPainter
+
+PrompterPainter::PrompterPainter(const QList<PrompterLine>* lines, double scrollOffset, bool isDark,
+                                 const Settings& settings)
+    : m_lines(lines), m_scrollOffset(scrollOffset), m_isDark(isDark),
+      m_background(hex2Color(isDark ? settings.backgroundColor : settings.dmBackgroundColor)),
+      m_sideMargin(double(settings.sideMargin))
+{
+}
+
+double PrompterPainter::lineX(const PrompterLine& line, double viewWidth) const
+{
+    return line.centered ? (viewWidth - line.width) / 2 : m_sideMargin;
+}
+
+QList<int> PrompterPainter::visibleLines(double viewHeight) const
+{
+    QList<int> visible;
+    if (!m_lines || m_scrollOffset < 0 || (songReady && !songReady()))
+        return visible;
+    for (int i = 0; i < m_lines->size(); ++i) {
+        const PrompterLine& line = m_lines->at(i);
+        const double top = line.y - m_scrollOffset;
+        if (top + line.height >= 0 && top < viewHeight)
+            visible.append(i);
+    }
+    return visible;
+}
+
+void PrompterPainter::paint(QPainter& canvas, QSizeF size) const
+{
+    if (viewSizeChanged)
+        viewSizeChanged(size);
+    const QRectF view(QPointF(0, 0), size);
+    canvas.fillRect(view, m_background);
+    canvas.save();
+    canvas.setClipRect(view);
+    for (const int index : visibleLines(size.height())) {
+        const PrompterLine& line = m_lines->at(index);
+        line.paint(canvas, lineX(line, size.width()), line.y - m_scrollOffset, m_isDark);
+    }
+    canvas.restore();
+}
+
+} // namespace tavrine

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "song/screen_data.h"
+
+#include <QCoroTask>
+#include <QImage>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace tavrine {
+
+struct Settings;
+class GlobalDataManager;
+
+// Something in a song file that a performer wants to know before the gig. `line` is the
+// 1-based line of the file, 0 for the file as a whole.
+struct SongProblem {
+    int line = 0;
+    QString message;
+    bool operator==(const SongProblem&) const = default;
+};
+
+// Everything one translation yields: the screen model and what was noticed on the way.
+struct Translation {
+    PrompterSong song;
+    QList<SongProblem> problems;
+    int songDuration = 0;
+    QString songKey;
+    int songCapo = 0;
+    int songTranspose = 0;
+    // The marks as read, in song coordinates (time marks before bar marks are converted).
+    QList<ScrollEntry> timeMarks;
+    QList<BarsEntry> barMarks;
+};
+
+// Loads a picture of the content folder's "Pictures" at `percent` of the profile's picture
+// size; a null image when it cannot be loaded.
+using PictureLoader = std::function<QCoro::Task<QImage>(const QString& name, double percent)>;
+
+// Turns the text of a song file into the prompter screen model.
+//
+// Each translation works on its own copy of the profile, the theme and the page overrides
+// taken when it starts, so a second load that starts while an earlier one waits for a
+// picture cannot mix its lines into the earlier one: both complete, each in its own file
+// order, and the caller keeps the one it asked for last.
+class PrompterTranslator {
+public:
+    // `settings` is the live profile (the global data manager's): read, never written.
+    explicit PrompterTranslator(const Settings& settings);
+    // Wired to the global data manager: its profile, its dark-mode flag (re-read at the
+    // start of every translation) and its background picture decoding.
+    explicit PrompterTranslator(GlobalDataManager& globals);
+
+    void setSettings(const Settings& settings) { m_settings = &settings; }
+    void setPictureLoader(PictureLoader loader) { m_pictureLoader = std::move(loader); }
+    // Where the dark-mode flag is read at the start of each translation.
+    void setDarkModeSource(std::function<bool()> source) { m_darkModeSource = std::move(source); }
+    void setDarkMode(bool dark) { m_lightMode = !dark; }
+    bool lightMode() const { return m_lightMode; }
+
+    QCoro::Task<PrompterSong> stringToPrompter(QStringList lines, QString defaultTitle);
+    QCoro::Task<Translation> translate(QStringList lines, QString defaultTitle);
+
+    // A centred single-block line for a setlist entry that is not a song.
+    PrompterLine createDivider(const QString& text) const;
+
+    void setOverrides(int addTranspose, int capoOverride);
+    void clearOverrides() { setOverrides(0, -1); }
+    int getAddTranspose() const { return m_addTranspose; }
+    int getCapoOverride() const { return m_capoOverride; }
+
+private:
+    const Settings* m_settings;
+    PictureLoader m_pictureLoader;
+    std::function<bool()> m_darkModeSource;
+    bool m_lightMode = false;
+    int m_addTranspose = 0;
+    int m_capoOverride = -1;
+};
+
+// A directive's number: a decimal integer with an optional sign, blanks around it ignored.
+std::optional<int> parseSongNumber(const QString& text);
+
+// Pictures of `contentFolder`/"Pictures", decoded and scaled on a worker thread, at
+// `percent` × `pictureSize` / 100 percent of their width (the global data manager's rule).
+PictureLoader makeFolderPictureLoader(const QString& contentFolder, qint64 pictureSize);
+
+// "m:ss" or seconds. `ok`, when given, is cleared when a part could not be read.
+int time2Int(const QString& text, bool* ok = nullptr);
+
+} // namespace tavrine
