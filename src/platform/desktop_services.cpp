@@ -1,5 +1,6 @@
 #include "desktop_services.h"
 
+#include "midi_devices_rtmidi.h"
 #include "preferences_store_qsettings.h"
 #include "wake_lock_dbus.h"
 #include "window_manager_widget.h"
@@ -82,7 +83,8 @@ void registerPlatformServices(PlatformRegistry& registry, QMainWindow& window)
     using namespace platform_names;
     const auto name = [](const char* text) { return QString::fromLatin1(text); };
     registry.registerService(name(kFolderPicker), std::make_unique<DialogFolderPicker>(window));
-    // kMidiDevices and kServiceDiscovery: registered here by their link work.
+    registry.registerService(name(kMidiDevices), std::make_unique<RtMidiDeviceService>());
+    // kServiceDiscovery: registered here by its link work.
     registry.registerService(name(kPackageInfo), std::make_unique<BuildPackageInfo>());
     registry.registerService(name(kPathProvider), std::make_unique<QtStandardDirectories>());
     registry.registerService(name(kScreenInfo), std::make_unique<WindowScreenInfo>(window));

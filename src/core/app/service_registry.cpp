@@ -51,7 +51,10 @@ void ServiceRegistry::registerServices()
     add<SyncPageManager>("SyncPageManager", [this] { return std::make_unique<SyncPageManager>(get<GlobalDataManager>()); });
     add<CantabileHelper>("CantabileHelper", [this] { return std::make_unique<CantabileHelper>(*this); });
     add<TLConnectHelper>("TLConnectHelper", [this] { return std::make_unique<TLConnectHelper>(*this); });
-    add<MidiHelper>("MidiHelper", [this] { return std::make_unique<MidiHelper>(*this); });
+    add<MidiHelper>("MidiHelper", [this] {
+        return std::make_unique<MidiHelper>(
+            m_platform.get<MidiDeviceService>(QString::fromLatin1(platform_names::kMidiDevices)));
+    });
     add<MidiAlert>("MidiAlert", [] { return std::make_unique<MidiAlert>(); });
     add<DiagnosticsPageManager>("DiagnosticsPageManager",
                                 [this] { return std::make_unique<DiagnosticsPageManager>(get<GlobalDataManager>()); });

@@ -1,0 +1,244 @@
+// The MIDI link on a real MIDI stack: RtMidi over a JACK server (scripts/test starts one with
+// the dummy driver). A second JACK client plays the interface: it sends bytes into the link,
+// records what the link sends back, and is closed and reopened to unplug and replug it.
+
+#include "links/midi_helper.h"
+#include "midi_devices_rtmidi.h"
+#include "support/fake_midi_devices.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <jack/jack.h>
+#include <jack/midiport.h>
+
+#include <deque>
+#include <mutex>
+
+using namespace tavrine;
+using namespace tavrine::test;
+
+namespace {
+
+const char kPeerName[] = "TavrinePeer";
+
+// A JACK client with one MIDI output ("out") and one MIDI input ("in").
+class JackPeer {
+public:
+    ~JackPeer() { close(); }
+
+    bool open()
+    {
+        m_client = jack_client_open(kPeerName, JackNoStartServer, nullptr);
+        if (!m_client)
+            return false;
+        {
+            std::lock_guard lock(m_mutex);
+            m_received.clear();
+        }
+        m_out = jack_port_register(m_client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        m_in = jack_port_register(m_client, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+        jack_set_process_callback(m_client, &JackPeer::process, this);
+        return m_out && m_in && jack_activate(m_client) == 0;
+    }
+
+    void close()
+    {
+        if (!m_client)
+            return;
+        jack_deactivate(m_client);
+        jack_client_close(m_client);
+        m_client = nullptr;
+    }
+
+    void send(const QString& hex)
+    {
+        std::lock_guard lock(m_mutex);
+        m_pending.push_back(bytesFromHex(hex));
+    }
+
+    QStringList received()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_received;
+    }
+
+private:
+    static int process(jack_nframes_t frames, void* self) { return static_cast<JackPeer*>(self)->run(frames); }
+
+    int run(jack_nframes_t frames)
+    {
+        void* in = jack_port_get_buffer(m_in, frames);
+        void* out = jack_port_get_buffer(m_out, frames);
+        jack_midi_clear_buffer(out);
+        std::lock_guard lock(m_mutex);
+        const jack_nframes_t count = jack_midi_get_event_count(in);
+        for (jack_nframes_t i = 0; i < count; ++i) {
+            jack_midi_event_t event;
+            if (jack_midi_event_get(&event, in, i) == 0)
+                m_received << hexBytes(QByteArray(reinterpret_cast<const char*>(event.buffer), qsizetype(event.size)));
+        }
+        // Whatever does not fit into this cycle's buffer goes out in the next one.
+        while (!m_pending.empty()) {
+            const QByteArray& bytes = m_pending.front();
+            if (jack_midi_event_write(out, 0, reinterpret_cast<const jack_midi_data_t*>(bytes.constData()), size_t(bytes.size())) != 0)
+                break;
+            m_pending.pop_front();
+        }
+        return 0;
+    }
+
+    jack_client_t* m_client = nullptr;
+    jack_port_t* m_out = nullptr;
+    jack_port_t* m_in = nullptr;
+    std::mutex m_mutex;
+    std::deque<QByteArray> m_pending;
+    QStringList m_received;
+};
+
+} // namespace
+
+class TestMidiJackIntegration : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void listsThePeerButNotItself();
+    void receivesSendsAndFollowsReplug();
+    void badInputLeavesTheLinkWorking();
+
+private:
+    bool connectLink();
+    std::unique_ptr<RtMidiDeviceService> m_service;
+    std::unique_ptr<MidiHelper> m_midi;
+    JackPeer m_peer;
+    QStringList m_events;
+    int m_notes = 0;
+};
+
+void TestMidiJackIntegration::init()
+{
+    if (qEnvironmentVariableIsEmpty("TAVRINE_TEST_JACK"))
+        QSKIP("no JACK server for this run (scripts/test starts one)");
+    // A short poll keeps the replug test quick; production polls once a second.
+    m_service = std::make_unique<RtMidiDeviceService>(RtMidiDeviceService::System::jack, std::chrono::milliseconds(50));
+    QCOMPARE(m_service->systemName(), QStringLiteral("jack"));
+    QVERIFY(m_peer.open());
+    m_midi = std::make_unique<MidiHelper>(m_service.get());
+    m_events.clear();
+    m_notes = 0;
+    m_midi->programChangeCallback = [this](int v) { m_events << QStringLiteral("pc:%1").arg(v); };
+    m_midi->controlChangeCallback = [this](int v) { m_events << QStringLiteral("cc:%1").arg(v); };
+    m_midi->noteOnCallback = [this](int v) {
+        ++m_notes;
+        if (v != 1) // note 1 floods the link in one test; only the count matters there
+            m_events << QStringLiteral("note:%1").arg(v);
+    };
+    m_midi->alertCallback = [this](const QString& text) { m_events << QStringLiteral("alert:") + text; };
+    m_midi->connectivityCallback = [this](bool on) { m_events << QStringLiteral("connected:%1").arg(on); };
+    m_midi->midiAlertCallback = [this](const MidiAlertMessage& m) {
+        m_events << QStringLiteral("midiAlert:%1 %2 %3").arg(m.number).arg(m.colour, m.text);
+    };
+}
+
+void TestMidiJackIntegration::cleanup()
+{
+    m_midi.reset();
+    m_service.reset();
+    m_peer.close();
+}
+
+bool TestMidiJackIntegration::connectLink()
+{
+    m_midi->connectMidi(QString::fromLatin1(kPeerName));
+    // The service connects within the call; the events only confirm it.
+    return m_midi->interfaceConnected() && m_events.contains(QStringLiteral("connected:1"));
+}
+
+void TestMidiJackIntegration::listsThePeerButNotItself()
+{
+    const QString peer = QString::fromLatin1(kPeerName);
+    QVERIFY(m_midi->getMidiInterfaces().contains(peer));
+    QVERIFY(m_midi->getMidiInterfacesWithPorts().contains(peer + QStringLiteral(" (1 In, 1 Out)")));
+    QVERIFY(!m_midi->getMidiInterfaces().contains(QStringLiteral("Tavrine")));
+    // Our own virtual ports exist for other programs, under the service's own device.
+    const std::optional<QList<MidiDevice>> devices = m_service->devices();
+    QVERIFY(devices);
+    const auto own = std::find_if(devices->cbegin(), devices->cend(),
+                                  [](const MidiDevice& d) { return d.name == QLatin1String("Tavrine"); });
+    QVERIFY(own != devices->cend());
+    QCOMPARE(own->inputPorts.size(), 1);
+    QCOMPARE(own->outputPorts.size(), 1);
+    // Connecting adds ports of our own, which must not show up as a device.
+    QVERIFY(connectLink());
+    QCOMPARE(m_midi->getMidiInterfaces().count(peer), 1);
+    static const QRegularExpression ownClient(QStringLiteral("^Tavrine(-\\d+)?$"));
+    QCOMPARE(m_midi->getMidiInterfaces().filter(ownClient), QStringList());
+}
+
+void TestMidiJackIntegration::receivesSendsAndFollowsReplug()
+{
+    m_midi->setReceiveChannel(2);
+    m_midi->setSendChannel(1);
+    m_midi->showAlerts = true;
+    QVERIFY(connectLink());
+    m_events.clear();
+
+    for (const char* packet : {"B2 00 01", "B2 20 02", "C2 05", "92 3C 64", "B2 07 7F", "F0 7D 4D 41 03 54 52 48 69 F7",
+                               "93 3D 64", "92 3E 00"})
+        m_peer.send(QString::fromLatin1(packet));
+    const QStringList expected{QStringLiteral("alert:BankSelect LSB 0 received"), QStringLiteral("alert:BankSelect LSB 32 received"),
+                               QStringLiteral("alert:Program Change 6 received"), QStringLiteral("pc:16645"),
+                               QStringLiteral("alert:NoteOn 60 received"), QStringLiteral("note:60"),
+                               QStringLiteral("alert:CC 7 received"), QStringLiteral("cc:7"),
+                               QStringLiteral("alert:MidiAlert SysEx received"), QStringLiteral("midiAlert:3 R Hi"),
+                               QStringLiteral("alert:Message on wrong receive channel")};
+    QTRY_COMPARE(m_events, expected);
+
+    m_midi->sendBankedProgramChange(16645, false);
+    m_midi->sendControlChange(64);
+    m_midi->sendNoteOn(60);
+    m_midi->sendNoteOff(60);
+    const QStringList sent{QStringLiteral("B1 00 01"), QStringLiteral("B1 20 02"), QStringLiteral("C1 05"),
+                           QStringLiteral("B1 40 7F"), QStringLiteral("91 3C 7F"), QStringLiteral("81 3C 00")};
+    QTRY_COMPARE(m_peer.received(), sent);
+
+    // Unplug: the service notices on its own poll and the link reports the loss.
+    m_events.clear();
+    m_peer.close();
+    QTRY_COMPARE(m_events, (QStringList{QStringLiteral("alert:Active Interface disconnected"), QStringLiteral("connected:0")}));
+    QVERIFY(!m_midi->interfaceConnected());
+
+    // Replug: the link connects again without being asked.
+    m_events.clear();
+    QVERIFY(m_peer.open());
+    QTRY_VERIFY(m_events.contains(QStringLiteral("connected:1")));
+    QCOMPARE(m_events.first(), QStringLiteral("alert:Interface re-connected - restarting"));
+    m_events.clear();
+    m_peer.send(QStringLiteral("92 40 7F"));
+    QTRY_COMPARE(m_events, (QStringList{QStringLiteral("alert:NoteOn 64 received"), QStringLiteral("note:64")}));
+    m_midi->sendNoteOn(61);
+    QTRY_COMPARE(m_peer.received(), QStringList{QStringLiteral("91 3D 7F")});
+}
+
+void TestMidiJackIntegration::badInputLeavesTheLinkWorking()
+{
+    m_midi->setReceiveChannel(-1);
+    QVERIFY(connectLink());
+    m_events.clear();
+    // A data byte without status, cut messages, an undefined status, SysEx that never ends,
+    // an alert SysEx too short to hold an alert, then a flood of notes and one last note.
+    for (const char* packet : {"3C 40", "92", "B2 07", "C2", "F4 01", "F0 01 02 03", "F0 7D 4D 41 01", "F7"})
+        m_peer.send(QString::fromLatin1(packet));
+    for (int i = 0; i < 3000; ++i)
+        m_peer.send(QStringLiteral("90 01 40"));
+    m_peer.send(QStringLiteral("90 02 40"));
+    QTRY_VERIFY(m_events.contains(QStringLiteral("note:2")));
+    QCOMPARE(m_events, (QStringList{QStringLiteral("note:2")}));
+    // RtMidi may drop part of a flood, the link never invents notes.
+    QVERIFY(m_notes >= 2 && m_notes <= 3001);
+}
+
+QTEST_GUILESS_MAIN(TestMidiJackIntegration)
+#include "tst_midi_jack_integration.moc"
