@@ -49,7 +49,7 @@ void ServiceRegistry::registerServices()
     add<SettingsPageManager>("SettingsPageManager",
                              [this] { return std::make_unique<SettingsPageManager>(get<GlobalDataManager>()); });
     add<SyncPageManager>("SyncPageManager", [this] { return std::make_unique<SyncPageManager>(get<GlobalDataManager>()); });
-    add<CantabileHelper>("CantabileHelper", [this] { return std::make_unique<CantabileHelper>(*this); });
+    add<CantabileHelper>("CantabileHelper", [this] { return std::make_unique<CantabileHelper>(clock()); });
     add<TLConnectHelper>("TLConnectHelper", [this] { return std::make_unique<TLConnectHelper>(*this); });
     add<MidiHelper>("MidiHelper", [this] {
         return std::make_unique<MidiHelper>(

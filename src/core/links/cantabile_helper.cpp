@@ -1,7 +1,721 @@
 #include "links/cantabile_helper.h"
 
+#include "util/clock.h"
+#include "util/logging.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QPointer>
+#include <QUrl>
+#include <QWebSocket>
+#include <QCoroSignal>
+
+using namespace std::chrono_literals;
+
 namespace tavrine {
 
-CantabileHelper::CantabileHelper(ServiceRegistry& services) : m_services(services) {}
+// Resolved once, with a value, by whichever of several events comes first (an answer, a
+// socket event, a time-out). Awaiting it resumes the coroutine from the event loop, never
+// inside the emitting object's signal.
+class CantabileHelper::Latch : public QObject {
+    Q_OBJECT
+public:
+    void release(int value)
+    {
+        if (m_done)
+            return;
+        m_done = true;
+        m_value = value;
+        Q_EMIT released();
+    }
+    bool done() const { return m_done; }
+    int value() const { return m_value; }
+
+    QCoro::Task<int> wait()
+    {
+        if (!m_done)
+            co_await qCoro(this, &Latch::released);
+        co_return m_value;
+    }
+
+Q_SIGNALS:
+    void released();
+
+private:
+    bool m_done = false;
+    int m_value = 0;
+};
+
+namespace {
+
+// Latch values.
+constexpr int kTimedOut = 0;
+constexpr int kAnswered = 1;
+constexpr int kFailed = 2;
+
+int readyStateOf(const QWebSocket& socket, bool handshakeDone)
+{
+    switch (socket.state()) {
+    case QAbstractSocket::ConnectedState:
+        return handshakeDone ? CantabileHelper::kSocketOpen : CantabileHelper::kSocketConnecting;
+    case QAbstractSocket::ClosingState:
+        return CantabileHelper::kSocketClosing;
+    case QAbstractSocket::UnconnectedState:
+        return handshakeDone ? CantabileHelper::kSocketClosed : CantabileHelper::kSocketConnecting;
+    default:
+        return CantabileHelper::kSocketConnecting;
+    }
+}
+
+// A number field; missing, null or of another type counts as -1.
+int intField(const QJsonObject& object, QLatin1String key)
+{
+    const QJsonValue value = object.value(key);
+    if (!value.isDouble())
+        return -1;
+    const double number = value.toDouble();
+    if (number != double(qint64(number)) || number < -2147483648.0 || number > 2147483647.0)
+        return -1;
+    return int(number);
+}
+
+// A text field; missing, null or of another type counts as `fallback`.
+QString textField(const QJsonObject& object, QLatin1String key, const QString& fallback)
+{
+    const QJsonValue value = object.value(key);
+    return value.isString() ? value.toString() : fallback;
+}
+
+std::optional<QJsonObject> parseObject(const QString& text)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    return document.object();
+}
+
+// The answer to request `rid` when it is one: a JSON object with "status" 200 and that "rid".
+std::optional<QJsonObject> acceptedAnswer(const QString& response, int rid)
+{
+    if (response.isEmpty())
+        return std::nullopt;
+    std::optional<QJsonObject> object = parseObject(response);
+    if (!object || intField(*object, QLatin1String("status")) != 200 || intField(*object, QLatin1String("rid")) != rid)
+        return std::nullopt;
+    return object;
+}
+
+// The port name goes inside a quoted JSON string: quotes, backslashes and control
+// characters in a typed name must not end the string early.
+QString escapeForJsonString(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        if (c == u'"' || c == u'\\') {
+            out += u'\\';
+            out += c;
+        } else if (c.unicode() < 0x20) {
+            out += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+void CantabileHelper::SocketDeleter::operator()(QWebSocket* socket) const
+{
+    // A socket may be dropped from inside one of its own signals: delete it from the loop.
+    socket->deleteLater();
+}
+
+CantabileHelper::CantabileHelper(Clock& clock, QObject* parent)
+    : QObject(parent), m_clock(clock), m_reopenTimer(clock.createTimer()), m_pingTimer(clock.createTimer())
+{
+    clearCallbacks();
+    QObject::connect(m_reopenTimer.get(), &Timer::timeout, this, &CantabileHelper::onReOpenTimer);
+    QObject::connect(m_pingTimer.get(), &Timer::timeout, this, &CantabileHelper::onPingTimer);
+}
+
+CantabileHelper::~CantabileHelper()
+{
+    if (m_socket) {
+        QWebSocket* socket = m_socket.release();
+        QObject::disconnect(socket, nullptr, this, nullptr);
+        socket->abort();
+        delete socket;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Configuration and callbacks
+
+void CantabileHelper::setURL(const QString& host) { m_socketUrl = QStringLiteral("ws://") + host + QStringLiteral("/api/socket"); }
+
+void CantabileHelper::enableAllMessages()
+{
+    m_useCC = true;
+    m_showAlerts = true;
+    m_changeSongs = true;
+    m_showChanges = true;
+}
+
+void CantabileHelper::setConnectivityCallback(StatusCallback callback)
+{
+    m_connectivityCallback = callback ? std::move(callback) : [](ConnectionStatus) {};
+}
+void CantabileHelper::setLogCallback(TextCallback callback)
+{
+    m_logCallback = callback ? std::move(callback) : [](const QString&) {};
+}
+void CantabileHelper::setSongStateCallback(TextCallback callback)
+{
+    m_songStateCallback = callback ? std::move(callback) : [](const QString&) {};
+}
+void CantabileHelper::setProgramChangeCallback(IntCallback callback)
+{
+    m_programChangeCallback = callback ? std::move(callback) : [](int) {};
+}
+void CantabileHelper::setControlChangeCallback(IntCallback callback)
+{
+    m_controlChangeCallback = callback ? std::move(callback) : [](int) {};
+}
+void CantabileHelper::setAlertCallback(TextCallback callback)
+{
+    m_alertCallback = callback ? std::move(callback) : [](const QString&) {};
+}
+
+void CantabileHelper::clearCallbacks()
+{
+    setConnectivityCallback(nullptr);
+    setLogCallback(nullptr);
+    setSongStateCallback(nullptr);
+    setProgramChangeCallback(nullptr);
+    setControlChangeCallback(nullptr);
+    setAlertCallback(nullptr);
+}
+
+void CantabileHelper::setStatus(ConnectionStatus status)
+{
+    m_linkStatus = status;
+    m_connectivityCallback(status);
+}
+
+void CantabileHelper::sendAlert(const QString& text)
+{
+    if (m_showAlerts)
+        m_alertCallback(text);
+}
+
+void CantabileHelper::log(const QString& text)
+{
+    qCDebug(lcCantabile).noquote() << text;
+    m_logCallback(text);
+}
+
+int CantabileHelper::getRequestID()
+{
+    const int rid = m_nextRequestId;
+    m_nextRequestId = rid >= kMaxRequestId ? 1 : rid + 1;
+    return rid;
+}
+
+bool CantabileHelper::reopenTimerActive() const { return m_reopenTimer->isActive(); }
+
+int CantabileHelper::networkStatus() const { return m_socket ? readyStateOf(*m_socket, m_socketReady) : kNoSocket; }
+
+// ---------------------------------------------------------------------------------------
+// Request texts
+
+QString CantabileHelper::openEndpointRequest(const QString& name, int rid)
+{
+    return QStringLiteral("{\n    \"ep\": \"/api/") + name + QStringLiteral("/\",\n    \"method\": \"OPEN\",   \n    \"rid\": ")
+           + QString::number(rid) + QStringLiteral(",\n    \"data\": {}\n    }");
+}
+
+QString CantabileHelper::closeEndpointRequest(int epid, int rid)
+{
+    return QStringLiteral("{\n    \"epid\": ") + QString::number(epid) + QStringLiteral(",\n    \"method\": \"CLOSE\",   \n    \"rid\": ")
+           + QString::number(rid) + QStringLiteral(",\n    }");
+}
+
+QString CantabileHelper::loadSongByProgramRequest(int rid, int program)
+{
+    return QStringLiteral("{\n    \"ep\": \"/api/setList/loadSongByProgram\",\n    \"method\": \"POST\",   \n    \"rid\": ")
+           + QString::number(rid) + QStringLiteral(",\n    \"data\": {\n      \"pr\": ") + QString::number(program)
+           + QStringLiteral("\n    }\n    }");
+}
+
+QString CantabileHelper::currentSongRequest(int rid)
+{
+    return QStringLiteral("{\n    \"ep\": \"/api/setList/currentSong\",   \n    \"method\": \"GET\",\n    \"rid\": ")
+           + QString::number(rid) + QStringLiteral(",\n    \"data\": {}\n    }");
+}
+
+QString CantabileHelper::watchCC6Request(int bindingsEpid, int rid, const QString& midiPortName)
+{
+    return QStringLiteral("{\n          \"method\": \"POST\",              \n          \"epid\": ") + QString::number(bindingsEpid)
+           + QStringLiteral(",\n          \"ep\": \"/watch\",              \n          \"rid\": ") + QString::number(rid)
+           + QStringLiteral(",\n          \"data\": {\n            \"name\": \"midiOutputPort.") + escapeForJsonString(midiPortName)
+           + QStringLiteral("\",\n            \"condition\": {\n                channel: 0,\n                kind: \"Controller\",\n"
+                            "                controller: 6,\n                routingMode: \"Continue\",\n                },\n"
+                            "          },\n      }\n      ");
+}
+
+// ---------------------------------------------------------------------------------------
+// Connection
+
+QCoro::Task<> CantabileHelper::connect()
+{
+    if (m_linkStatus != ConnectionStatus::disconnected)
+        co_return;
+    const quint64 session = ++m_session;
+    setStatus(ConnectionStatus::connecting);
+    log(QStringLiteral("Starting connection to Cantabile"));
+    m_listening = false;
+    m_autoReconnect = true;
+
+    QPointer<CantabileHelper> self(this);
+    const int state = co_await openNetwork();
+    // A disconnect() while the socket was opening ends this attempt for good.
+    if (!self || session != m_session)
+        co_return;
+    if (state == kSocketOpen) {
+        sendAlert(QStringLiteral("Connected to Cantabile"));
+        log(QStringLiteral("successfully connected to Cantabile"));
+        setStatus(ConnectionStatus::connected);
+        if (!m_listening)
+            co_await startListening();
+    } else {
+        sendAlert(QStringLiteral("No connection to Cantabile - will retry"));
+        log(QStringLiteral("No connection to Cantabile - will retry"));
+        reOpenNetwork();
+    }
+}
+
+QCoro::Task<> CantabileHelper::disconnect()
+{
+    ++m_session;
+    log(QStringLiteral("Starting disconnect"));
+    setStatus(ConnectionStatus::closing);
+    QPointer<CantabileHelper> self(this);
+    if (m_listening) {
+        log(QStringLiteral("Stopping listening"));
+        co_await stopListening();
+        if (!self)
+            co_return;
+    }
+    log(QStringLiteral("disconnect: closing network"));
+    co_await closeNetwork(false);
+    if (!self)
+        co_return;
+    setStatus(ConnectionStatus::disconnected);
+}
+
+QCoro::Task<> CantabileHelper::reconnect()
+{
+    QPointer<CantabileHelper> self(this);
+    co_await disconnect();
+    if (!self)
+        co_return;
+    co_await m_clock.sleep(kReconnectPause);
+    if (!self)
+        co_return;
+    co_await connect();
+}
+
+QCoro::Task<int> CantabileHelper::openNetwork()
+{
+    if (m_socket && networkStatus() != kSocketClosed)
+        co_return m_networkState = networkStatus();
+
+    log(QStringLiteral("trying to connect to ") + m_socketUrl);
+    dropSocket();
+    m_socket.reset(new QWebSocket());
+    m_socketReady = false;
+    QWebSocket* socket = m_socket.get();
+    const quint64 serial = ++m_socketSerial;
+    socket->setMaxAllowedIncomingMessageSize(kMaxIncomingMessageSize);
+    socket->setMaxAllowedIncomingFrameSize(kMaxIncomingMessageSize);
+
+    Latch opened;
+    QObject::connect(socket, &QWebSocket::connected, &opened, [&opened] { opened.release(kAnswered); });
+    QObject::connect(socket, &QWebSocket::disconnected, &opened, [&opened] { opened.release(kFailed); });
+    QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), &opened, [&opened] { opened.release(kFailed); });
+    std::unique_ptr<Timer> timeout = m_clock.createTimer();
+    QObject::connect(timeout.get(), &Timer::timeout, &opened, [&opened] { opened.release(kTimedOut); });
+    timeout->start(kConnectTimeout, true);
+
+    QPointer<CantabileHelper> self(this);
+    socket->open(QUrl(m_socketUrl));
+    const int outcome = co_await opened.wait();
+    if (!self)
+        co_return kNoSocket;
+    if (m_socketSerial != serial || !m_socket) // dropped by a disconnect while opening
+        co_return kNoSocket;
+    QObject::disconnect(socket, nullptr, &opened, nullptr);
+
+    if (outcome == kAnswered && socket->state() == QAbstractSocket::ConnectedState) {
+        m_socketReady = true;
+        m_awaitingPong = false;
+        if (m_pingInterval > 0ms)
+            m_pingTimer->start(m_pingInterval);
+        log(QStringLiteral("Subscribing to connection"));
+        QObject::connect(socket, &QWebSocket::textMessageReceived, this, &CantabileHelper::onEventReceived);
+        QObject::connect(socket, &QWebSocket::binaryMessageReceived, this,
+                         [this](const QByteArray& message) { onEventReceived(QString::fromUtf8(message)); });
+        QObject::connect(socket, &QWebSocket::pong, this, [this] { m_awaitingPong = false; });
+        QObject::connect(socket, &QWebSocket::disconnected, this, &CantabileHelper::onDoneReceived);
+    } else {
+        dropSocket();
+    }
+    co_return m_networkState = networkStatus();
+}
+
+void CantabileHelper::dropSocket()
+{
+    ++m_socketSerial;
+    m_pingTimer->stop();
+    m_socketReady = false;
+    if (!m_socket)
+        return;
+    QWebSocket* socket = m_socket.get();
+    QObject::disconnect(socket, nullptr, this, nullptr);
+    if (socket->state() != QAbstractSocket::UnconnectedState)
+        socket->abort();
+    m_socket.reset();
+}
+
+void CantabileHelper::reOpenNetwork()
+{
+    log(QStringLiteral("retrying to re-open connection"));
+    m_reopenAttempts = 0;
+    setStatus(ConnectionStatus::connecting);
+    m_reopenTimer->start(kReopenInterval);
+}
+
+void CantabileHelper::onReOpenTimer()
+{
+    ++m_reopenAttempts;
+    if (m_reopenAttempts > kMaxReopenAttempts) {
+        sendAlert(QStringLiteral("Too many connection timeouts - giving up!"));
+        log(QStringLiteral("Too many connection timeouts - giving up!"));
+        disconnect();
+        return;
+    }
+    if (!m_socketUrl.isEmpty())
+        reopenAttempt(m_session);
+}
+
+QCoro::Task<> CantabileHelper::reopenAttempt(quint64 session)
+{
+    QPointer<CantabileHelper> self(this);
+    const int state = co_await openNetwork();
+    // Only the attempt that opens the socket while the timer still runs finishes the re-open.
+    if (!self || session != m_session || !m_reopenTimer->isActive() || state != kSocketOpen)
+        co_return;
+    log(QStringLiteral("network successfully reconnected"));
+    setStatus(ConnectionStatus::connected);
+    m_reopenTimer->stop();
+    sendAlert(QStringLiteral("Connected to Cantabile"));
+    log(QStringLiteral("Successfully connected to Cantabile"));
+    co_await openEndpoints();
+}
+
+QCoro::Task<> CantabileHelper::closeNetwork(bool keepTimer)
+{
+    log(QStringLiteral("closing network connection"));
+    if (!keepTimer) {
+        m_autoReconnect = false;
+        m_reopenTimer->stop();
+    }
+    m_pingTimer->stop();
+    if (!m_socket)
+        co_return;
+    QWebSocket* socket = m_socket.get();
+    if (m_socketReady && socket->state() == QAbstractSocket::ConnectedState) {
+        // Close politely and wait for the host's reply, but not for ever.
+        Latch closed;
+        QObject::connect(socket, &QWebSocket::disconnected, &closed, [&closed] { closed.release(kAnswered); });
+        std::unique_ptr<Timer> timeout = m_clock.createTimer();
+        QObject::connect(timeout.get(), &Timer::timeout, &closed, [&closed] { closed.release(kTimedOut); });
+        timeout->start(kResponseTimeout, true);
+        QPointer<CantabileHelper> self(this);
+        const quint64 serial = m_socketSerial;
+        socket->close();
+        co_await closed.wait();
+        if (!self || m_socketSerial != serial || !m_socket)
+            co_return;
+    }
+    dropSocket();
+    m_networkState = kNoSocket;
+}
+
+void CantabileHelper::onDoneReceived()
+{
+    log(QStringLiteral("Connection hang-up received"));
+    if (m_linkStatus == ConnectionStatus::closing || m_linkStatus == ConnectionStatus::disconnected)
+        return;
+    // The socket has ended already: closing it does not wait.
+    closeNetwork(m_autoReconnect);
+    m_linkStatus = ConnectionStatus::disconnected;
+    if (m_autoReconnect) {
+        sendAlert(QStringLiteral("Connection lost - reconnecting..."));
+        log(QStringLiteral("Connection lost - reconnecting..."));
+        reOpenNetwork();
+    }
+}
+
+void CantabileHelper::onPingTimer()
+{
+    if (!m_socket || !m_socketReady)
+        return;
+    if (m_awaitingPong) {
+        // No pong for a whole interval: the host or the network is gone.
+        log(QStringLiteral("no answer to keep-alive ping"));
+        m_pingTimer->stop();
+        m_socket->abort();
+        return;
+    }
+    m_awaitingPong = true;
+    m_socket->ping();
+}
+
+// ---------------------------------------------------------------------------------------
+// Requests and events
+
+QCoro::Task<QString> CantabileHelper::sendAndWait(QString text)
+{
+    if (!m_socket || networkStatus() != kSocketOpen)
+        co_return QString();
+    m_socket->sendTextMessage(text);
+    m_responsePending = true;
+    m_lastResponse.clear();
+
+    // A request sent while another still waits takes over the answer.
+    if (m_responseLatch)
+        m_responseLatch->release(kTimedOut);
+    Latch answered;
+    m_responseLatch = &answered;
+    std::unique_ptr<Timer> timeout = m_clock.createTimer();
+    QObject::connect(timeout.get(), &Timer::timeout, &answered, [&answered] { answered.release(kTimedOut); });
+    timeout->start(kResponseTimeout, true);
+
+    QPointer<CantabileHelper> self(this);
+    const int outcome = co_await answered.wait();
+    if (!self)
+        co_return QString();
+    if (m_responseLatch == &answered)
+        m_responseLatch = nullptr;
+    // After a time-out the request stays pending: the next message is its late answer.
+    co_return outcome == kAnswered ? m_lastResponse : QString();
+}
+
+void CantabileHelper::onEventReceived(const QString& message)
+{
+    if (m_responsePending) {
+        m_responsePending = false;
+        m_lastResponse = message;
+        if (m_responseLatch)
+            m_responseLatch->release(kAnswered);
+        return;
+    }
+    const std::optional<QJsonObject> event = parseObject(message);
+    if (!event)
+        return;
+    const QString eventName = textField(*event, QLatin1String("eventName"), QString());
+    if (eventName == QLatin1String("songChanged"))
+        processSongChanged(*event);
+    else if (eventName == QLatin1String("currentStateChanged"))
+        processCurrentStateChanged(*event);
+    else if (eventName == QLatin1String("invoked"))
+        processInvoked(*event);
+    // "", "currentSongChanged" and every other event are not used.
+}
+
+QCoro::Task<> CantabileHelper::startListening()
+{
+    if (m_listening)
+        co_return;
+    QPointer<CantabileHelper> self(this);
+    if (m_linkStatus == ConnectionStatus::connected) {
+        co_await openEndpoints();
+        if (!self)
+            co_return;
+    }
+    m_listening = true;
+}
+
+QCoro::Task<> CantabileHelper::stopListening()
+{
+    if (!m_listening)
+        co_return;
+    QPointer<CantabileHelper> self(this);
+    co_await closeEndpoints();
+    if (!self)
+        co_return;
+    m_listening = false;
+}
+
+QCoro::Task<> CantabileHelper::openEndpoints()
+{
+    log(QStringLiteral("open Cantabile endpoints"));
+    QPointer<CantabileHelper> self(this);
+    if (m_showChanges || m_changeSongs) {
+        co_await openSongEndpoint();
+        if (!self)
+            co_return;
+    }
+    if (m_useCC) {
+        co_await openBindingsEndpoint();
+        if (!self)
+            co_return;
+        co_await subscribeToCC6();
+        if (!self)
+            co_return;
+    }
+    m_listening = true;
+}
+
+QCoro::Task<QString> CantabileHelper::openEndpoint(const QString& name)
+{
+    const int rid = getRequestID();
+    const QString response = co_await sendAndWait(openEndpointRequest(name, rid));
+    co_return acceptedAnswer(response, rid) ? response : QString();
+}
+
+QCoro::Task<int> CantabileHelper::openSongEndpoint()
+{
+    if (m_linkStatus != ConnectionStatus::connected)
+        co_return -1;
+    QPointer<CantabileHelper> self(this);
+    const QString response = co_await openEndpoint(QStringLiteral("song"));
+    if (!self)
+        co_return -1;
+    const std::optional<QJsonObject> answer = response.isEmpty() ? std::nullopt : parseObject(response);
+    if (!answer) {
+        m_songEndpointId = -1;
+        co_return -1;
+    }
+    m_songEndpointId = intField(*answer, QLatin1String("epid"));
+    const QJsonValue data = answer->value(QLatin1String("data"));
+    if (data.isObject())
+        m_songName = textField(data.toObject(), QLatin1String("name"), QStringLiteral("unknown song"));
+    co_return m_songEndpointId;
+}
+
+QCoro::Task<int> CantabileHelper::openBindingsEndpoint()
+{
+    QPointer<CantabileHelper> self(this);
+    const QString response = co_await openEndpoint(QStringLiteral("bindings"));
+    if (!self)
+        co_return -1;
+    const std::optional<QJsonObject> answer = response.isEmpty() ? std::nullopt : parseObject(response);
+    m_bindingsEndpointId = answer ? intField(*answer, QLatin1String("epid")) : -1;
+    co_return m_bindingsEndpointId;
+}
+
+QCoro::Task<int> CantabileHelper::subscribeToCC6()
+{
+    const int rid = getRequestID();
+    if (m_bindingsEndpointId == -1)
+        co_return -1;
+    const QString response = co_await sendAndWait(watchCC6Request(m_bindingsEndpointId, rid, m_midiPortName));
+    co_return acceptedAnswer(response, rid) ? 1 : -1;
+}
+
+QCoro::Task<> CantabileHelper::closeEndpoints()
+{
+    log(QStringLiteral("close Cantabile endpoints"));
+    QPointer<CantabileHelper> self(this);
+    if (m_songEndpointId != -1) {
+        co_await sendAndWait(closeEndpointRequest(m_songEndpointId, getRequestID()));
+        if (!self)
+            co_return;
+        m_songEndpointId = -1;
+    }
+    if (m_bindingsEndpointId != -1) {
+        co_await sendAndWait(closeEndpointRequest(m_bindingsEndpointId, getRequestID()));
+        if (!self)
+            co_return;
+        m_bindingsEndpointId = -1;
+    }
+}
+
+QCoro::Task<> CantabileHelper::loadSong(int program)
+{
+    co_await sendAndWait(loadSongByProgramRequest(getRequestID(), program));
+}
+
+QCoro::Task<> CantabileHelper::processSongChanged(QJsonObject event)
+{
+    if (m_songEndpointId == -1 || intField(event, QLatin1String("epid")) != m_songEndpointId)
+        co_return;
+    const QJsonValue dataValue = event.value(QLatin1String("data"));
+    if (!dataValue.isObject())
+        co_return;
+    const QJsonObject data = dataValue.toObject();
+    const QString none = QStringLiteral("- none -");
+    const QString name = textField(data, QLatin1String("name"), none);
+    const QString state = textField(data, QLatin1String("currentState"), none);
+
+    m_songStateCallback(name + QStringLiteral(" - ") + state);
+    m_songName = name;
+    log(QStringLiteral("Song change event received - ") + name + QStringLiteral(" - ") + state);
+    log(QStringLiteral("now getting PC information..."));
+    if (!m_changeSongs)
+        co_return;
+
+    const int rid = getRequestID();
+    QPointer<CantabileHelper> self(this);
+    const QString response = co_await sendAndWait(currentSongRequest(rid));
+    if (!self)
+        co_return;
+    const std::optional<QJsonObject> answer = acceptedAnswer(response, rid);
+    if (!answer)
+        co_return;
+    const QJsonObject item = answer->value(QLatin1String("data")).toObject().value(QLatin1String("item")).toObject();
+    const int program = intField(item, QLatin1String("pr"));
+    log(QStringLiteral("song change PC = ") + QString::number(program));
+    if (program != -1)
+        m_programChangeCallback(program);
+}
+
+void CantabileHelper::processCurrentStateChanged(const QJsonObject& event)
+{
+    if (m_songEndpointId == -1 || intField(event, QLatin1String("epid")) != m_songEndpointId)
+        return;
+    const QJsonValue dataValue = event.value(QLatin1String("data"));
+    if (!dataValue.isObject())
+        return;
+    const QString state = textField(dataValue.toObject(), QLatin1String("currentState"), QStringLiteral("- none -"));
+    if (!m_showChanges)
+        return;
+    log(QStringLiteral("Song and State change: ") + m_songName + QStringLiteral(" - ") + state);
+    m_songStateCallback(m_songName + QStringLiteral(" - ") + state);
+}
+
+void CantabileHelper::processInvoked(const QJsonObject& event)
+{
+    if (m_bindingsEndpointId == -1 || intField(event, QLatin1String("epid")) != m_bindingsEndpointId)
+        return;
+    const QJsonValue dataValue = event.value(QLatin1String("data"));
+    if (!dataValue.isObject())
+        return;
+    const QJsonObject data = dataValue.toObject();
+    const int controller = intField(data, QLatin1String("controller"));
+    const int value = intField(data, QLatin1String("value"));
+    if (controller == 6 && value != -1 && m_useCC) {
+        log(QStringLiteral("Control Change 6: ") + QString::number(value));
+        m_controlChangeCallback(value);
+    }
+}
 
 } // namespace tavrine
+
+#include "cantabile_helper.moc"
