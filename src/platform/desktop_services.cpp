@@ -2,6 +2,7 @@
 
 #include "midi_devices_rtmidi.h"
 #include "preferences_store_qsettings.h"
+#include "service_discovery_avahi.h"
 #include "wake_lock_dbus.h"
 #include "window_manager_widget.h"
 
@@ -84,7 +85,7 @@ void registerPlatformServices(PlatformRegistry& registry, QMainWindow& window)
     const auto name = [](const char* text) { return QString::fromLatin1(text); };
     registry.registerService(name(kFolderPicker), std::make_unique<DialogFolderPicker>(window));
     registry.registerService(name(kMidiDevices), std::make_unique<RtMidiDeviceService>());
-    // kServiceDiscovery: registered here by its link work.
+    registry.registerService(name(kServiceDiscovery), std::make_unique<AvahiServiceDiscovery>());
     registry.registerService(name(kPackageInfo), std::make_unique<BuildPackageInfo>());
     registry.registerService(name(kPathProvider), std::make_unique<QtStandardDirectories>());
     registry.registerService(name(kScreenInfo), std::make_unique<WindowScreenInfo>(window));

@@ -50,7 +50,7 @@ void ServiceRegistry::registerServices()
                              [this] { return std::make_unique<SettingsPageManager>(get<GlobalDataManager>()); });
     add<SyncPageManager>("SyncPageManager", [this] { return std::make_unique<SyncPageManager>(get<GlobalDataManager>()); });
     add<CantabileHelper>("CantabileHelper", [this] { return std::make_unique<CantabileHelper>(clock()); });
-    add<TLConnectHelper>("TLConnectHelper", [this] { return std::make_unique<TLConnectHelper>(*this); });
+    add<TLConnectHelper>("TLConnectHelper", [this] { return std::make_unique<TLConnectHelper>(*m_clock, m_platform); });
     add<MidiHelper>("MidiHelper", [this] {
         return std::make_unique<MidiHelper>(
             m_platform.get<MidiDeviceService>(QString::fromLatin1(platform_names::kMidiDevices)));

@@ -1,7 +1,494 @@
 #include "links/tl_connect_helper.h"
 
+#include "platform/platform_registry.h"
+#include "util/clock.h"
+#include "util/logging.h"
+
+#include <QCoroSignal>
+#include <QHostAddress>
+#include <QStringDecoder>
+#include <QTcpServer>
+#include <QTcpSocket>
+
 namespace tavrine {
 
-TLConnectHelper::TLConnectHelper(ServiceRegistry& services) : m_services(services) {}
+namespace {
+
+constexpr std::chrono::milliseconds kConnectInterval{2000};
+constexpr std::chrono::milliseconds kConnectTimeOut{1000};
+constexpr int kMaxConnectAttempts = 60;
+
+// Blocks from the master carry a UTF-8 text with a prefix naming its kind.
+const QString kSongChangePrefix = QStringLiteral("SongChange: ");
+const QString kCommandPrefix = QStringLiteral("Command: ");
+
+QString extractIP(const NetworkService& service)
+{
+    return service.addresses.isEmpty() ? QString() : service.addresses.first();
+}
+
+QString addressAndPort(const QString& address, int port)
+{
+    return address + QStringLiteral(", port ") + QString::number(port);
+}
+
+} // namespace
+
+// Ends one connection attempt: the first of connected, error, time-out or the helper's
+// destruction decides, and the awaiting coroutine goes on.
+class ConnectAttempt final : public QObject {
+    Q_OBJECT
+public:
+    void finish(bool ok, const QString& error)
+    {
+        if (m_finished)
+            return;
+        m_finished = true;
+        m_ok = ok;
+        m_error = error;
+        Q_EMIT finished();
+    }
+    bool isFinished() const { return m_finished; }
+    bool ok() const { return m_ok; }
+    QString error() const { return m_error; }
+
+Q_SIGNALS:
+    void finished();
+
+private:
+    bool m_finished = false;
+    bool m_ok = false;
+    QString m_error;
+};
+
+TLConnectHelper::TLConnectHelper(Clock& clock, PlatformRegistry& platform) : m_clock(clock), m_platform(platform)
+{
+    clearCallbacks();
+}
+
+TLConnectHelper::~TLConnectHelper()
+{
+    clearCallbacks();
+    tearDownClient();
+    m_registrationHandle.reset();
+    for (QTcpSocket* socket : std::as_const(m_clientSockets)) {
+        QObject::disconnect(socket, nullptr, this, nullptr);
+        socket->abort();
+    }
+    m_clientSockets.clear();
+    m_serverSocket.reset();
+}
+
+// ---- master ---------------------------------------------------------------------------------
+
+void TLConnectHelper::startServer(const QString& name)
+{
+    // Starting is synchronous from here to the end (binding and announcing do not wait), so a
+    // second start can only come after the first has finished: it finds the server
+    // connected and does nothing, or, after a failed bind, tries again with no server left over.
+    if (m_serverStatus == ConnectionStatus::connected)
+        return;
+    log(QStringLiteral("starting server"));
+    m_serverName = name;
+    setServerStatus(ConnectionStatus::disconnected);
+    m_clientSockets.clear();
+    log(QStringLiteral("get IP address"));
+    log(QStringLiteral("start server socket"));
+
+    const QHostAddress address(QHostAddress::AnyIPv4);
+    auto server = std::make_unique<QTcpServer>();
+    const bool portValid = m_serverPort >= 0 && m_serverPort <= 65535;
+    if (!portValid || !server->listen(address, quint16(m_serverPort))) {
+        qCWarning(lcConnect) << "cannot listen on port" << m_serverPort << ":"
+                             << (portValid ? server->errorString() : QStringLiteral("port out of range"));
+        sendAlert(QStringLiteral("Error starting connection server!"));
+        log(QStringLiteral("error starting server"));
+        return;
+    }
+    m_serverSocket = std::move(server);
+    const int port = m_serverSocket->serverPort();
+    const QString where = addressAndPort(address.toString(), port);
+    log(QStringLiteral("server successfully bound to ip: \n     ") + where);
+    connect(m_serverSocket.get(), &QTcpServer::newConnection, this, &TLConnectHelper::onConnect);
+    log(QStringLiteral("server now listening for connections"));
+    if (ServiceDiscovery* service = discovery())
+        m_registrationHandle = service->registerService(m_serverName, QString::fromLatin1(kServiceType), port);
+    setServerStatus(ConnectionStatus::connected);
+    sendAlert(QStringLiteral("Server started at \n") + where);
+    log(QStringLiteral("Server successfully started at \n     ") + where);
+}
+
+void TLConnectHelper::onConnect()
+{
+    while (m_serverSocket && m_serverSocket->hasPendingConnections()) {
+        QTcpSocket* socket = m_serverSocket->nextPendingConnection();
+        sendAlert(QStringLiteral("Server: new client connecting"));
+        log(QStringLiteral("new client connecting to server"));
+        m_clientSockets.append(socket);
+        // Slaves send nothing the master needs: whatever arrives is dropped unread, so no
+        // buffer grows however much a peer sends.
+        connect(socket, &QTcpSocket::readyRead, this, [socket] { socket->skip(socket->bytesAvailable()); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { onClientDone(socket); });
+    }
+}
+
+void TLConnectHelper::onClientDone(QTcpSocket* socket)
+{
+    if (!m_clientSockets.removeOne(socket))
+        return;
+    sendAlert(QStringLiteral("Server: client disconnecting"));
+    log(QStringLiteral("client disconnecting from server"));
+    QObject::disconnect(socket, nullptr, this, nullptr);
+    socket->deleteLater();
+}
+
+void TLConnectHelper::stopServer()
+{
+    if (m_serverStatus == ConnectionStatus::disconnected)
+        return;
+    if (m_registrationHandle) {
+        m_registrationHandle.reset();
+        log(QStringLiteral("Network broadcast for server stopped"));
+    }
+    if (m_serverSocket)
+        m_serverSocket->close();
+    log(QStringLiteral("disconnecting all clients"));
+    for (QTcpSocket* socket : std::as_const(m_clientSockets)) {
+        QObject::disconnect(socket, nullptr, this, nullptr);
+        socket->abort();
+        // The socket may be the sender of the signal being handled right now.
+        socket->setParent(nullptr);
+        socket->deleteLater();
+    }
+    m_clientSockets.clear();
+    m_serverSocket.reset();
+    setServerStatus(ConnectionStatus::disconnected);
+    sendAlert(QStringLiteral("Connection Server stopped"));
+    log(QStringLiteral("server stopped"));
+}
+
+void TLConnectHelper::restartServer()
+{
+    stopServer();
+    startServer(m_serverName);
+}
+
+void TLConnectHelper::sendSongChange(const QString& text) { sendMessage(kSongChangePrefix + text); }
+
+void TLConnectHelper::sendCommand(const QString& text) { sendMessage(kCommandPrefix + text); }
+
+void TLConnectHelper::sendMessage(const QString& text)
+{
+    log(QStringLiteral("sending message to all clients: ") + text);
+    const QByteArray bytes = text.toUtf8();
+    for (QTcpSocket* socket : std::as_const(m_clientSockets))
+        socket->write(bytes);
+}
+
+bool TLConnectHelper::isListening() const { return m_serverSocket && m_serverSocket->isListening(); }
+
+int TLConnectHelper::listeningPort() const { return isListening() ? m_serverSocket->serverPort() : 0; }
+
+// ---- slave ----------------------------------------------------------------------------------
+
+void TLConnectHelper::startClient(const QString& name)
+{
+    log(QStringLiteral("starting network client"));
+    // A repeated start replaces whatever an earlier one left running, so there is always at
+    // most one discovery, one connect timer and one connection to the master.
+    tearDownClient();
+    m_serverName = name;
+    m_foundServices.clear();
+    log(QStringLiteral("Initializing discovery"));
+    if (ServiceDiscovery* service = discovery()) {
+        m_discoveryHandle = service->browse(QString::fromLatin1(kServiceType),
+                                            [this](const NetworkService& found, ServiceEventStatus status) {
+                                                onServiceEvent(found, status);
+                                            });
+        log(QStringLiteral("Network discovery started"));
+    }
+    m_connectAttempts = 0;
+    m_stoppedOnPurpose = false;
+    startConnectTimer();
+    setClientStatus(ConnectionStatus::connecting);
+    log(QStringLiteral("connection Timer started"));
+}
+
+void TLConnectHelper::startConnectTimer()
+{
+    m_stoppedOnPurpose = false;
+    if (m_connectTimer) {
+        m_connectTimer->stop();
+        m_connectTimer.release()->deleteLater();
+    }
+    m_connectTimer = m_clock.createTimer();
+    connect(m_connectTimer.get(), &Timer::timeout, this, &TLConnectHelper::onConnectTimer);
+    m_connectTimer->start(kConnectInterval);
+}
+
+bool TLConnectHelper::isConnectTimerActive() const { return m_connectTimer && m_connectTimer->isActive(); }
+
+void TLConnectHelper::stopClient()
+{
+    log(QStringLiteral("stopping network connection"));
+    ++m_clientGeneration;
+    if (m_connectTimer) {
+        // stopClient may run inside the timer's own tick: delete it from the event loop.
+        m_connectTimer->stop();
+        m_connectTimer.release()->deleteLater();
+    }
+    if (m_discoveryHandle) {
+        log(QStringLiteral("stopping network discovery"));
+        m_discoveryHandle.reset();
+    }
+    cancelMasterSubscription();
+    m_stoppedOnPurpose = true;
+    dropMasterSocket();
+    setClientStatus(ConnectionStatus::disconnected);
+    log(QStringLiteral("disconnected from service"));
+}
+
+void TLConnectHelper::restartClient()
+{
+    if (m_clientStatus != ConnectionStatus::disconnected)
+        stopClient();
+    m_stoppedOnPurpose = false;
+    startClient(m_serverName);
+}
+
+void TLConnectHelper::tearDownClient()
+{
+    ++m_clientGeneration;
+    if (m_connectTimer) {
+        m_connectTimer->stop();
+        m_connectTimer.release()->deleteLater();
+    }
+    m_discoveryHandle.reset();
+    cancelMasterSubscription();
+    dropMasterSocket();
+}
+
+void TLConnectHelper::cancelMasterSubscription()
+{
+    for (const QMetaObject::Connection& connection : std::as_const(m_masterSubscription))
+        QObject::disconnect(connection);
+    m_masterSubscription.clear();
+}
+
+void TLConnectHelper::dropMasterSocket()
+{
+    if (!m_masterSocket)
+        return;
+    QTcpSocket* socket = m_masterSocket;
+    m_masterSocket = nullptr;
+    socket->close();
+    socket->deleteLater();
+}
+
+void TLConnectHelper::onServiceEvent(const NetworkService& service, ServiceEventStatus status)
+{
+    log(QStringLiteral("Network event received"));
+    log(QStringLiteral("event is: ")
+        + (status == ServiceEventStatus::found ? QStringLiteral("found") : QStringLiteral("lost")));
+    if (status == ServiceEventStatus::found) {
+        log(QStringLiteral("Service found: ") + service.name + QStringLiteral(" - ") + extractIP(service)
+            + QLatin1Char(':') + QString::number(service.port));
+        if (!m_foundServices.contains(service))
+            m_foundServices.append(service);
+    } else {
+        log(QStringLiteral("Network service lost : ") + service.name);
+        m_foundServices.removeAll(service);
+    }
+}
+
+void TLConnectHelper::onConnectTimer()
+{
+    log(QStringLiteral("Connect Timer ticks..."));
+    if (!m_noTimeOut) {
+        ++m_connectAttempts;
+        if (m_connectAttempts > kMaxConnectAttempts) {
+            sendAlert(QStringLiteral("Too many connection timeouts - giving up!"));
+            log(QStringLiteral("too many connection timeouts - giving up!"));
+            stopClient();
+            return;
+        }
+    }
+    if (m_foundServices.isEmpty())
+        log(QStringLiteral("no services resolved yet"));
+    scanServices(m_foundServices, m_clientGeneration);
+}
+
+QCoro::Task<> TLConnectHelper::scanServices(QList<NetworkService> services, quint64 generation)
+{
+    QPointer<TLConnectHelper> self(this);
+    for (const NetworkService& service : services) {
+        // The search may have ended, or another tick's attempt may have connected, while
+        // this one waited.
+        if (!self || generation != m_clientGeneration || m_masterSocket)
+            co_return;
+        log(QStringLiteral("checking services: ") + service.name);
+        if (service.name != m_serverName)
+            continue;
+        const QString address = extractIP(service);
+        const QString where = addressAndPort(address, service.port);
+        sendAlert(QStringLiteral("Master found at ") + where);
+        log(QStringLiteral("Master server found at ") + where);
+        log(QStringLiteral("now trying to connect to master"));
+        log(QStringLiteral("connection attempt..."));
+
+        auto socket = std::make_unique<QTcpSocket>();
+        // Bounds what the slave buffers from the start, whatever the master sends.
+        socket->setReadBufferSize(kMaxBlockBytes);
+        QString error;
+        const bool ok = co_await openConnection(*socket, address, service.port, error);
+        if (!self)
+            co_return;
+        if (!ok) {
+            log(QStringLiteral("connection error: ") + error);
+            continue;
+        }
+        if (generation != m_clientGeneration || m_masterSocket) {
+            // Too late: the client was stopped or another attempt got there first.
+            socket->abort();
+            co_return;
+        }
+        log(QStringLiteral("connected successfully"));
+        socket->setParent(this);
+        m_masterSocket = socket.release();
+        setClientStatus(ConnectionStatus::connected);
+        sendAlert(QStringLiteral("Connected to master!"));
+        log(QStringLiteral("successfully connected to master!"));
+        if (m_connectTimer) {
+            m_connectTimer->stop();
+            m_connectTimer.release()->deleteLater();
+        }
+        m_masterSubscription << connect(m_masterSocket, &QTcpSocket::readyRead, this, &TLConnectHelper::onEventReceived)
+                             << connect(m_masterSocket, &QTcpSocket::disconnected, this,
+                                        &TLConnectHelper::onDoneReceived);
+        if (m_masterSocket->bytesAvailable() > 0)
+            onEventReceived();
+        co_return;
+    }
+}
+
+QCoro::Task<bool> TLConnectHelper::openConnection(QTcpSocket& socket, const QString& address, int port,
+                                                  QString& error)
+{
+    ConnectAttempt attempt;
+    connect(&socket, &QTcpSocket::connected, &attempt, [&attempt] { attempt.finish(true, {}); });
+    connect(&socket, &QTcpSocket::errorOccurred, &attempt,
+            [&attempt, &socket] { attempt.finish(false, socket.errorString()); });
+    connect(this, &QObject::destroyed, &attempt,
+            [&attempt] { attempt.finish(false, QStringLiteral("Connection closed")); });
+    std::unique_ptr<Timer> timer = m_clock.createTimer();
+    connect(timer.get(), &Timer::timeout, &attempt,
+            [&attempt] { attempt.finish(false, QStringLiteral("Connection timed out")); });
+
+    // Only a literal IPv4 address from discovery is dialled: no name look-up on a peer's word.
+    QHostAddress host;
+    if (!host.setAddress(address) || host.protocol() != QAbstractSocket::IPv4Protocol)
+        attempt.finish(false, QStringLiteral("Invalid address \"") + address + QLatin1Char('"'));
+    else if (port < 1 || port > 65535)
+        attempt.finish(false, QStringLiteral("Invalid port ") + QString::number(port));
+    else {
+        timer->start(kConnectTimeOut, true);
+        socket.connectToHost(host, quint16(port));
+    }
+    if (!attempt.isFinished())
+        co_await qCoro(&attempt, &ConnectAttempt::finished);
+    timer->stop();
+    QObject::disconnect(&socket, nullptr, &attempt, nullptr);
+    if (!attempt.ok())
+        socket.abort();
+    error = attempt.error();
+    co_return attempt.ok();
+}
+
+void TLConnectHelper::onEventReceived()
+{
+    if (!m_masterSocket)
+        return;
+    // Each block read is one message; the read buffer's bound keeps a block finite.
+    const QByteArray bytes = m_masterSocket->readAll();
+    if (bytes.isEmpty())
+        return;
+    log(QStringLiteral("Event received"));
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError()) {
+        log(QStringLiteral("received data is not valid UTF-8"));
+        text.clear();
+    }
+    log(QStringLiteral("received data from master - ") + text);
+    if (text.startsWith(kSongChangePrefix))
+        m_songLoadCallback(text.mid(kSongChangePrefix.size()));
+    else if (text.startsWith(kCommandPrefix))
+        m_commandCallback(text.mid(kCommandPrefix.size()));
+}
+
+void TLConnectHelper::onDoneReceived()
+{
+    cancelMasterSubscription();
+    dropMasterSocket();
+    if (m_stoppedOnPurpose) {
+        sendAlert(QStringLiteral("Network disconnected"));
+        log(QStringLiteral("Disconnect received from network"));
+        m_stoppedOnPurpose = false;
+        setClientStatus(ConnectionStatus::disconnected);
+        return;
+    }
+    sendAlert(QStringLiteral("Connection lost - reconnecting..."));
+    log(QStringLiteral("Connection lost - reconnecting..."));
+    setClientStatus(ConnectionStatus::connecting);
+    m_connectAttempts = 0;
+    startConnectTimer();
+}
+
+// ---- both -----------------------------------------------------------------------------------
+
+void TLConnectHelper::clearCallbacks()
+{
+    m_connectivityCallback = [](ConnectionStatus) {};
+    m_songLoadCallback = [](const QString&) {};
+    m_commandCallback = [](const QString&) {};
+    m_alertCallback = [](const QString&) {};
+    m_logCallback = [](const QString&) {};
+}
+
+void TLConnectHelper::setServerStatus(ConnectionStatus status)
+{
+    m_serverStatus = status;
+    m_connectivityCallback(status);
+}
+
+void TLConnectHelper::setClientStatus(ConnectionStatus status)
+{
+    m_clientStatus = status;
+    m_connectivityCallback(status);
+}
+
+void TLConnectHelper::sendAlert(const QString& text)
+{
+    if (m_showAlerts)
+        m_alertCallback(text);
+}
+
+void TLConnectHelper::log(const QString& text)
+{
+    qCDebug(lcConnect).noquote() << text;
+    m_logCallback(text);
+}
+
+ServiceDiscovery* TLConnectHelper::discovery()
+{
+    auto* service = m_platform.get<ServiceDiscovery>(QString::fromLatin1(platform_names::kServiceDiscovery));
+    if (!service && !m_discoveryMissingLogged) {
+        m_discoveryMissingLogged = true;
+        log(QStringLiteral("network discovery is not available"));
+    }
+    return service;
+}
 
 } // namespace tavrine
+
+#include "tl_connect_helper.moc"

@@ -1,20 +1,132 @@
 #pragma once
 
+#include "links/connection_status.h"
+#include "platform/service_discovery.h"
+
+#include <QCoroTask>
+#include <QList>
 #include <QObject>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class QTcpServer;
+class QTcpSocket;
 
 namespace tavrine {
 
-class ServiceRegistry;
+class Clock;
+class PlatformRegistry;
+class Timer;
 
-// The TL Connect link: master and slave over TCP with DNS-SD discovery.
-// Not built yet: it holds no state and does nothing until its own work lands.
+// The TL Connect link. As master it serves TCP on `serverPort`, announces itself by DNS-SD
+// as "_tavrine._tcp" under `serverName` and sends song changes and commands to every
+// connected slave. As slave it browses for the master's name, connects to it and hands
+// what it receives to the callbacks. Which role it plays depends on which operations are
+// called; everything runs on the event loop.
 class TLConnectHelper : public QObject {
     Q_OBJECT
 public:
-    explicit TLConnectHelper(ServiceRegistry& services);
+    using StatusCallback = std::function<void(ConnectionStatus)>;
+    using TextCallback = std::function<void(const QString&)>;
+
+    static constexpr char kServiceType[] = "_tavrine._tcp";
+    // Upper bound of one block read from the master; a longer block is read in pieces.
+    static constexpr qint64 kMaxBlockBytes = 64 * 1024;
+
+    TLConnectHelper(Clock& clock, PlatformRegistry& platform);
+    ~TLConnectHelper() override;
+
+    // Master.
+    void startServer(const QString& name);
+    void stopServer();
+    void restartServer();
+    void sendSongChange(const QString& text);
+    void sendCommand(const QString& text);
+
+    // Slave.
+    void startClient(const QString& name);
+    void stopClient();
+    void restartClient();
+
+    void clearCallbacks();
+    void setConnectivityCallback(StatusCallback callback) { m_connectivityCallback = std::move(callback); }
+    void setSongLoadCallback(TextCallback callback) { m_songLoadCallback = std::move(callback); }
+    void setCommandCallback(TextCallback callback) { m_commandCallback = std::move(callback); }
+    void setAlertCallback(TextCallback callback) { m_alertCallback = std::move(callback); }
+    void setLogCallback(TextCallback callback) { m_logCallback = std::move(callback); }
+
+    ConnectionStatus serverStatus() const { return m_serverStatus; }
+    ConnectionStatus clientStatus() const { return m_clientStatus; }
+    QString serverName() const { return m_serverName; }
+    bool showAlerts() const { return m_showAlerts; }
+    void setShowAlerts(bool show) { m_showAlerts = show; }
+    int serverPort() const { return m_serverPort; }
+    void setServerPort(int port) { m_serverPort = port; }
+    bool noTimeOut() const { return m_noTimeOut; }
+    void setNoTimeOut(bool noTimeOut) { m_noTimeOut = noTimeOut; }
+
+    int connectAttempts() const { return m_connectAttempts; }
+    bool isConnectTimerActive() const;
+    bool isDiscovering() const { return m_discoveryHandle != nullptr; }
+    bool isRegistered() const { return m_registrationHandle != nullptr; }
+    bool isListening() const;
+    // The port the server listens on (useful when `serverPort` is 0), or 0 when it does not.
+    int listeningPort() const;
+    int clientCount() const { return int(m_clientSockets.size()); }
+    const QList<NetworkService>& foundServices() const { return m_foundServices; }
 
 private:
-    ServiceRegistry& m_services;
+    void onConnect();
+    void onClientDone(QTcpSocket* socket);
+    void sendMessage(const QString& text);
+
+    void startConnectTimer();
+    void onConnectTimer();
+    QCoro::Task<> scanServices(QList<NetworkService> services, quint64 generation);
+    QCoro::Task<bool> openConnection(QTcpSocket& socket, const QString& address, int port, QString& error);
+    void onServiceEvent(const NetworkService& service, ServiceEventStatus status);
+    void onEventReceived();
+    void onDoneReceived();
+    void cancelMasterSubscription();
+    void dropMasterSocket();
+    void tearDownClient();
+
+    void setServerStatus(ConnectionStatus status);
+    void setClientStatus(ConnectionStatus status);
+    void sendAlert(const QString& text);
+    void log(const QString& text);
+    ServiceDiscovery* discovery();
+
+    Clock& m_clock;
+    PlatformRegistry& m_platform;
+
+    ConnectionStatus m_serverStatus = ConnectionStatus::disconnected;
+    ConnectionStatus m_clientStatus = ConnectionStatus::disconnected;
+    std::unique_ptr<Timer> m_connectTimer;
+    int m_connectAttempts = 0;
+    QString m_serverName = QStringLiteral("Tavrine");
+    bool m_showAlerts = false;
+    int m_serverPort = 3000;
+    bool m_noTimeOut = false;
+    std::unique_ptr<QTcpServer> m_serverSocket;
+    QPointer<QTcpSocket> m_masterSocket;
+    QList<QMetaObject::Connection> m_masterSubscription;
+    QList<QTcpSocket*> m_clientSockets;
+    std::unique_ptr<ServiceBrowser> m_discoveryHandle;
+    std::unique_ptr<ServiceRegistration> m_registrationHandle;
+    QList<NetworkService> m_foundServices;
+    bool m_stoppedOnPurpose = false;
+    bool m_discoveryMissingLogged = false;
+    // Advanced whenever the client is stopped or started anew, so a connection attempt
+    // that finishes afterwards knows it belongs to a search that is over.
+    quint64 m_clientGeneration = 0;
+
+    StatusCallback m_connectivityCallback;
+    TextCallback m_songLoadCallback;
+    TextCallback m_commandCallback;
+    TextCallback m_alertCallback;
+    TextCallback m_logCallback;
 };
 
 } // namespace tavrine
