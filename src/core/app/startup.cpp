@@ -2,6 +2,7 @@
 
 #include "app/global_data_manager.h"
 #include "app/service_registry.h"
+#include "library/legacy_database.h"
 #include "platform/platform_services.h"
 #include "util/logging.h"
 
@@ -31,6 +32,8 @@ void prepareStartup(ServiceRegistry& services)
         qCInfo(lcApp) << "Legacy database reader uses SQLite" << sqlite->libraryVersion();
 
     GlobalDataManager& globals = services.get<GlobalDataManager>();
+    // A store without its sources file takes over the library of the legacy database.
+    globals.setLegacyMigration(makeLegacyMigration([&globals] { return globals.getHomeDirectory(); }));
     globals.initGlobals();
     globals.updateContent(true);
 

@@ -113,8 +113,17 @@ Status MemoryDatabaseHelper::initializeDatabase()
     if (QFileInfo::exists(m_folder + QLatin1Char('/') + kSourcesFile))
         return loadFiles();
 
-    if (m_legacyMigration)
-        return m_legacyMigration(*this);
+    if (m_legacyMigration) {
+        Status status = m_legacyMigration(*this);
+        if (!status) {
+            // Nothing may be saved in this run: a sources file written now would stop the
+            // migration from being tried again at the next start.
+            qCWarning(lcLibrary).noquote() << status.error;
+            replaceContent({});
+            m_loadError = status.error;
+        }
+        return status;
+    }
     // No library yet and nothing to migrate: start with empty store files.
     replaceContent({});
     if (Status status = saveSources(); !status)
@@ -166,6 +175,34 @@ Status MemoryDatabaseHelper::saveContent()
     return Status::success();
 }
 
+Status MemoryDatabaseHelper::saveAll()
+{
+    if (!m_loadError.isEmpty())
+        return Status::failure(m_loadError);
+    const auto file = [this](const QString& name, const Json& array) {
+        return FileToWrite{m_folder + QLatin1Char('/') + name, dumpCompact(array)};
+    };
+    return writeFilesTogether({file(kSourcesFile, toArray(m_content.sources)),
+                               file(kSongsFile, toArray(m_content.songs)),
+                               file(kNonSongsFile, toArray(m_content.nonSongs)),
+                               file(kSetlistsFile, toArray(m_content.setlists)),
+                               file(kBooksFile, toArray(m_content.books))});
+}
+
+Status MemoryDatabaseHelper::replaceContentAndSave(LibraryContent content)
+{
+    if (!m_loadError.isEmpty())
+        return Status::failure(m_loadError);
+    LibraryContent previous = std::exchange(m_content, std::move(content));
+    recomputeNextIds();
+    Status status = saveAll();
+    if (!status) {
+        m_content = std::move(previous);
+        recomputeNextIds();
+    }
+    return status;
+}
+
 void MemoryDatabaseHelper::clearContent()
 {
     m_content.songs.clear();
@@ -183,6 +220,9 @@ void MemoryDatabaseHelper::replaceContent(LibraryContent content)
 
 void MemoryDatabaseHelper::recomputeNextIds()
 {
+    // Every caller replaced or removed songs: the file-name look-up is rebuilt when next needed.
+    m_songByBaseName.clear();
+    m_songIndexValid = false;
     m_maxSourceId = maxId(m_content.sources);
     m_maxSongId = maxId(m_content.songs);
     m_maxNonSongId = maxId(m_content.nonSongs);
@@ -297,16 +337,29 @@ Song MemoryDatabaseHelper::getSong(qint64 id) const
     return {};
 }
 
+void MemoryDatabaseHelper::indexSongFileName(qsizetype index) const
+{
+    const Song& song = m_content.songs.at(index);
+    const QString& name = song.fileName;
+    for (qsizetype dot = name.indexOf(QLatin1Char('.')); dot >= 0; dot = name.indexOf(QLatin1Char('.'), dot + 1)) {
+        BaseNameKey key{song.sourceID, name.left(dot)};
+        if (!m_songByBaseName.contains(key))
+            m_songByBaseName.insert(std::move(key), index);
+    }
+}
+
+// The first current song whose file name is `baseName` followed by "." and anything.
 qsizetype MemoryDatabaseHelper::findSongByBaseName(const QString& baseName) const
 {
-    const qsizetype length = baseName.size();
-    for (qsizetype i = 0; i < m_content.songs.size(); ++i) {
-        const Song& song = m_content.songs.at(i);
-        if (isCurrent(song.sourceID) && song.fileName.size() > length
-            && song.fileName.at(length) == QLatin1Char('.') && song.fileName.startsWith(baseName))
-            return i;
+    if (!m_currentSourceId)
+        return -1;
+    if (!m_songIndexValid) {
+        m_songByBaseName.clear();
+        for (qsizetype i = 0; i < m_content.songs.size(); ++i)
+            indexSongFileName(i);
+        m_songIndexValid = true;
     }
-    return -1;
+    return m_songByBaseName.value(BaseNameKey{*m_currentSourceId, baseName}, -1);
 }
 
 Song MemoryDatabaseHelper::getSongByFilename(const QString& baseName) const
@@ -431,6 +484,8 @@ qint64 MemoryDatabaseHelper::createSong(const Song& song)
     created.id = takeNextId(m_maxSongId);
     created.sourceID = *m_currentSourceId;
     m_content.songs.append(created);
+    if (m_songIndexValid)
+        indexSongFileName(m_content.songs.size() - 1);
     return created.id;
 }
 

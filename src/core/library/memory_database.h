@@ -51,6 +51,9 @@ public:
     Status initializeDatabase();
     Status saveSources();
     Status saveContent();
+    // Writes all five files, every one to a temporary file first; the old files are
+    // replaced only when all five were written, so a failed save leaves the old library.
+    Status saveAll();
     void clearContent();
     // Empty while the files loaded; otherwise why saving is refused.
     const QString& loadError() const { return m_loadError; }
@@ -97,12 +100,16 @@ public:
     // ---- whole content, for the import and the migration
     const LibraryContent& content() const { return m_content; }
     void replaceContent(LibraryContent content);
+    // Installs `content` and writes it with saveAll; when the save fails, the content held
+    // before stays in memory (and the files stay as they were).
+    Status replaceContentAndSave(LibraryContent content);
 
 private:
     Status loadFiles();
     Status saveFile(const QString& fileName, const Json& array);
     bool isCurrent(qint64 sourceId) const { return m_currentSourceId && *m_currentSourceId == sourceId; }
     qsizetype findSongByBaseName(const QString& baseName) const;
+    void indexSongFileName(qsizetype index) const;
     void recomputeNextIds();
 
     QString m_folder;
@@ -110,6 +117,18 @@ private:
     std::optional<qint64> m_currentSourceId;
     LegacyMigration m_legacyMigration;
     QString m_loadError;
+
+    // Look-up by file base name: for every song and every "." in its file name, the text
+    // before that "." with the song's source leads to the first song that has it. Built on
+    // the first look-up, extended by createSong, dropped when the song list changes otherwise.
+    struct BaseNameKey {
+        qint64 sourceId;
+        QString baseName;
+        bool operator==(const BaseNameKey&) const = default;
+    };
+    friend size_t qHash(const BaseNameKey& key, size_t seed) { return qHashMulti(seed, key.sourceId, key.baseName); }
+    mutable QHash<BaseNameKey, qsizetype> m_songByBaseName;
+    mutable bool m_songIndexValid = false;
 
     // Largest id in each list (none for an empty list), so that giving a new record an id
     // does not rescan its list.

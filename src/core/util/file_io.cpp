@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <memory>
+#include <vector>
+
 namespace tavrine {
 
 Status writeFileAtomically(const QString& path, const QByteArray& bytes)
@@ -21,6 +24,30 @@ Status writeFileAtomically(const QString& path, const QByteArray& bytes)
     }
     if (!file.commit())
         return Status::failure(QStringLiteral("Cannot save %1: %2").arg(path, file.errorString()));
+    return Status::success();
+}
+
+Status writeFilesTogether(const QList<FileToWrite>& files)
+{
+    std::vector<std::unique_ptr<QSaveFile>> staged;
+    staged.reserve(size_t(files.size()));
+    for (const FileToWrite& entry : files) {
+        const QFileInfo info(entry.path);
+        if (!QDir().mkpath(info.absolutePath()))
+            return Status::failure(QStringLiteral("Cannot create the folder %1").arg(info.absolutePath()));
+        // A folder in the way would only show when its file is renamed, after others were.
+        if (info.isDir())
+            return Status::failure(QStringLiteral("Cannot write %1: a folder has that name").arg(entry.path));
+        auto file = std::make_unique<QSaveFile>(entry.path);
+        if (!file->open(QIODevice::WriteOnly) || file->write(entry.bytes) != entry.bytes.size() || !file->flush())
+            return Status::failure(QStringLiteral("Cannot write %1: %2").arg(entry.path, file->errorString()));
+        staged.push_back(std::move(file));
+    }
+    // Uncommitted files are discarded by their destructors when a commit fails.
+    for (size_t i = 0; i < staged.size(); ++i) {
+        if (!staged[i]->commit())
+            return Status::failure(QStringLiteral("Cannot save %1: %2").arg(files.at(qsizetype(i)).path, staged[i]->errorString()));
+    }
     return Status::success();
 }
 

@@ -14,6 +14,15 @@ namespace tavrine {
 // Missing parent folders are created.
 Status writeFileAtomically(const QString& path, const QByteArray& bytes);
 
+// Replaces several files as one save: every file is first written and flushed to a
+// temporary file beside it; only when all were written are they renamed over the old files,
+// in the order given. A failure while writing (a full disk) leaves every old file as it was.
+struct FileToWrite {
+    QString path;
+    QByteArray bytes;
+};
+Status writeFilesTogether(const QList<FileToWrite>& files);
+
 // The whole file; nullopt-like failure when it exists but cannot be read.
 // A missing file reads as empty bytes with `exists` false.
 struct FileContent {

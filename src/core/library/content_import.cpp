@@ -1,0 +1,575 @@
+#include "library/content_import.h"
+
+#include "library/memory_database.h"
+#include "library/records.h"
+#include "util/file_io.h"
+#include "util/logging.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace tavrine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const QString kAccessLine =
+    QStringLiteral("could not access files - please be sure that you authorize access in \"Settings\"");
+
+// ---- files and folders -------------------------------------------------------------------
+
+fs::path nativePath(const QString& path) { return fs::path(QFile::encodeName(path).toStdString()); }
+
+QString fileNameOf(const fs::path& path) { return QFile::decodeName(QByteArray::fromStdString(path.filename().native())); }
+
+// The extension starts at the last "." of the name; a name whose only "." is its first
+// character (a hidden file) has none.
+qsizetype extensionDot(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? dot : -1;
+}
+
+QString withoutExtension(const QString& name)
+{
+    const qsizetype dot = extensionDot(name);
+    return dot < 0 ? name : name.left(dot);
+}
+
+bool hasExtension(const QString& name, std::initializer_list<QLatin1String> extensions)
+{
+    const qsizetype dot = extensionDot(name);
+    if (dot < 0)
+        return false;
+    const QStringView extension = QStringView(name).mid(dot + 1);
+    for (const QLatin1String candidate : extensions) {
+        if (extension.compare(candidate, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool isSongFile(const QString& name)
+{
+    return hasExtension(name, {QLatin1String("txt"), QLatin1String("cho"), QLatin1String("pro"), QLatin1String("chopro")});
+}
+
+bool isSetlistFile(const QString& name) { return hasExtension(name, {QLatin1String("txt")}); }
+
+QString describe(const std::error_code& error) { return QString::fromLocal8Bit(error.message()); }
+
+// Whether the folder can be listed: it exists, is a folder, and its entries can be read.
+bool canList(const QString& folder)
+{
+    if (folder.isEmpty())
+        return false; // an empty path would list the working folder instead
+    std::error_code error;
+    fs::directory_iterator it(nativePath(folder), error);
+    return !error;
+}
+
+struct ListedFile {
+    QString name; // as the file system spells it
+    fs::path path;
+};
+
+// The files directly inside `folder` whose names pass `wanted`, in the order the file
+// system gives them; links are followed.
+template <typename Wanted>
+Result<QList<ListedFile>> listFiles(const QString& folder, Wanted wanted)
+{
+    std::error_code error;
+    fs::directory_iterator it(nativePath(folder), error);
+    if (error)
+        return Result<QList<ListedFile>>::failure(QStringLiteral("Cannot list %1: %2").arg(folder, describe(error)));
+    QList<ListedFile> files;
+    for (const fs::directory_iterator end; it != end; it.increment(error)) {
+        if (error)
+            break;
+        const fs::path& path = it->path();
+        QString name = fileNameOf(path);
+        if (!wanted(name))
+            continue;
+        std::error_code typeError;
+        if (it->is_regular_file(typeError)) // a broken link is not a file
+            files.append(ListedFile{std::move(name), path});
+    }
+    if (error)
+        return Result<QList<ListedFile>>::failure(QStringLiteral("Cannot list %1: %2").arg(folder, describe(error)));
+    return files;
+}
+
+// The bytes of a listed file; a file that vanished since it was listed reads as empty,
+// as a missing song file does everywhere else.
+Result<QByteArray> readListedFile(const fs::path& path)
+{
+    const auto failure = [&path](const QString& why) {
+        return Result<QByteArray>::failure(
+            QStringLiteral("Cannot read %1: %2").arg(QFile::decodeName(QByteArray::fromStdString(path.native())), why));
+    };
+#ifdef Q_OS_UNIX
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT ? Result<QByteArray>(QByteArray()) : failure(QString::fromLocal8Bit(std::strerror(errno)));
+    QByteArray bytes;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && info.st_size > 0)
+        bytes.reserve(qsizetype(info.st_size));
+    char buffer[16384];
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count > 0) {
+            bytes.append(buffer, qsizetype(count));
+            continue;
+        }
+        if (count < 0 && errno == EINTR)
+            continue;
+        const int readError = count < 0 ? errno : 0;
+        ::close(fd);
+        if (readError)
+            return failure(QString::fromLocal8Bit(std::strerror(readError)));
+        return bytes;
+    }
+#else
+    QFile file(QFile::decodeName(QByteArray::fromStdString(path.string())));
+    if (!file.exists())
+        return QByteArray();
+    if (!file.open(QIODevice::ReadOnly))
+        return failure(file.errorString());
+    return file.readAll();
+#endif
+}
+
+Result<QStringList> readListedLines(const fs::path& path)
+{
+    Result<QByteArray> bytes = readListedFile(path);
+    if (!bytes)
+        return Result<QStringList>::failure(bytes.error());
+    return splitTextLines(bytes.value());
+}
+
+Result<QStringList> readLines(const QString& path) { return readListedLines(nativePath(path)); }
+
+bool isFile(const QString& path)
+{
+    std::error_code error;
+    return fs::is_regular_file(nativePath(path), error);
+}
+
+bool isFolder(const QString& path)
+{
+    std::error_code error;
+    return fs::is_directory(nativePath(path), error);
+}
+
+// ---- song header lines ---------------------------------------------------------------
+
+bool isBlank(QChar c) { return c.isSpace() || c == QChar(0xFEFF); }
+
+// Trims Unicode white space and byte-order marks from both ends.
+QStringView trimLine(QStringView line)
+{
+    qsizetype start = 0;
+    qsizetype end = line.size();
+    while (start < end && isBlank(line.at(start)))
+        ++start;
+    while (end > start && isBlank(line.at(end - 1)))
+        --end;
+    return line.mid(start, end - start);
+}
+
+bool equalsAsciiCaseless(QStringView text, QLatin1String word)
+{
+    if (text.size() != word.size())
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        const char16_t lower = (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+        if (lower != char16_t(word.at(i).unicode()))
+            return false;
+    }
+    return true;
+}
+
+enum class HeaderKey { none, title, artist, book, color, energy };
+
+HeaderKey headerKeyOf(QStringView keyword)
+{
+    const auto is = [keyword](const char* word) { return equalsAsciiCaseless(keyword, QLatin1String(word)); };
+    if (is("title") || is("t"))
+        return HeaderKey::title;
+    if (is("artist") || is("subtitle") || is("st"))
+        return HeaderKey::artist;
+    if (is("book"))
+        return HeaderKey::book;
+    if (is("color"))
+        return HeaderKey::color;
+    if (is("energy"))
+        return HeaderKey::energy;
+    return HeaderKey::none;
+}
+
+// One header line, read as the pattern "^{keyword:\s*(.+?)\s*}$" reads it (letters of the
+// keyword in any case): the value is the text between the colon and the closing brace
+// without the blanks around it; a value of blanks alone is its last blank, and an empty
+// value is no match.
+struct HeaderLine {
+    HeaderKey key = HeaderKey::none;
+    QStringView value;
+};
+
+HeaderLine readHeaderLine(QStringView line)
+{
+    const QStringView text = trimLine(line);
+    if (text.size() < 4 || text.front() != QLatin1Char('{') || text.back() != QLatin1Char('}'))
+        return {};
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    if (colon < 0)
+        return {};
+    const HeaderKey key = headerKeyOf(text.mid(1, colon - 1));
+    if (key == HeaderKey::none)
+        return {};
+    const QStringView inner = text.mid(colon + 1, text.size() - colon - 2);
+    if (inner.isEmpty())
+        return {};
+    qsizetype start = 0;
+    qsizetype end = inner.size();
+    while (start < end && isBlank(inner.at(start)))
+        ++start;
+    if (start == end)
+        return {key, inner.right(1)};
+    while (isBlank(inner.at(end - 1)))
+        --end;
+    return {key, inner.mid(start, end - start)};
+}
+
+bool isAsciiDigit(QChar c, int base)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return true;
+    return base == 16 && ((u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F'));
+}
+
+// Decimal digits with an optional sign, or hexadecimal digits after "0x"; 0 otherwise
+// (and on overflow).
+qint64 parseEnergy(QStringView value)
+{
+    QStringView digits = value;
+    bool negative = false;
+    if (!digits.isEmpty() && (digits.front() == QLatin1Char('+') || digits.front() == QLatin1Char('-'))) {
+        negative = digits.front() == QLatin1Char('-');
+        digits = digits.mid(1);
+    }
+    int base = 10;
+    if (digits.size() > 2 && digits.at(0) == QLatin1Char('0') && (digits.at(1) == QLatin1Char('x') || digits.at(1) == QLatin1Char('X'))) {
+        base = 16;
+        digits = digits.mid(2);
+    }
+    if (digits.isEmpty())
+        return 0;
+    for (const QChar c : digits) {
+        if (!isAsciiDigit(c, base))
+            return 0;
+    }
+    bool ok = false;
+    const qint64 magnitude = digits.toLongLong(&ok, base);
+    if (!ok)
+        return 0;
+    return negative ? -magnitude : magnitude;
+}
+
+struct SongHeader {
+    std::optional<QString> title;
+    std::optional<QString> artist;
+    std::optional<QString> color;
+    qint64 energy = 0;
+    QStringList books;
+
+    void read(QStringView line)
+    {
+        const HeaderLine header = readHeaderLine(line);
+        switch (header.key) {
+        case HeaderKey::none: break;
+        case HeaderKey::title: title = header.value.toString(); break;
+        case HeaderKey::artist: artist = header.value.toString(); break;
+        case HeaderKey::color: color = header.value.toString(); break;
+        case HeaderKey::energy: energy = parseEnergy(header.value); break;
+        case HeaderKey::book: books << header.value.toString(); break;
+        }
+    }
+};
+
+bool isLineBreak(char c) { return c == '\n' || c == '\r'; }
+
+// Reads the header values of a song file. Only lines with a "{" can be header lines, so
+// the file is searched for that byte and just those lines are decoded: "{" and the line
+// breaks are single bytes in UTF-8 that never occur inside a longer character, so each
+// line decodes as it would within the whole text.
+SongHeader readSongHeader(const QByteArray& bytes)
+{
+    SongHeader header;
+    const char* const begin = bytes.constData();
+    const char* const end = begin + bytes.size();
+    const char* cursor = begin;
+    while (cursor < end) {
+        const char* brace = static_cast<const char*>(std::memchr(cursor, '{', size_t(end - cursor)));
+        if (!brace)
+            break;
+        const char* lineStart = brace;
+        while (lineStart > begin && !isLineBreak(lineStart[-1]))
+            --lineStart;
+        const char* lineEnd = brace;
+        while (lineEnd < end && !isLineBreak(*lineEnd))
+            ++lineEnd;
+        header.read(QString::fromUtf8(lineStart, lineEnd - lineStart));
+        cursor = lineEnd;
+    }
+    return header;
+}
+
+// ---- one import ----------------------------------------------------------------------------
+
+class Importer {
+public:
+    Importer(MemoryDatabaseHelper& library, const ImportReport& report) : m_library(library), m_report(report) {}
+
+    Status importSource(const Source& source, const QString& homeDirectory);
+
+private:
+    void report(const QString& line) const
+    {
+        if (m_report)
+            m_report(line);
+    }
+    Status importSong(const ListedFile& file);
+    Status importSetlist(const ListedFile& file);
+    Status importMidiSend(const QString& path);
+    Status importMidiReceive(const QString& path);
+
+    MemoryDatabaseHelper& m_library;
+    const ImportReport& m_report;
+};
+
+Status Importer::importSource(const Source& source, const QString& homeDirectory)
+{
+    m_library.setSource(source.id);
+    QDir().mkpath(homeDirectory);
+    report(QStringLiteral("refreshing song database; local folder: ") + source.localFolder);
+
+    const QString folder = source.dropboxFolder;
+    QDir().mkpath(folder);
+    const Result<QList<ListedFile>> songs = listFiles(folder, isSongFile);
+    if (!songs)
+        return Status::failure(songs.error());
+    for (const ListedFile& file : songs.value()) {
+        if (Status status = importSong(file); !status)
+            return status;
+    }
+
+    const QString setlistFolder = folder + QStringLiteral("/Setlists");
+    if (isFolder(setlistFolder)) {
+        report(QStringLiteral("reading setlists"));
+        const Result<QList<ListedFile>> setlists = listFiles(setlistFolder, isSetlistFile);
+        if (!setlists)
+            return Status::failure(setlists.error());
+        for (const ListedFile& file : setlists.value()) {
+            if (Status status = importSetlist(file); !status)
+                return status;
+        }
+    }
+
+    const QString sendPath = folder + QStringLiteral("/MIDI/MidiSend.txt");
+    if (isFile(sendPath)) {
+        report(QStringLiteral("reading MidiSend.txt"));
+        if (Status status = importMidiSend(sendPath); !status)
+            return status;
+    }
+    const QString receivePath = folder + QStringLiteral("/MIDI/MidiReceive.txt");
+    if (isFile(receivePath)) {
+        report(QStringLiteral("reading MidiReceive.txt"));
+        if (Status status = importMidiReceive(receivePath); !status)
+            return status;
+    }
+    return Status::success();
+}
+
+Status Importer::importSong(const ListedFile& file)
+{
+    const Result<QByteArray> bytes = readListedFile(file.path);
+    if (!bytes)
+        return Status::failure(bytes.error());
+    const SongHeader header = readSongHeader(bytes.value());
+
+    Song song;
+    song.fileName = file.name.normalized(QString::NormalizationForm_C);
+    song.title = header.title.value_or(withoutExtension(song.fileName));
+    song.artist = header.artist.value_or(QString());
+    song.color = header.color.value_or(QString());
+    song.energy = header.energy;
+    const qint64 songId = m_library.createSong(song);
+
+    for (const QString& bookName : header.books) {
+        qint64 bookId = m_library.getBookID(bookName);
+        if (bookId < 0)
+            bookId = m_library.createBook(bookName);
+        m_library.createBookItem(bookId, songId, song.title, song.artist, song.color, song.energy);
+    }
+    return Status::success();
+}
+
+// "--- text ---" is a section and "- text -" an instruction titled text.
+std::optional<QStringView> between(QStringView line, QLatin1String open, QLatin1String close)
+{
+    if (line.size() < open.size() + close.size() || !line.startsWith(open) || !line.endsWith(close))
+        return std::nullopt;
+    return line.mid(open.size(), line.size() - open.size() - close.size());
+}
+
+Status Importer::importSetlist(const ListedFile& file)
+{
+    const Result<QStringList> lines = readListedLines(file.path);
+    if (!lines)
+        return Status::failure(lines.error());
+    Setlist setlist;
+    setlist.name = withoutExtension(file.name);
+    const qint64 setlistId = m_library.createSetlist(setlist);
+
+    qint64 seqNo = 0;
+    for (const QString& rawLine : lines.value()) {
+        const QString line = trimLine(rawLine).toString();
+        SetlistItem item;
+        item.seqNo = seqNo++;
+        item.setlistID = setlistId;
+        const Song song = m_library.getSongByFilename(line);
+        if (song.id != -1) {
+            item.type = ItemType::song;
+            item.songID = song.id;
+            item.title = song.title;
+            item.subtitle = song.artist;
+            item.color = song.color;
+            item.energy = song.energy;
+        } else if (const auto section = between(line, QLatin1String("--- "), QLatin1String(" ---"))) {
+            item.type = ItemType::section;
+            item.title = section->toString();
+        } else {
+            item.type = ItemType::instruction;
+            const auto instruction = between(line, QLatin1String("- "), QLatin1String(" -"));
+            item.title = instruction ? instruction->toString() : line;
+        }
+        m_library.createSetlistItem(item);
+    }
+    return Status::success();
+}
+
+// A mapping line "program,name": the program-change text (digits and dots) before the
+// first comma, and the song's file name without extension after it, exactly as written.
+struct MappingLine {
+    QString program;
+    QString name;
+};
+
+std::optional<MappingLine> readMappingLine(const QString& line)
+{
+    const qsizetype comma = line.indexOf(QLatin1Char(','));
+    if (comma <= 0)
+        return std::nullopt;
+    for (qsizetype i = 0; i < comma; ++i) {
+        const QChar c = line.at(i);
+        if (c != QLatin1Char('.') && !isAsciiDigit(c, 10))
+            return std::nullopt;
+    }
+    return MappingLine{line.left(comma), line.mid(comma + 1)};
+}
+
+Status Importer::importMidiSend(const QString& path)
+{
+    const Result<QStringList> lines = readLines(path);
+    if (!lines)
+        return Status::failure(lines.error());
+    for (const QString& line : lines.value()) {
+        const std::optional<MappingLine> mapping = readMappingLine(line);
+        if (!mapping)
+            continue;
+        if (m_library.updateMidiSend(mapping->name, mapping->program) == -2) {
+            NonSong nonSong;
+            nonSong.title = mapping->name;
+            nonSong.midiSend = ProgramChange::fromString(mapping->program);
+            m_library.createNonSong(nonSong);
+        }
+    }
+    return Status::success();
+}
+
+Status Importer::importMidiReceive(const QString& path)
+{
+    const Result<QStringList> lines = readLines(path);
+    if (!lines)
+        return Status::failure(lines.error());
+    for (const QString& line : lines.value()) {
+        if (const std::optional<MappingLine> mapping = readMappingLine(line))
+            m_library.updateMidiReceive(mapping->name, mapping->program);
+    }
+    return Status::success();
+}
+
+} // namespace
+
+ImportResult refreshDatabase(MemoryDatabaseHelper& store, const QString& homeDirectory, const ImportReport& report)
+{
+    using Outcome = ImportResult::Outcome;
+    if (!store.loadError().isEmpty())
+        return {Outcome::failed, store.loadError()};
+
+    const QList<Source> sources = store.getSources();
+    if (sources.isEmpty())
+        return {Outcome::noSources, {}};
+
+    bool accessFailed = false;
+    for (const Source& source : sources) {
+        if (!canList(source.dropboxFolder)) {
+            qCDebug(lcLibrary) << "access failed";
+            accessFailed = true;
+        }
+    }
+    if (accessFailed) {
+        if (report)
+            report(kAccessLine);
+        return {Outcome::accessDenied, {}};
+    }
+
+    // The new library is filled in a store of its own; the real one keeps the last good
+    // library, and its current source, until the new one has been written.
+    MemoryDatabaseHelper fresh(store.storeFolder());
+    LibraryContent start;
+    start.sources = store.content().sources;
+    fresh.replaceContent(std::move(start));
+
+    Importer importer(fresh, report);
+    for (const Source& source : sources) {
+        if (Status status = importer.importSource(source, homeDirectory); !status)
+            return {Outcome::failed, status.error};
+    }
+
+    if (report) {
+        report(QStringLiteral("done!"));
+        report(QStringLiteral("saving files"));
+    }
+    if (Status status = store.replaceContentAndSave(fresh.content()); !status)
+        return {Outcome::failed, status.error};
+    return {Outcome::imported, {}};
+}
+
+} // namespace tavrine

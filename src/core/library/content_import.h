@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace tavrine {
+
+class MemoryDatabaseHelper;
+
+// Receives the import's progress lines, one at a time.
+using ImportReport = std::function<void(const QString& line)>;
+
+// How an import ended.
+struct ImportResult {
+    enum class Outcome {
+        imported,     // every source was read and the store files were written
+        noSources,    // there is no content source: nothing was changed
+        accessDenied, // a source folder could not be listed: nothing was changed
+        failed,       // a file could not be read or the store could not be written: nothing was changed
+    };
+    Outcome outcome = Outcome::failed;
+    QString error; // for `failed`: what went wrong
+
+    bool imported() const { return outcome == Outcome::imported; }
+};
+
+// Rebuilds the whole library of `store` from the folders of its content sources: songs with
+// their header values, books, setlists with their sections and instructions, and the MIDI
+// program changes of "MIDI/MidiSend.txt" and "MIDI/MidiReceive.txt". Progress goes to
+// `report` line by line. `homeDirectory` is the program's home data directory.
+//
+// The new library is built beside the store's and takes its place only after all store
+// files were written, so an import that fails at any point leaves both the files and the
+// library in memory exactly as they were. The content folders are never changed, except
+// that a source folder that passed the access check is created when it vanished since.
+ImportResult refreshDatabase(MemoryDatabaseHelper& store, const QString& homeDirectory, const ImportReport& report);
+
+} // namespace tavrine
