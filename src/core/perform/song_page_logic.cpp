@@ -141,8 +141,6 @@ void SongPageManager::initSongPage()
     m_translator.setSettings(m_s);
     clearOverrides();
     m_metroTempo = -1;
-    setTitleText(QStringLiteral("no song"));
-    setNextText(QStringLiteral("no next song"));
 
     m_metroTicker = m_tickerFactory();
     connect(m_metroTicker.get(), &FrameTicker::frame, this, &SongPageManager::updateMetronome);
@@ -165,6 +163,10 @@ void SongPageManager::initSongPage()
     m_translator.setDarkMode(m_globals.darkMode);
 
     reset();
+    // After the reset, whose title line names the song of the last visit: a page whose
+    // index lies outside the list keeps saying so.
+    setTitleText(QStringLiteral("no song"));
+    setNextText(QStringLiteral("no next song"));
     setSongLoaded(false);
     // Not awaited: the page shows its waiting text until the load ends.
     loadSong(m_entryIndex);
