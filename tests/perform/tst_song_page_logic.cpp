@@ -739,6 +739,9 @@ void TestSongPageLogic::newestLoadWins()
     QCoro::Task<> second = m_engine->goToSong(2);
     QVERIFY(QTest::qWaitFor([&] { return host.requestsTo(QStringLiteral("loadSongByProgram")).size() == 2; }, 5000));
     QVERIFY(!m_engine->songLoaded());
+    // Page moves while loading are ignored: nothing is on screen to move.
+    act(ActionTypes::down);
+    QVERIFY(!m_engine->isManualMove());
     host.sendHeldAnswers();
     QVERIFY(QTest::qWaitFor([&] { return first.isReady() && second.isReady(); }, 5000));
 
@@ -748,8 +751,10 @@ void TestSongPageLogic::newestLoadWins()
     QCOMPARE(m_engine->entryIndex(), 2);
     QVERIFY(m_engine->songLoaded());
     QCOMPARE(m_engine->scrollOffset(), 0.0);
+    QCOMPARE(m_engine->position(), 0.0);
     connect.sendCommand(QStringLiteral("marker"));
-    QCOMPARE(readUntil(slave, QStringLiteral("Command: marker")), QStringLiteral("SongChange: TempoCommand: marker"));
+    QCOMPARE(readUntil(slave, QStringLiteral("Command: marker")),
+             QStringLiteral("Command: downSongChange: TempoCommand: marker"));
 }
 
 void TestSongPageLogic::outOfRangeIndexLoadsNothing()

@@ -480,7 +480,9 @@ void SongPageManager::pauseScroll()
 void SongPageManager::scrollDown(bool fullPage)
 {
     const double viewHeight = m_viewSize.height();
-    if (viewHeight == 0)
+    // While a load runs there is nothing on screen to move; a move started now would carry
+    // on into the next song once it is shown.
+    if (viewHeight == 0 || !m_songReady)
         return;
     const double amount = double(fullPage ? m_s.fullPageAmount : m_s.halfPageAmount);
     const double focus = focusOffset();
@@ -510,7 +512,7 @@ void SongPageManager::scrollDown(bool fullPage)
 void SongPageManager::scrollUp()
 {
     const double viewHeight = m_viewSize.height();
-    if (viewHeight == 0)
+    if (viewHeight == 0 || !m_songReady)
         return;
     const double end = endPosition();
     if (m_position > end)
