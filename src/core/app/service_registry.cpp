@@ -37,7 +37,10 @@ ServiceRegistry::~ServiceRegistry()
 
 void ServiceRegistry::registerServices()
 {
-    add<SongPageManager>("SongPageManager", [this] { return std::make_unique<SongPageManager>(*this); });
+    add<SongPageManager>("SongPageManager", [this] {
+        return std::make_unique<SongPageManager>(get<GlobalDataManager>(), get<MidiHelper>(), get<CantabileHelper>(),
+                                                 get<TLConnectHelper>(), clock());
+    });
     add<GlobalDataManager>("GlobalDataManager",
                            [this] { return std::make_unique<GlobalDataManager>(m_platform, get<PreferencesManager>()); });
     add<HomePageManager>("HomePageManager", [] { return std::make_unique<HomePageManager>(); });

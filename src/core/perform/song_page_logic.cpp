@@ -1,7 +1,804 @@
 #include "perform/song_page_logic.h"
 
+#include "app/global_data_manager.h"
+#include "links/cantabile_helper.h"
+#include "links/midi_helper.h"
+#include "links/tl_connect_helper.h"
+#include "util/clock.h"
+#include "util/display_frame_ticker.h"
+
+#include <QCoroSignal>
+#include <QPointer>
+#include <algorithm>
+
 namespace tavrine {
 
-SongPageManager::SongPageManager(ServiceRegistry& services) : m_services(services) {}
+namespace {
+
+constexpr std::chrono::milliseconds kClockInterval{1000};
+
+struct StatusLook {
+    const char* word;
+    QRgb color;
+};
+
+StatusLook statusLook(ScrollStatus status)
+{
+    switch (status) {
+    case ScrollStatus::finished:
+        return {"Finished", 0xFF7B1FA2u};
+    case ScrollStatus::paused:
+        return {"Paused", 0xFFD32F2Fu};
+    case ScrollStatus::waiting:
+        return {"Waiting", 0xFFF57C00u};
+    case ScrollStatus::playing:
+        return {"Playing", 0xFF388E3Cu};
+    case ScrollStatus::ready:
+        return {"Ready", 0xFF1976D2u};
+    case ScrollStatus::loading:
+        break;
+    }
+    return {"Loading", 0xFF1976D2u};
+}
+
+} // namespace
+
+SongPageManager::SongPageManager(GlobalDataManager& globals, MidiHelper& midi, CantabileHelper& cantabile,
+                                 TLConnectHelper& connect, Clock& clock, QObject* parent)
+    : QObject(parent),
+      m_globals(globals),
+      m_midi(midi),
+      m_cantabile(cantabile),
+      m_connect(connect),
+      m_clock(clock),
+      m_tickerFactory([&clock] { return std::make_unique<DisplayFrameTicker>(clock); }),
+      m_translator(globals)
+{
+}
+
+SongPageManager::~SongPageManager() = default;
+
+void SongPageManager::setFrameTickerFactory(FrameTickerFactory factory)
+{
+    m_tickerFactory = std::move(factory);
+}
+
+// ---------------------------------------------------------------------------------------
+// Observable values
+
+void SongPageManager::setStatus(ScrollStatus status)
+{
+    const QColor color = QColor::fromRgba(statusLook(status).color);
+    if (status == m_status && color == m_statusColor)
+        return;
+    m_status = status;
+    m_statusColor = color;
+    Q_EMIT statusChanged();
+}
+
+void SongPageManager::setMetroFlash(bool on)
+{
+    if (on == m_metroFlash)
+        return;
+    m_metroFlash = on;
+    Q_EMIT metroFlashChanged();
+}
+
+void SongPageManager::setClockText(const QString& text)
+{
+    if (text == m_clockText)
+        return;
+    m_clockText = text;
+    Q_EMIT clockTextChanged();
+}
+
+void SongPageManager::setTitleText(const QString& text)
+{
+    if (text == m_titleText)
+        return;
+    m_titleText = text;
+    Q_EMIT titleTextChanged();
+}
+
+void SongPageManager::setNextText(const QString& text)
+{
+    if (text == m_nextText)
+        return;
+    m_nextText = text;
+    Q_EMIT nextTextChanged();
+}
+
+void SongPageManager::setPlayState(bool on)
+{
+    if (on == m_playState)
+        return;
+    m_playState = on;
+    Q_EMIT playStateChanged();
+}
+
+void SongPageManager::setScrollOffset(double offset)
+{
+    if (offset == m_scrollOffset)
+        return;
+    m_scrollOffset = offset;
+    Q_EMIT scrollOffsetChanged();
+}
+
+void SongPageManager::setSongLoaded(bool loaded)
+{
+    if (loaded == m_songLoaded)
+        return;
+    m_songLoaded = loaded;
+    Q_EMIT songLoadedChanged();
+}
+
+// ---------------------------------------------------------------------------------------
+// Page life
+
+void SongPageManager::initSongPage()
+{
+    m_s = m_globals.settings;
+    m_translator.setSettings(m_s);
+    clearOverrides();
+    m_metroTempo = -1;
+
+    m_metroTicker = m_tickerFactory();
+    connect(m_metroTicker.get(), &FrameTicker::frame, this, &SongPageManager::updateMetronome);
+    m_scrollTicker = m_tickerFactory();
+    connect(m_scrollTicker.get(), &FrameTicker::frame, this, &SongPageManager::updateSongPosition);
+    m_clockTimer = m_clock.createTimer();
+    connect(m_clockTimer.get(), &Timer::timeout, this, &SongPageManager::updateClock);
+    m_clockTimer->start(kClockInterval);
+
+    setStatus(ScrollStatus::ready);
+    m_isPlaying = false;
+
+    if (m_globals.fromSearch) {
+        m_setlist = m_globals.searchList;
+        m_entryIndex = m_globals.searchIndex;
+    } else {
+        m_setlist = m_globals.currentList;
+        m_entryIndex = m_globals.songIndex;
+    }
+    m_translator.setDarkMode(m_globals.darkMode);
+
+    reset();
+    // After the reset, whose title line names the song of the last visit: a page whose
+    // index lies outside the list keeps saying so.
+    setTitleText(QStringLiteral("no song"));
+    setNextText(QStringLiteral("no next song"));
+    setSongLoaded(false);
+    // Not awaited: the page shows its waiting text until the load ends.
+    loadSong(m_entryIndex);
+}
+
+void SongPageManager::disposeSongPage()
+{
+    onTitle = nullptr;
+    if (m_metroTicker)
+        m_metroTicker->stop();
+    if (m_scrollTicker)
+        m_scrollTicker->stop();
+    m_metroTicker.reset();
+    m_scrollTicker.reset();
+    if (m_clockTimer)
+        m_clockTimer->stop();
+    m_clockTimer.reset();
+    m_isPlaying = false;
+}
+
+// ---------------------------------------------------------------------------------------
+// Geometry
+
+double SongPageManager::heightWithTail() const
+{
+    return m_song.height + double(m_s.tailSize) * m_viewSize.height() / 100.0;
+}
+
+double SongPageManager::focusOffset() const
+{
+    return double(m_s.screenFocus) * m_viewSize.height() / 100.0;
+}
+
+double SongPageManager::endPosition() const
+{
+    return heightWithTail() - m_viewSize.height() + focusOffset();
+}
+
+int SongPageManager::getTempo(double position) const
+{
+    int tempo = 0;
+    for (const TempoEntry& entry : m_song.tempos) {
+        if (entry.position <= position)
+            tempo = entry.tempo;
+    }
+    return tempo;
+}
+
+int SongPageManager::getPause(double from, double to) const
+{
+    int seconds = -2;
+    for (const PauseEntry& entry : m_song.pauses) {
+        if (from < entry.position && entry.position <= to)
+            seconds = entry.seconds;
+    }
+    return seconds;
+}
+
+bool SongPageManager::isMaster() const
+{
+    return m_s.tavrineConnect && m_s.connectRole == QLatin1String("master");
+}
+
+bool SongPageManager::hasScrollInfo() const
+{
+    return m_song.hasScrollInfo;
+}
+
+// ---------------------------------------------------------------------------------------
+// Loading
+
+QCoro::Task<> SongPageManager::loadSong(qint64 index)
+{
+    const int generation = ++m_loadGeneration;
+    QPointer<SongPageManager> self(this);
+    m_songReady = false;
+    setScrollOffset(-1.0);
+    if (index < 0 || index >= m_setlist.items.size())
+        co_return;
+
+    const SetlistItem item = m_setlist.items.at(index);
+    setStatus(ScrollStatus::loading);
+    updateTitle(item.title);
+
+    if (index == m_setlist.items.size() - 1)
+        setNextText(QStringLiteral("--- end of setlist ---"));
+    else
+        setNextText(QStringLiteral("- next: ") + m_setlist.items.at(index + 1).title + QStringLiteral(" -"));
+
+    const QString instructionText = QStringLiteral("- ") + item.title + QStringLiteral(" -");
+    const QString sectionText = QStringLiteral("--- ") + item.title + QStringLiteral(" ---");
+    qint64 program = -1;
+    switch (item.type) {
+    case ItemType::song:
+        program = m_globals.getSongOutPC(item.songID);
+        break;
+    case ItemType::instruction:
+        program = m_globals.getNonSongOutPC(instructionText);
+        break;
+    case ItemType::section:
+        program = m_globals.getNonSongOutPC(sectionText);
+        break;
+    }
+
+    if (m_s.cantabileNetwork && m_s.cantabileSendPC && program != -1) {
+        co_await m_cantabile.loadSong(int(program));
+        if (!self || generation != m_loadGeneration)
+            co_return;
+    }
+
+    if (isMaster()) {
+        if (item.type == ItemType::song) {
+            const QString fileName = m_globals.getSongFileNameForID(item.songID);
+            if (!fileName.isEmpty())
+                m_connect.sendSongChange(fileName);
+        } else {
+            m_connect.sendSongChange(item.title);
+        }
+    }
+
+    if (m_s.midi && m_s.midiOutPC && program != -1)
+        m_midi.sendBankedProgramChange(int(program), m_s.midiAlwaysSendBankSelect);
+
+    PrompterSong model;
+    if (item.type == ItemType::song) {
+        const QStringList lines = m_globals.getSongLines(item.songID);
+        // One translation at a time: wait for an earlier load's translation to end.
+        while (m_translating) {
+            co_await qCoro(this, &SongPageManager::translationEnded);
+            if (!self || generation != m_loadGeneration)
+                co_return;
+        }
+        m_translating = true;
+        model = co_await m_translator.stringToPrompter(lines, item.title);
+        if (!self)
+            co_return;
+        m_translating = false;
+        Q_EMIT translationEnded();
+        if (!self || generation != m_loadGeneration)
+            co_return;
+        model.isNonSong = false;
+    } else {
+        for (int i = 0; i < 4; ++i)
+            model.lines.append(m_translator.createDivider(QStringLiteral(" ")));
+        model.lines.append(m_translator.createDivider(item.type == ItemType::section ? sectionText : instructionText));
+        model.calcPositions();
+        model.title = item.title;
+        model.isNonSong = true;
+        model.hasScrollInfo = false;
+    }
+
+    m_song = std::move(model);
+    if (!m_song.tempos.isEmpty())
+        setMetronomeTempo(m_song.tempos.first().tempo * m_song.metronome);
+    else
+        setMetronomeTempo(-1);
+
+    m_position = 0;
+    setScrollOffset(0.0);
+    setPlayState(false);
+    m_songReady = true;
+    setStatus(ScrollStatus::ready);
+    updateTitle();
+    setSongLoaded(true);
+    Q_EMIT songLoadFinished();
+}
+
+void SongPageManager::updateTitle(const QString& title)
+{
+    const QString text = (title.isEmpty() ? m_song.title : title) + QStringLiteral(" - ")
+                         + QLatin1String(statusLook(m_status).word);
+    setTitleText(text);
+    if (onTitle)
+        onTitle(text);
+}
+
+void SongPageManager::setScrollPosition()
+{
+    const double viewHeight = m_viewSize.height();
+    const double withTail = heightWithTail();
+    double offset = std::max(0.0, m_position - focusOffset());
+    if (offset + viewHeight > withTail)
+        offset = std::max(0.0, withTail - viewHeight);
+    setScrollOffset(offset);
+    m_lastUpdateMs = m_clock.elapsedMs();
+}
+
+void SongPageManager::reset()
+{
+    if (m_scrollTicker)
+        m_scrollTicker->stop();
+    // A page move cut short by the reset must not resume when scrolling starts again.
+    m_manualMove = false;
+    setStatus(ScrollStatus::ready);
+    updateTitle();
+    m_position = 0;
+    if (!m_song.tempos.isEmpty())
+        m_metroTempo = m_song.tempos.first().tempo * m_song.metronome;
+    setScrollPosition();
+    m_isPlaying = false;
+    setPlayState(false);
+}
+
+// ---------------------------------------------------------------------------------------
+// Scrolling
+
+void SongPageManager::finish()
+{
+    m_position = endPosition();
+    m_isPlaying = false;
+    m_manualMove = false;
+    setStatus(ScrollStatus::finished);
+    setPlayState(false);
+    updateTitle();
+    if (m_scrollTicker)
+        m_scrollTicker->stop();
+}
+
+void SongPageManager::updateSongPosition(double /*elapsedMs*/)
+{
+    const double p0 = m_position;
+
+    if (m_manualMove) {
+        const double step = double(m_s.scrollSpeed);
+        if (m_moveDirection == 1) {
+            const double p = p0 + step;
+            if (p >= endPosition()) {
+                finish();
+            } else if (p >= m_moveTarget) {
+                m_position = std::min(m_moveTarget, heightWithTail());
+                m_manualMove = false;
+                if (!m_isPlaying && m_scrollTicker)
+                    m_scrollTicker->stop();
+            } else {
+                m_position = p;
+            }
+        } else {
+            const double p = p0 - step;
+            if (p > m_moveTarget) {
+                m_position = p;
+            } else {
+                m_position = std::max(m_moveTarget, m_song.headerHeight);
+                m_manualMove = false;
+                if (!m_isPlaying && m_scrollTicker)
+                    m_scrollTicker->stop();
+            }
+        }
+    } else {
+        const qint64 nowMs = m_clock.elapsedMs();
+        if (!m_isPlaying) {
+            if (m_status == ScrollStatus::waiting && (nowMs - m_waitStartMs) / 1000 > m_waitSeconds) {
+                m_isPlaying = true;
+                setStatus(ScrollStatus::playing);
+                setPlayState(true);
+                updateTitle();
+                m_lastUpdateMs = nowMs;
+            }
+            return;
+        }
+        if (m_lastUpdateMs >= 0) {
+            double speed = 0;
+            for (const ScrollEntry& entry : m_song.scrolls) {
+                if (entry.position <= m_position)
+                    speed = entry.speed;
+            }
+            if (speed > 0)
+                m_position += speed * double(nowMs - m_lastUpdateMs) / 1000.0;
+        }
+        const int pause = getPause(p0, m_position);
+        if (pause == -1) {
+            pauseScroll();
+        } else if (pause >= 0) {
+            setStatus(ScrollStatus::waiting);
+            m_isPlaying = false;
+            m_waitStartMs = nowMs;
+            m_waitSeconds = pause;
+            updateTitle();
+            setPlayState(false);
+        }
+        if (m_position >= endPosition())
+            finish();
+    }
+
+    setScrollPosition();
+    const int rate = getTempo(m_position) * m_song.metronome;
+    if (rate != m_metroTempo)
+        m_metroTempo = rate;
+}
+
+void SongPageManager::startScroll()
+{
+    m_lastUpdateMs = m_clock.elapsedMs();
+    setStatus(ScrollStatus::playing);
+    if (m_scrollTicker && !m_scrollTicker->isActive())
+        m_scrollTicker->start();
+    m_isPlaying = true;
+    setPlayState(true);
+    updateTitle();
+}
+
+void SongPageManager::pauseScroll()
+{
+    setStatus(ScrollStatus::paused);
+    if (m_scrollTicker)
+        m_scrollTicker->stop();
+    m_isPlaying = false;
+    updateTitle();
+    setPlayState(false);
+}
+
+void SongPageManager::scrollDown(bool fullPage)
+{
+    const double viewHeight = m_viewSize.height();
+    // While a load runs there is nothing on screen to move; a move started now would carry
+    // on into the next song once it is shown.
+    if (viewHeight == 0 || !m_songReady)
+        return;
+    const double amount = double(fullPage ? m_s.fullPageAmount : m_s.halfPageAmount);
+    const double focus = focusOffset();
+    if (m_song.height > focus) {
+        if (m_position < focus)
+            m_position = focus;
+    } else {
+        m_position = m_song.height;
+    }
+    m_moveTarget = std::min(m_position + amount * viewHeight / 100.0, heightWithTail());
+    m_moveDirection = 1;
+    m_manualMove = true;
+    if (m_status == ScrollStatus::ready) {
+        if (m_s.startOnDown && m_s.autoScroll && hasScrollInfo()) {
+            setStatus(ScrollStatus::playing);
+            m_isPlaying = true;
+            setPlayState(true);
+        } else {
+            setStatus(ScrollStatus::paused);
+        }
+        updateTitle();
+    }
+    if (m_scrollTicker && !m_scrollTicker->isActive())
+        m_scrollTicker->start();
+}
+
+void SongPageManager::scrollUp()
+{
+    const double viewHeight = m_viewSize.height();
+    if (viewHeight == 0 || !m_songReady)
+        return;
+    const double end = endPosition();
+    if (m_position > end)
+        m_position = end;
+    m_moveTarget = std::max(m_position - double(m_s.halfPageAmount) * viewHeight / 100.0, m_song.headerHeight);
+    m_moveDirection = -1;
+    m_manualMove = true;
+    if (m_status == ScrollStatus::finished) {
+        setStatus(ScrollStatus::paused);
+        updateTitle();
+    }
+    if (m_scrollTicker && !m_scrollTicker->isActive())
+        m_scrollTicker->start();
+}
+
+// ---------------------------------------------------------------------------------------
+// Metronome and clock
+
+void SongPageManager::setMetronomeTempo(int tempo)
+{
+    m_metroTempo = tempo;
+    if (!m_metroTicker)
+        return;
+    m_metroTicker->stop();
+    if (tempo < 1)
+        return;
+    m_metroElapsedMs = 0;
+    m_metroTicker->start();
+}
+
+void SongPageManager::updateMetronome(double elapsedMs)
+{
+    m_metroElapsedMs += elapsedMs;
+    // The rate can drop to 0 before the first tempo mark; the indicator then rests.
+    if (m_metroTempo < 1) {
+        setMetroFlash(false);
+        return;
+    }
+    const qint64 beat = std::max<qint64>(1, 60000 / m_metroTempo);
+    const qint64 phase = qint64(m_metroElapsedMs) % (2 * beat);
+    setMetroFlash(phase <= beat);
+}
+
+void SongPageManager::updateClock()
+{
+    const QTime time = m_clock.now().time();
+    const QString minutes = QStringLiteral("%1").arg(time.minute(), 2, 10, QLatin1Char('0'));
+    int hour = time.hour();
+    if (!m_s.clock24Hrs) {
+        hour %= 12;
+        if (hour == 0)
+            hour = 12;
+    }
+    setClockText(QString::number(hour) + QLatin1Char(':') + minutes);
+}
+
+// ---------------------------------------------------------------------------------------
+// Actions
+
+void SongPageManager::sendCommand(const QString& command)
+{
+    if (isMaster())
+        m_connect.sendCommand(command);
+}
+
+void SongPageManager::sendMidi(qint64 code)
+{
+    if (!m_s.midi || !m_s.midiOutKeys || code < 0)
+        return;
+    const int statusByte = int((code >> 8) & 0xFF);
+    const int data = int(code & 0xFF);
+    if (statusByte == 0x90) {
+        m_midi.sendNoteOn(data);
+        m_midi.sendNoteOff(data);
+    } else if (statusByte == 0xB0) {
+        m_midi.sendControlChange(data);
+    }
+}
+
+QCoro::Task<> SongPageManager::doAction(ActionTypes action, int playtype)
+{
+    switch (action) {
+    case ActionTypes::play:
+        sendMidi(m_s.midiOutKeyPausePlay);
+        playPauseAction(playtype);
+        break;
+    case ActionTypes::up:
+        sendCommand(QStringLiteral("up"));
+        sendMidi(m_s.midiOutKeyUp);
+        scrollUp();
+        break;
+    case ActionTypes::down:
+        sendCommand(QStringLiteral("down"));
+        sendMidi(m_s.midiOutKeyDown);
+        scrollDown(false);
+        break;
+    case ActionTypes::next:
+        sendMidi(m_s.midiOutKeyNextSong);
+        co_await nextSong();
+        break;
+    case ActionTypes::previous:
+        sendMidi(m_s.midiOutKeyPrevSong);
+        co_await previousSong();
+        break;
+    case ActionTypes::restart:
+        sendCommand(QStringLiteral("reset"));
+        sendMidi(m_s.midiOutKeyReset);
+        reset();
+        break;
+    case ActionTypes::universal:
+        sendMidi(m_s.midiOutKeyUniversal);
+        co_await universalAction();
+        break;
+    }
+}
+
+void SongPageManager::playPauseAction(int playtype)
+{
+    if (!hasScrollInfo() || !m_s.autoScroll) {
+        sendCommand(QStringLiteral("play"));
+        scrollDown(true);
+        return;
+    }
+    switch (m_status) {
+    case ScrollStatus::ready:
+        sendCommand(QStringLiteral("play"));
+        if (playtype != 2) {
+            m_position = m_song.headerHeight;
+            startScroll();
+        }
+        break;
+    case ScrollStatus::playing:
+        sendCommand(QStringLiteral("pause"));
+        if (playtype != 1)
+            pauseScroll();
+        break;
+    case ScrollStatus::paused:
+    case ScrollStatus::waiting:
+        sendCommand(QStringLiteral("play"));
+        if (playtype != 2)
+            startScroll();
+        break;
+    case ScrollStatus::finished:
+    case ScrollStatus::loading:
+        break;
+    }
+}
+
+QCoro::Task<> SongPageManager::universalAction()
+{
+    switch (m_status) {
+    case ScrollStatus::ready:
+        if (m_song.isNonSong) {
+            co_await nextSong();
+        } else {
+            m_position = m_song.headerHeight;
+            sendCommand(QStringLiteral("play"));
+            startScroll();
+        }
+        break;
+    case ScrollStatus::playing:
+        sendCommand(QStringLiteral("pause"));
+        pauseScroll();
+        break;
+    case ScrollStatus::paused:
+    case ScrollStatus::waiting:
+        sendCommand(QStringLiteral("play"));
+        startScroll();
+        break;
+    case ScrollStatus::finished:
+        co_await nextSong();
+        break;
+    case ScrollStatus::loading:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Moving in the list
+
+QCoro::Task<> SongPageManager::moveTo(qint64 index, bool clearPageOverrides)
+{
+    QPointer<SongPageManager> self(this);
+    reset();
+    if (clearPageOverrides)
+        clearOverrides();
+    setSongLoaded(false);
+    setScrollOffset(-1.0);
+    m_entryIndex = index;
+    const int generation = m_loadGeneration + 1;
+    co_await loadSong(index);
+    if (!self || generation != m_loadGeneration)
+        co_return;
+    setScrollOffset(0.0);
+}
+
+QCoro::Task<> SongPageManager::nextSong()
+{
+    if (m_entryIndex < m_setlist.items.size() - 1)
+        co_await moveTo(m_entryIndex + 1, true);
+}
+
+QCoro::Task<> SongPageManager::previousSong()
+{
+    if (m_entryIndex > 0)
+        co_await moveTo(m_entryIndex - 1, true);
+}
+
+QCoro::Task<> SongPageManager::goToSong(qint64 index)
+{
+    if (index >= 0 && index < m_setlist.items.size())
+        co_await moveTo(index, true);
+}
+
+QCoro::Task<> SongPageManager::reloadSong()
+{
+    co_await moveTo(m_entryIndex, false);
+}
+
+QCoro::Task<> SongPageManager::loadAllSongs()
+{
+    m_globals.loadAllSongs();
+    m_setlist = m_globals.currentList;
+    co_return;
+}
+
+qint64 SongPageManager::findSonginSetlist(qint64 songId) const
+{
+    const QList<SetlistItem>& items = m_globals.currentList.items;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (items.at(i).songID == songId)
+            return i;
+    }
+    return -1;
+}
+
+qint64 SongPageManager::findSonginAll(qint64 songId) const
+{
+    const QList<SetlistItem>& items = m_globals.allSongs.items;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (items.at(i).songID == songId)
+            return i;
+    }
+    return -1;
+}
+
+qint64 SongPageManager::findSongTitleInSetlist(const QString& title) const
+{
+    for (qsizetype i = 0; i < m_setlist.items.size(); ++i) {
+        if (m_setlist.items.at(i).title == title)
+            return i;
+    }
+    return -1;
+}
+
+QCoro::Task<qint64> SongPageManager::findSongFileNameInSetlist(QString name)
+{
+    co_return m_globals.findSongFileNameInSetlist(name);
+}
+
+QCoro::Task<qint64> SongPageManager::findSongFileNameInAll(QString name)
+{
+    co_return m_globals.findSongFileNameInAll(name);
+}
+
+// ---------------------------------------------------------------------------------------
+// Overrides
+
+void SongPageManager::setOverrides(int addTranspose, int capo)
+{
+    m_translator.setOverrides(addTranspose, capo);
+}
+
+void SongPageManager::clearOverrides()
+{
+    m_translator.clearOverrides();
+}
+
+int SongPageManager::getAddTranspose() const
+{
+    return m_translator.getAddTranspose();
+}
+
+int SongPageManager::getCapoOverride() const
+{
+    return m_translator.getCapoOverride();
+}
 
 } // namespace tavrine

@@ -1,20 +1,213 @@
 #pragma once
 
+#include "library/records.h"
+#include "profile/settings.h"
+#include "song/screen_data.h"
+#include "song/translator.h"
+
+#include <QColor>
+#include <QCoroTask>
 #include <QObject>
+#include <QSizeF>
+#include <functional>
+#include <memory>
 
 namespace tavrine {
 
-class ServiceRegistry;
+class CantabileHelper;
+class Clock;
+class FrameTicker;
+class GlobalDataManager;
+class MidiHelper;
+class TLConnectHelper;
+class Timer;
 
-// The song page engine: loading, scrolling, actions and list moves.
-// Not built yet: it holds no state and does nothing until its own work lands.
+enum class ActionTypes { play, up, down, next, previous, restart, universal };
+enum class ScrollStatus { ready, playing, paused, waiting, finished, loading };
+
+// Makes the frame tickers of the song page: display-driven in the program, hand-driven in tests.
+using FrameTickerFactory = std::function<std::unique_ptr<FrameTicker>()>;
+
+// The logic of the song page: the list being played and the position in it, loading an
+// entry through the translator, automatic scrolling by the song's scroll table and pause
+// marks, page moves by hand, the metronome, the clock and the title line, the seven
+// actions, and the announcements of every loaded entry to MIDI, Cantabile and TL Connect.
+//
+// All timing comes from the Clock (now, the one-second clock timer) and from frame tickers
+// made by the ticker factory, so every move is computed from elapsed time, not frame counts.
+//
+// Loads: the newest list move wins. Every load takes a new generation number; a load that
+// finds a newer one after any wait stops without painting or announcing anything more, and
+// translations never overlap: a newer load waits for a running one to end, then discards it.
 class SongPageManager : public QObject {
     Q_OBJECT
+    Q_PROPERTY(bool metroFlash READ metroFlash NOTIFY metroFlashChanged)
+    Q_PROPERTY(QString clockText READ clockText NOTIFY clockTextChanged)
+    Q_PROPERTY(QString titleText READ titleText NOTIFY titleTextChanged)
+    Q_PROPERTY(QString nextText READ nextText NOTIFY nextTextChanged)
+    Q_PROPERTY(bool playState READ playState NOTIFY playStateChanged)
+    Q_PROPERTY(double scrollOffset READ scrollOffset NOTIFY scrollOffsetChanged)
+    Q_PROPERTY(bool songLoaded READ songLoaded NOTIFY songLoadedChanged)
+    Q_PROPERTY(QColor statusColor READ statusColor NOTIFY statusChanged)
+
 public:
-    explicit SongPageManager(ServiceRegistry& services);
+    SongPageManager(GlobalDataManager& globals, MidiHelper& midi, CantabileHelper& cantabile,
+                    TLConnectHelper& connect, Clock& clock, QObject* parent = nullptr);
+    ~SongPageManager() override;
+
+    // Replaces how the tickers are made (tests hand in manual tickers); takes effect at the
+    // next initSongPage.
+    void setFrameTickerFactory(FrameTickerFactory factory);
+
+    void initSongPage();
+    void disposeSongPage();
+
+    // playtype: 0 a local action, 1 a remote "play" command, 2 a remote "pause" command.
+    QCoro::Task<> doAction(ActionTypes action, int playtype = 0);
+    QCoro::Task<> goToSong(qint64 index);
+    QCoro::Task<> reloadSong();
+    QCoro::Task<> loadAllSongs();
+
+    qint64 findSonginSetlist(qint64 songId) const;
+    qint64 findSonginAll(qint64 songId) const;
+    qint64 findSongTitleInSetlist(const QString& title) const;
+    QCoro::Task<qint64> findSongFileNameInSetlist(QString name);
+    QCoro::Task<qint64> findSongFileNameInAll(QString name);
+
+    void setOverrides(int addTranspose, int capo);
+    void clearOverrides();
+    int getAddTranspose() const;
+    int getCapoOverride() const;
+
+    int getTempo(double position) const;
+    int getPause(double from, double to) const;
+
+    // The painter reports the view's size at every paint.
+    void setViewSize(QSizeF size) { m_viewSize = size; }
+    QSizeF viewSize() const { return m_viewSize; }
+    bool songReady() const { return m_songReady; }
+
+    // Called with the title line whenever it changes (set by the screen).
+    std::function<void(const QString&)> onTitle;
+
+    // ---- observable values
+    bool metroFlash() const { return m_metroFlash; }
+    QString clockText() const { return m_clockText; }
+    QString titleText() const { return m_titleText; }
+    QString nextText() const { return m_nextText; }
+    bool playState() const { return m_playState; }
+    double scrollOffset() const { return m_scrollOffset; }
+    bool songLoaded() const { return m_songLoaded; }
+
+    // ---- state the screen and the tests read
+    ScrollStatus status() const { return m_status; }
+    QColor statusColor() const { return m_statusColor; }
+    bool isPlaying() const { return m_isPlaying; }
+    bool isManualMove() const { return m_manualMove; }
+    double position() const { return m_position; }
+    qint64 entryIndex() const { return m_entryIndex; }
+    const Setlist& setlist() const { return m_setlist; }
+    const PrompterSong& song() const { return m_song; }
+    const Settings& settings() const { return m_s; }
+    int metroTempo() const { return m_metroTempo; }
+    FrameTicker* scrollTicker() const { return m_scrollTicker.get(); }
+    FrameTicker* metroTicker() const { return m_metroTicker.get(); }
+    // Loads started so far (each list move starts one).
+    int loadsStarted() const { return m_loadGeneration; }
+
+    // The song height with the tail, the focus offset and the end position for the
+    // current view.
+    double heightWithTail() const;
+    double focusOffset() const;
+    double endPosition() const;
+
+Q_SIGNALS:
+    void metroFlashChanged();
+    void clockTextChanged();
+    void titleTextChanged();
+    void nextTextChanged();
+    void playStateChanged();
+    void scrollOffsetChanged();
+    void songLoadedChanged();
+    void statusChanged();
+    // A load finished and its model is on screen.
+    void songLoadFinished();
+    // A translation ended (a load waiting to translate may go on).
+    void translationEnded();
 
 private:
-    ServiceRegistry& m_services;
+    QCoro::Task<> loadSong(qint64 index);
+    QCoro::Task<> moveTo(qint64 index, bool clearOverrides);
+    QCoro::Task<> nextSong();
+    QCoro::Task<> previousSong();
+    QCoro::Task<> universalAction();
+    void playPauseAction(int playtype);
+    void updateTitle(const QString& title = QString());
+    void setScrollPosition();
+    void reset();
+    void updateSongPosition(double elapsedMs);
+    void updateMetronome(double elapsedMs);
+    void setMetronomeTempo(int tempo);
+    void updateClock();
+    void startScroll();
+    void pauseScroll();
+    void scrollDown(bool fullPage);
+    void scrollUp();
+    void sendMidi(qint64 code);
+    void sendCommand(const QString& command);
+    bool isMaster() const;
+    bool hasScrollInfo() const;
+    void finish();
+
+    void setStatus(ScrollStatus status);
+    void setMetroFlash(bool on);
+    void setClockText(const QString& text);
+    void setTitleText(const QString& text);
+    void setNextText(const QString& text);
+    void setPlayState(bool on);
+    void setScrollOffset(double offset);
+    void setSongLoaded(bool loaded);
+
+    GlobalDataManager& m_globals;
+    MidiHelper& m_midi;
+    CantabileHelper& m_cantabile;
+    TLConnectHelper& m_connect;
+    Clock& m_clock;
+    FrameTickerFactory m_tickerFactory;
+
+    Settings m_s;
+    PrompterTranslator m_translator;
+    PrompterSong m_song;
+    Setlist m_setlist;
+    qint64 m_entryIndex = 0;
+    double m_position = 0;
+    QSizeF m_viewSize;
+    ScrollStatus m_status = ScrollStatus::ready;
+    QColor m_statusColor = QColor::fromRgba(0xFF1976D2u);
+    bool m_isPlaying = false;
+    bool m_songReady = false;
+    bool m_manualMove = false;
+    double m_moveTarget = 0;
+    int m_moveDirection = 1;
+    int m_waitSeconds = 0;
+    qint64 m_waitStartMs = 0;
+    qint64 m_lastUpdateMs = -1;
+    int m_metroTempo = -1;
+    double m_metroElapsedMs = 0;
+    std::unique_ptr<FrameTicker> m_metroTicker;
+    std::unique_ptr<FrameTicker> m_scrollTicker;
+    std::unique_ptr<Timer> m_clockTimer;
+
+    int m_loadGeneration = 0;
+    bool m_translating = false;
+
+    bool m_metroFlash = false;
+    QString m_clockText = QStringLiteral("00:00");
+    QString m_titleText = QStringLiteral("- wait -");
+    QString m_nextText = QStringLiteral("- wait -");
+    bool m_playState = false;
+    double m_scrollOffset = -1.0;
+    bool m_songLoaded = false;
 };
 
 } // namespace tavrine

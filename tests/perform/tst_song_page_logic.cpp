@@ -1,0 +1,777 @@
+#include "app/global_data_manager.h"
+#include "app/service_registry.h"
+#include "app/startup.h"
+#include "links/cantabile_helper.h"
+#include "links/midi_helper.h"
+#include "links/tl_connect_helper.h"
+#include "perform/song_page_logic.h"
+#include "platform/platform_registry.h"
+#include "profile/profile_directory.h"
+#include "support/cantabile_stand_in.h"
+#include "support/fake_midi_devices.h"
+#include "support/fake_platform.h"
+#include "support/fake_service_discovery.h"
+#include "support/manual_clock.h"
+
+#include <QCoroTask>
+#include <QDir>
+#include <QTcpSocket>
+#include <QTest>
+
+using namespace tavrine;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr double kViewWidth = 1000;
+constexpr double kViewHeight = 1000;
+
+// A song of 40 lyric lines; `marks` goes in after the fifth line.
+QByteArray songFile(const QString& title, const QString& header, const QString& marks)
+{
+    QString text = QStringLiteral("{title:%1}\n").arg(title) + header;
+    for (int i = 1; i <= 40; ++i) {
+        text += QStringLiteral("[C]Line number %1 of the song\n").arg(i);
+        if (i == 5)
+            text += marks;
+    }
+    return text.toUtf8();
+}
+
+struct SongDef {
+    qint64 id;
+    const char* title;
+    const char* header;
+    const char* marks;
+};
+
+// Ids are the indices into this table plus one.
+const SongDef kSongs[] = {
+    {1, "Timed", "{duration: 100}\n", ""},
+    {2, "Plain", "", "{pause: 5}\n"},
+    {3, "PauseFive", "{duration: 100}\n", "{pause: 5}\n"},
+    {4, "PauseZero", "{duration: 100}\n", "{pause: 0}\n"},
+    {5, "Stop", "{duration: 100}\n", "{pause}\n"},
+    {6, "Tempo", "{tempo: 120}\n{duration: 100}\n", ""},
+    {7, "Double", "{tempo: 120}\n{metronome: 2}\n{duration: 100}\n", ""},
+    {8, "Quiet", "{tempo: 120}\n{metronome: 0}\n{duration: 100}\n", ""},
+};
+
+qint64 songId(const QString& title)
+{
+    for (const SongDef& def : kSongs) {
+        if (title == QLatin1String(def.title))
+            return def.id;
+    }
+    return -1;
+}
+
+SetlistItem songItem(const QString& title)
+{
+    SetlistItem item;
+    item.title = title;
+    item.type = ItemType::song;
+    item.songID = songId(title);
+    return item;
+}
+
+SetlistItem otherItem(const QString& title, ItemType type)
+{
+    SetlistItem item;
+    item.title = title;
+    item.type = type;
+    return item;
+}
+
+// Reads what a slave socket received up to and including `marker`.
+QString readUntil(QTcpSocket& socket, const QString& marker)
+{
+    QString received;
+    (void)QTest::qWaitFor(
+        [&] {
+            received += QString::fromUtf8(socket.readAll());
+            return received.endsWith(marker);
+        },
+        5000);
+    return received;
+}
+
+// Reads and drops everything the slave received so far, up to a marker sent now.
+void drain(QTcpSocket& socket, TLConnectHelper& connect)
+{
+    connect.sendCommand(QStringLiteral("sync"));
+    (void)readUntil(socket, QStringLiteral("Command: sync"));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(tavrine::ScrollStatus)
+
+class TestSongPageLogic : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void statusTransitions_data();
+    void statusTransitions();
+    void timedPause_data();
+    void timedPause();
+    void stopMarkPauses();
+    void pageMovesIgnorePausesAndStopAtEnd();
+    void playWithoutScrollInfoMovesAFullPage();
+    void pageDownFromReadyThenPlayContinues();
+    void scrollingReachesTheDurationInTime();
+    void remotePlayPause_data();
+    void remotePlayPause();
+    void universalMoves();
+    void nonSongEntries();
+    void overridesClearedByMovesKeptByReload();
+    void clockText_data();
+    void clockText();
+    void metronomePhase_data();
+    void metronomePhase();
+    void actionsSendMidiKeysAndCommands();
+    void announcements_data();
+    void announcements();
+    void newestLoadWins();
+    void outOfRangeIndexLoadsNothing();
+
+private:
+    // Opens the page on `items` at `index` and paints once.
+    void open(const QList<SetlistItem>& items, qint64 index = 0);
+    // One displayed frame of `ms` milliseconds.
+    void frame(double ms = 16);
+    // Frames until `done` holds, at most `limit`; false when it never did.
+    bool framesUntil(const std::function<bool()>& done, int limit = 20000);
+    void act(ActionTypes action, int playtype = 0);
+    test::ManualFrameTicker* scrollTicker() const { return static_cast<test::ManualFrameTicker*>(m_engine->scrollTicker()); }
+    test::ManualFrameTicker* metroTicker() const { return static_cast<test::ManualFrameTicker*>(m_engine->metroTicker()); }
+
+    std::unique_ptr<test::FakePlatform> m_platform;
+    test::FakeMidiDevices* m_devices = nullptr;
+    std::unique_ptr<ServiceRegistry> m_services;
+    test::ManualClock* m_clock = nullptr;
+    GlobalDataManager* m_globals = nullptr;
+    SongPageManager* m_engine = nullptr;
+};
+
+void TestSongPageLogic::init()
+{
+    m_platform = std::make_unique<test::FakePlatform>();
+    auto devices = std::make_unique<test::FakeMidiDevices>();
+    m_devices = devices.get();
+    m_platform->registry.registerService(QString::fromLatin1(platform_names::kMidiDevices), std::move(devices));
+    m_platform->registry.registerService(QString::fromLatin1(platform_names::kServiceDiscovery),
+                                         std::make_unique<test::FakeServiceDiscovery>());
+
+    const QString content = m_platform->documents.path() + QStringLiteral("/Songs");
+    QDir().mkpath(content);
+    QString songsJson;
+    for (const SongDef& def : kSongs) {
+        const QString title = QString::fromLatin1(def.title);
+        test::writeFile(content + QLatin1Char('/') + title + QStringLiteral(".txt"),
+                        songFile(title, QString::fromLatin1(def.header), QString::fromLatin1(def.marks)));
+        songsJson += QStringLiteral(R"(%1{"id":%2,"sourceID":1,"title":"%3","fileName":"%3.txt"})")
+                         .arg(songsJson.isEmpty() ? QString() : QStringLiteral(","))
+                         .arg(def.id)
+                         .arg(title);
+    }
+    const QString store = m_platform->storeDirectory();
+    test::writeFile(store + QStringLiteral("/sources.json"),
+                    QStringLiteral(R"([{"id":1,"name":"Band","localFolder":"Band","dropboxFolder":"%1"}])").arg(content).toUtf8());
+    test::writeFile(store + QStringLiteral("/songs.json"), (QLatin1Char('[') + songsJson + QLatin1Char(']')).toUtf8());
+    Settings profile;
+    profile.source = 1;
+    QVERIFY(ProfileDirectory(m_platform->profilesDirectory()).saveToFile(profile).ok());
+
+    auto clock = std::make_unique<test::ManualClock>();
+    m_clock = clock.get();
+    m_services = std::make_unique<ServiceRegistry>(m_platform->registry, std::move(clock));
+    prepareStartup(*m_services);
+    m_globals = &m_services->get<GlobalDataManager>();
+    QCOMPARE(m_globals->sourceFolder, content);
+    m_engine = &m_services->get<SongPageManager>();
+    m_engine->setFrameTickerFactory([] { return std::make_unique<test::ManualFrameTicker>(); });
+}
+
+void TestSongPageLogic::cleanup()
+{
+    if (m_engine)
+        m_engine->disposeSongPage();
+    m_engine = nullptr;
+    m_services.reset();
+    m_platform.reset();
+}
+
+void TestSongPageLogic::open(const QList<SetlistItem>& items, qint64 index)
+{
+    Setlist list;
+    list.name = QStringLiteral("Gig");
+    list.items = items;
+    m_globals->currentList = list;
+    m_globals->songIndex = index;
+    m_globals->fromSearch = false;
+    m_engine->initSongPage();
+    m_engine->setViewSize(QSizeF(kViewWidth, kViewHeight));
+    QVERIFY(QTest::qWaitFor([this] { return m_engine->songLoaded(); }, 5000));
+}
+
+void TestSongPageLogic::frame(double ms)
+{
+    m_clock->advance(qint64(ms));
+    if (scrollTicker())
+        scrollTicker()->tick(ms);
+    if (metroTicker())
+        metroTicker()->tick(ms);
+}
+
+bool TestSongPageLogic::framesUntil(const std::function<bool()>& done, int limit)
+{
+    for (int i = 0; i < limit; ++i) {
+        if (done())
+            return true;
+        frame();
+    }
+    return done();
+}
+
+void TestSongPageLogic::act(ActionTypes action, int playtype)
+{
+    QCoro::Task<> task = m_engine->doAction(action, playtype);
+    QVERIFY(QTest::qWaitFor([&] { return task.isReady(); }, 5000));
+}
+
+// ---------------------------------------------------------------------------------------
+
+void TestSongPageLogic::statusTransitions_data()
+{
+    QTest::addColumn<QString>("song");
+    QTest::addColumn<bool>("startOnDown");
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<ScrollStatus>("status");
+    QTest::addColumn<QString>("word");
+
+    // Steps: play, universal, down, up, restart, end (frames until finished), wait (a few frames).
+    QTest::newRow("loaded") << "Timed" << false << "" << ScrollStatus::ready << "Ready";
+    QTest::newRow("play") << "Timed" << false << "play" << ScrollStatus::playing << "Playing";
+    QTest::newRow("play twice") << "Timed" << false << "play play" << ScrollStatus::paused << "Paused";
+    QTest::newRow("resume") << "Timed" << false << "play play play" << ScrollStatus::playing << "Playing";
+    QTest::newRow("universal") << "Timed" << false << "universal" << ScrollStatus::playing << "Playing";
+    QTest::newRow("universal twice") << "Timed" << false << "universal universal" << ScrollStatus::paused << "Paused";
+    QTest::newRow("down from ready") << "Timed" << false << "down" << ScrollStatus::paused << "Paused";
+    QTest::newRow("down starts") << "Timed" << true << "down" << ScrollStatus::playing << "Playing";
+    QTest::newRow("down without scroll info") << "Plain" << true << "down" << ScrollStatus::paused << "Paused";
+    QTest::newRow("restart") << "Timed" << false << "play wait restart" << ScrollStatus::ready << "Ready";
+    QTest::newRow("end") << "Timed" << false << "play end" << ScrollStatus::finished << "Finished";
+    QTest::newRow("up after end") << "Timed" << false << "play end up" << ScrollStatus::paused << "Paused";
+    QTest::newRow("play when finished") << "Timed" << false << "play end play" << ScrollStatus::finished << "Finished";
+    QTest::newRow("down when finished") << "Timed" << false << "play end down" << ScrollStatus::finished << "Finished";
+    QTest::newRow("timed pause") << "PauseFive" << false << "play waiting" << ScrollStatus::waiting << "Waiting";
+    QTest::newRow("play ends wait") << "PauseFive" << false << "play waiting play" << ScrollStatus::playing << "Playing";
+    QTest::newRow("stop mark") << "Stop" << false << "play paused" << ScrollStatus::paused << "Paused";
+}
+
+void TestSongPageLogic::statusTransitions()
+{
+    QFETCH(QString, song);
+    QFETCH(bool, startOnDown);
+    QFETCH(QString, steps);
+    QFETCH(ScrollStatus, status);
+    QFETCH(QString, word);
+
+    m_globals->settings.startOnDown = startOnDown;
+    open({songItem(song)});
+    for (const QString& step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (step == QLatin1String("play"))
+            act(ActionTypes::play);
+        else if (step == QLatin1String("universal"))
+            act(ActionTypes::universal);
+        else if (step == QLatin1String("down"))
+            act(ActionTypes::down);
+        else if (step == QLatin1String("up"))
+            act(ActionTypes::up);
+        else if (step == QLatin1String("restart"))
+            act(ActionTypes::restart);
+        else if (step == QLatin1String("wait"))
+            QVERIFY(framesUntil([this] { return m_engine->position() > m_engine->song().headerHeight + 1; }));
+        else if (step == QLatin1String("end"))
+            QVERIFY(framesUntil([this] { return m_engine->status() == ScrollStatus::finished; }));
+        else if (step == QLatin1String("waiting"))
+            QVERIFY(framesUntil([this] { return m_engine->status() == ScrollStatus::waiting; }));
+        else if (step == QLatin1String("paused"))
+            QVERIFY(framesUntil([this] { return m_engine->status() == ScrollStatus::paused; }));
+        else
+            QFAIL(qPrintable(step));
+    }
+    QCOMPARE(m_engine->status(), status);
+    QCOMPARE(m_engine->titleText(), song + QStringLiteral(" - ") + word);
+    QCOMPARE(m_engine->playState(), status == ScrollStatus::playing);
+}
+
+void TestSongPageLogic::timedPause_data()
+{
+    QTest::addColumn<QString>("song");
+    QTest::addColumn<qint64>("lastWaitingMs");
+    QTest::newRow("5 s") << "PauseFive" << qint64(5999);
+    QTest::newRow("0 s") << "PauseZero" << qint64(999);
+}
+
+void TestSongPageLogic::timedPause()
+{
+    QFETCH(QString, song);
+    QFETCH(qint64, lastWaitingMs);
+
+    open({songItem(song)});
+    act(ActionTypes::play);
+    QVERIFY(framesUntil([this] { return m_engine->status() == ScrollStatus::waiting; }));
+    QCOMPARE(m_engine->titleText(), song + QStringLiteral(" - Waiting"));
+    QCOMPARE(m_engine->statusColor(), QColor::fromRgba(0xFFF57C00u));
+    QVERIFY(scrollTicker()->isActive());
+    const double heldAt = m_engine->position();
+
+    // Whole seconds since the wait began must exceed the pause: one millisecond short of
+    // that the song still waits, and does not move.
+    for (qint64 elapsed = 0; elapsed + 100 <= lastWaitingMs; elapsed += 100)
+        frame(100);
+    frame(double(lastWaitingMs % 100));
+    QCOMPARE(m_engine->status(), ScrollStatus::waiting);
+    QCOMPARE(m_engine->position(), heldAt);
+    frame(1);
+    QCOMPARE(m_engine->status(), ScrollStatus::playing);
+    QVERIFY(m_engine->playState());
+    frame(100);
+    QVERIFY(m_engine->position() > heldAt);
+}
+
+void TestSongPageLogic::stopMarkPauses()
+{
+    open({songItem(QStringLiteral("Stop"))});
+    act(ActionTypes::play);
+    QVERIFY(framesUntil([this] { return m_engine->status() == ScrollStatus::paused; }));
+    QVERIFY(!scrollTicker()->isActive());
+    QVERIFY(m_engine->position() >= m_engine->song().pauses.first().position);
+    // The next play goes on from the mark and does not stop at it again.
+    act(ActionTypes::play);
+    QVERIFY(framesUntil([this] { return m_engine->status() != ScrollStatus::playing; }));
+    QCOMPARE(m_engine->status(), ScrollStatus::finished);
+}
+
+void TestSongPageLogic::pageMovesIgnorePausesAndStopAtEnd()
+{
+    open({songItem(QStringLiteral("PauseFive"))});
+    const double pauseAt = m_engine->song().pauses.first().position;
+    QList<ScrollStatus> seen;
+    for (int presses = 0; presses < 100 && m_engine->status() != ScrollStatus::finished; ++presses) {
+        act(ActionTypes::down);
+        seen << m_engine->status();
+        QVERIFY(framesUntil([this] { return !m_engine->isManualMove(); }));
+        seen << m_engine->status();
+    }
+    QVERIFY(!seen.contains(ScrollStatus::waiting));
+    QVERIFY(m_engine->position() > pauseAt);
+    QCOMPARE(m_engine->status(), ScrollStatus::finished);
+    QCOMPARE(m_engine->position(), m_engine->endPosition());
+    QVERIFY(!scrollTicker()->isActive());
+    // The view ends with the bottom of the tail at its bottom.
+    QCOMPARE(m_engine->scrollOffset(), m_engine->heightWithTail() - kViewHeight);
+}
+
+void TestSongPageLogic::playWithoutScrollInfoMovesAFullPage()
+{
+    m_globals->settings.fullPageAmount = 90;
+    open({songItem(QStringLiteral("Plain"))});
+    QVERIFY(!m_engine->song().hasScrollInfo);
+    QVERIFY(m_engine->song().height > m_engine->focusOffset());
+    act(ActionTypes::play);
+    QCOMPARE(m_engine->status(), ScrollStatus::paused);
+    QVERIFY(framesUntil([this] { return !m_engine->isManualMove(); }));
+    QCOMPARE(m_engine->position(), m_engine->focusOffset() + 0.9 * kViewHeight);
+    QCOMPARE(m_engine->status(), ScrollStatus::paused);
+    QVERIFY(!scrollTicker()->isActive());
+}
+
+void TestSongPageLogic::pageDownFromReadyThenPlayContinues()
+{
+    open({songItem(QStringLiteral("Timed"))});
+    act(ActionTypes::down);
+    QVERIFY(framesUntil([this] { return !m_engine->isManualMove(); }));
+    const double moved = m_engine->position();
+    QCOMPARE(moved, m_engine->focusOffset() + 0.4 * kViewHeight);
+    act(ActionTypes::play);
+    QCOMPARE(m_engine->status(), ScrollStatus::playing);
+    QCOMPARE(m_engine->position(), moved);
+
+    // From ready, play starts at the top of the body instead.
+    act(ActionTypes::restart);
+    act(ActionTypes::play);
+    QCOMPARE(m_engine->position(), m_engine->song().headerHeight);
+}
+
+void TestSongPageLogic::scrollingReachesTheDurationInTime()
+{
+    // The body scrolls past the focus line in the song's 100 seconds, and after any run of
+    // frames the position follows the wall-clock time, whatever the frame length.
+    for (const double frameMs : {7.0, 16.0, 33.0, 100.0}) {
+        open({songItem(QStringLiteral("Timed"))});
+        const PrompterSong& song = m_engine->song();
+        QCOMPARE(song.scrolls.size(), 1);
+        const double speed = song.scrolls.first().speed;
+        QVERIFY(qFuzzyCompare(speed, (song.height - song.headerHeight) / 100.0));
+        act(ActionTypes::play);
+        const qint64 start = m_clock->elapsedMs();
+        while (m_clock->elapsedMs() - start < 30000)
+            frame(frameMs);
+        const double seconds = double(m_clock->elapsedMs() - start) / 1000.0;
+        QVERIFY2(qFuzzyCompare(m_engine->position(), song.headerHeight + speed * seconds),
+                 qPrintable(QString::number(m_engine->position())));
+        m_engine->disposeSongPage();
+    }
+}
+
+void TestSongPageLogic::remotePlayPause_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("playtype");
+    QTest::addColumn<ScrollStatus>("status");
+    QTest::newRow("remote play keeps playing") << "playing" << 1 << ScrollStatus::playing;
+    QTest::newRow("remote pause pauses") << "playing" << 2 << ScrollStatus::paused;
+    QTest::newRow("local play pauses") << "playing" << 0 << ScrollStatus::paused;
+    QTest::newRow("remote pause keeps ready") << "ready" << 2 << ScrollStatus::ready;
+    QTest::newRow("remote play starts") << "ready" << 1 << ScrollStatus::playing;
+    QTest::newRow("remote pause keeps paused") << "paused" << 2 << ScrollStatus::paused;
+    QTest::newRow("remote play resumes") << "paused" << 1 << ScrollStatus::playing;
+}
+
+void TestSongPageLogic::remotePlayPause()
+{
+    QFETCH(QString, before);
+    QFETCH(int, playtype);
+    QFETCH(ScrollStatus, status);
+
+    open({songItem(QStringLiteral("Timed"))});
+    if (before != QLatin1String("ready"))
+        act(ActionTypes::play);
+    if (before == QLatin1String("paused"))
+        act(ActionTypes::play);
+    act(ActionTypes::play, playtype);
+    QCOMPARE(m_engine->status(), status);
+    QCOMPARE(m_engine->isPlaying(), status == ScrollStatus::playing);
+}
+
+void TestSongPageLogic::universalMoves()
+{
+    open({songItem(QStringLiteral("Timed")), songItem(QStringLiteral("Plain"))});
+    act(ActionTypes::play);
+    QVERIFY(framesUntil([this] { return m_engine->status() == ScrollStatus::finished; }));
+    act(ActionTypes::universal);
+    QCOMPARE(m_engine->entryIndex(), 1);
+    QCOMPARE(m_engine->titleText(), QStringLiteral("Plain - Ready"));
+    QCOMPARE(m_engine->nextText(), QStringLiteral("--- end of setlist ---"));
+
+    // At the end of the last entry nothing happens.
+    act(ActionTypes::play);
+    QVERIFY(framesUntil([this] {
+        if (!m_engine->isManualMove() && m_engine->status() != ScrollStatus::finished)
+            (void)m_engine->doAction(ActionTypes::down);
+        return m_engine->status() == ScrollStatus::finished;
+    }));
+    const int loads = m_engine->loadsStarted();
+    act(ActionTypes::universal);
+    act(ActionTypes::next);
+    QCOMPARE(m_engine->loadsStarted(), loads);
+    QCOMPARE(m_engine->entryIndex(), 1);
+    QCOMPARE(m_engine->status(), ScrollStatus::finished);
+
+    act(ActionTypes::previous);
+    QCOMPARE(m_engine->entryIndex(), 0);
+    act(ActionTypes::previous);
+    QCOMPARE(m_engine->entryIndex(), 0);
+    QCOMPARE(m_engine->loadsStarted(), loads + 1);
+}
+
+void TestSongPageLogic::nonSongEntries()
+{
+    open({otherItem(QStringLiteral("Break"), ItemType::section), otherItem(QStringLiteral("Tune down"), ItemType::instruction),
+          songItem(QStringLiteral("Timed"))});
+    QVERIFY(m_engine->song().isNonSong);
+    QCOMPARE(m_engine->song().lines.size(), 5);
+    QCOMPARE(m_engine->titleText(), QStringLiteral("Break - Ready"));
+    QCOMPARE(m_engine->nextText(), QStringLiteral("- next: Tune down -"));
+    QCOMPARE(m_engine->metroTempo(), -1);
+    // Universal on a ready divider goes on to the next entry.
+    act(ActionTypes::universal);
+    QCOMPARE(m_engine->entryIndex(), 1);
+    QVERIFY(m_engine->song().isNonSong);
+    act(ActionTypes::universal);
+    QCOMPARE(m_engine->entryIndex(), 2);
+    QVERIFY(!m_engine->song().isNonSong);
+    QCOMPARE(m_engine->scrollOffset(), 0.0);
+}
+
+void TestSongPageLogic::overridesClearedByMovesKeptByReload()
+{
+    open({songItem(QStringLiteral("Timed")), songItem(QStringLiteral("Plain"))});
+    m_engine->setOverrides(2, 3);
+    QCoro::Task<> reload = m_engine->reloadSong();
+    QVERIFY(QTest::qWaitFor([&] { return reload.isReady(); }, 5000));
+    QCOMPARE(m_engine->getAddTranspose(), 2);
+    QCOMPARE(m_engine->getCapoOverride(), 3);
+    QCOMPARE(m_engine->entryIndex(), 0);
+    act(ActionTypes::next);
+    QCOMPARE(m_engine->getAddTranspose(), 0);
+    QCOMPARE(m_engine->getCapoOverride(), -1);
+    m_engine->setOverrides(-1, 2);
+    QCoro::Task<> go = m_engine->goToSong(0);
+    QVERIFY(QTest::qWaitFor([&] { return go.isReady(); }, 5000));
+    QCOMPARE(m_engine->getAddTranspose(), 0);
+    QCOMPARE(m_engine->getCapoOverride(), -1);
+}
+
+void TestSongPageLogic::clockText_data()
+{
+    QTest::addColumn<int>("minutesAfterEight");
+    QTest::addColumn<bool>("clock24Hrs");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("21:05 24 h") << 65 << true << "21:05";
+    QTest::newRow("21:05 12 h") << 65 << false << "9:05";
+    QTest::newRow("00:07 24 h") << 247 << true << "0:07";
+    QTest::newRow("00:07 12 h") << 247 << false << "12:07";
+    QTest::newRow("12:30 12 h") << 990 << false << "12:30";
+    QTest::newRow("09:30 24 h") << 810 << true << "9:30";
+}
+
+void TestSongPageLogic::clockText()
+{
+    QFETCH(int, minutesAfterEight);
+    QFETCH(bool, clock24Hrs);
+    QFETCH(QString, text);
+
+    m_globals->settings.clock24Hrs = clock24Hrs;
+    open({songItem(QStringLiteral("Timed"))});
+    QCOMPARE(m_engine->clockText(), QStringLiteral("00:00"));
+    m_engine->disposeSongPage(); // the clock timer would fire every second on the way
+    m_clock->advance(qint64(minutesAfterEight) * 60000 - 1000);
+    open({songItem(QStringLiteral("Timed"))});
+    m_clock->advance(1000);
+    QCOMPARE(m_engine->clockText(), text);
+}
+
+void TestSongPageLogic::metronomePhase_data()
+{
+    QTest::addColumn<QString>("song");
+    QTest::addColumn<int>("tempo");
+    QTest::addColumn<QList<int>>("frames");   // elapsed ms of each frame
+    QTest::addColumn<QList<bool>>("flashes"); // the indicator after each frame
+    // 120 bpm: a beat of 500 ms, on for [0, 500], off for (500, 1000).
+    QTest::newRow("120") << "Tempo" << 120 << QList<int>{250, 250, 1, 498, 1, 250, 500}
+                         << QList<bool>{true, true, false, false, true, true, false};
+    // Doubled: 250 ms beats.
+    QTest::newRow("doubled") << "Double" << 240 << QList<int>{250, 1, 249, 1} << QList<bool>{true, false, true, true};
+    QTest::newRow("off") << "Quiet" << 0 << QList<int>{250, 500} << QList<bool>{false, false};
+    QTest::newRow("no tempo") << "Timed" << -1 << QList<int>{250, 500} << QList<bool>{false, false};
+}
+
+void TestSongPageLogic::metronomePhase()
+{
+    QFETCH(QString, song);
+    QFETCH(int, tempo);
+    QFETCH(QList<int>, frames);
+    QFETCH(QList<bool>, flashes);
+
+    open({songItem(song)});
+    QCOMPARE(m_engine->metroTempo(), tempo);
+    QCOMPARE(metroTicker()->isActive(), tempo >= 1);
+    QList<bool> seen;
+    for (const int ms : frames) {
+        metroTicker()->tick(ms);
+        seen << m_engine->metroFlash();
+    }
+    QCOMPARE(seen, flashes);
+}
+
+void TestSongPageLogic::actionsSendMidiKeysAndCommands()
+{
+    m_devices->plug(QStringLiteral("Synth"));
+    MidiHelper& midi = m_services->get<MidiHelper>();
+    midi.connectMidi(QStringLiteral("Synth"));
+    QVERIFY(QTest::qWaitFor([&] { return midi.isAttached(); }, 5000));
+    TLConnectHelper& connect = m_services->get<TLConnectHelper>();
+    connect.setServerPort(0);
+    connect.startServer(QStringLiteral("Tavrine"));
+    QTcpSocket slave;
+    slave.connectToHost(QHostAddress::LocalHost, quint16(connect.listeningPort()));
+    QVERIFY(QTest::qWaitFor([&] { return connect.clientCount() == 1; }, 5000));
+
+    Settings& s = m_globals->settings;
+    s.midi = true;
+    s.midiOutKeys = true;
+    s.tavrineConnect = true;
+    s.connectRole = QStringLiteral("master");
+    s.midiOutKeyUp = 0x9040;        // note 64
+    s.midiOutKeyDown = 0xB015;      // controller 21
+    s.midiOutKeyReset = 0x8040;     // neither note-on nor controller: nothing
+    s.midiOutKeyPausePlay = -1;
+    open({songItem(QStringLiteral("Timed")), songItem(QStringLiteral("Plain"))});
+    drain(slave, connect);
+    m_devices->sent.clear();
+
+    act(ActionTypes::down);
+    act(ActionTypes::up);
+    act(ActionTypes::restart);
+    act(ActionTypes::play);
+    act(ActionTypes::play);
+    connect.sendCommand(QStringLiteral("marker"));
+    QCOMPARE(readUntil(slave, QStringLiteral("Command: marker")),
+             QStringLiteral("Command: downCommand: upCommand: resetCommand: playCommand: pauseCommand: marker"));
+    QStringList sent;
+    for (const QByteArray& bytes : std::as_const(m_devices->sent))
+        sent << test::hexBytes(bytes);
+    QCOMPARE(sent.join(QLatin1Char('|')), QStringLiteral("B0 15 7F|90 40 7F|80 40 00"));
+}
+
+void TestSongPageLogic::announcements_data()
+{
+    QTest::addColumn<bool>("midiOn");
+    QTest::addColumn<bool>("master");
+    QTest::addColumn<bool>("cantabileOn");
+    QTest::addColumn<bool>("midiOutPC");
+    QTest::newRow("all off") << false << false << false << true;
+    QTest::newRow("midi") << true << false << false << true;
+    QTest::newRow("midi without program changes") << true << false << false << false;
+    QTest::newRow("master") << false << true << false << true;
+    QTest::newRow("cantabile") << false << false << true << true;
+    QTest::newRow("all on") << true << true << true << true;
+}
+
+void TestSongPageLogic::announcements()
+{
+    QFETCH(bool, midiOn);
+    QFETCH(bool, master);
+    QFETCH(bool, cantabileOn);
+    QFETCH(bool, midiOutPC);
+
+    m_devices->plug(QStringLiteral("Synth"));
+    MidiHelper& midi = m_services->get<MidiHelper>();
+    midi.connectMidi(QStringLiteral("Synth"));
+    QVERIFY(QTest::qWaitFor([&] { return midi.isAttached(); }, 5000));
+    TLConnectHelper& connect = m_services->get<TLConnectHelper>();
+    connect.setServerPort(0);
+    connect.startServer(QStringLiteral("Tavrine"));
+    QTcpSocket slave;
+    slave.connectToHost(QHostAddress::LocalHost, quint16(connect.listeningPort()));
+    QVERIFY(QTest::qWaitFor([&] { return connect.clientCount() == 1; }, 5000));
+    test::CantabileStandIn host;
+    CantabileHelper& cantabile = m_services->get<CantabileHelper>();
+    cantabile.setPingInterval(0ms);
+    cantabile.setURL(host.hostAndPort());
+    QCoro::Task<> linked = cantabile.connect();
+    QVERIFY(QTest::qWaitFor([&] { return linked.isReady(); }, 5000));
+    QCOMPARE(cantabile.linkStatus(), ConnectionStatus::connected);
+
+    Settings& s = m_globals->settings;
+    s.midi = midiOn;
+    s.midiOutPC = midiOutPC;
+    s.midiAlwaysSendBankSelect = true;
+    s.tavrineConnect = master;
+    s.connectRole = QStringLiteral("master");
+    s.cantabileNetwork = cantabileOn;
+    s.cantabileSendPC = true;
+    // "Plain" sends program 3 of bank 1 (value 128 + 3); the divider sends program 9.
+    m_globals->pcOut.insert(songId(QStringLiteral("Plain")), 131);
+    m_globals->nonSongOut.insert(QStringLiteral("--- Break ---"), 9);
+    open({songItem(QStringLiteral("Timed")), songItem(QStringLiteral("Plain")), otherItem(QStringLiteral("Break"), ItemType::section)});
+    drain(slave, connect);
+    m_devices->sent.clear();
+    const qsizetype requestsBefore = host.requestsTo(QStringLiteral("loadSongByProgram")).size();
+
+    act(ActionTypes::next);
+    act(ActionTypes::next);
+    QCOMPARE(m_engine->titleText(), QStringLiteral("Break - Ready"));
+
+    connect.sendCommand(QStringLiteral("marker"));
+    QCOMPARE(readUntil(slave, QStringLiteral("Command: marker")),
+             master ? QStringLiteral("SongChange: PlainSongChange: BreakCommand: marker") : QStringLiteral("Command: marker"));
+    QStringList sent;
+    for (const QByteArray& bytes : std::as_const(m_devices->sent))
+        sent << test::hexBytes(bytes);
+    QCOMPARE(sent.join(QLatin1Char('|')), midiOn && midiOutPC
+                                              ? QStringLiteral("B0 00 00|B0 20 01|C0 03|B0 00 00|B0 20 00|C0 09")
+                                              : QString());
+    QList<int> programs;
+    const auto requests = host.requestsTo(QStringLiteral("loadSongByProgram"));
+    for (qsizetype i = requestsBefore; i < requests.size(); ++i)
+        programs << requests.at(i).program;
+    const QList<int> expected = cantabileOn ? QList<int>{131, 9} : QList<int>();
+    QCOMPARE(programs, expected);
+}
+
+void TestSongPageLogic::newestLoadWins()
+{
+    TLConnectHelper& connect = m_services->get<TLConnectHelper>();
+    connect.setServerPort(0);
+    connect.startServer(QStringLiteral("Tavrine"));
+    QTcpSocket slave;
+    slave.connectToHost(QHostAddress::LocalHost, quint16(connect.listeningPort()));
+    QVERIFY(QTest::qWaitFor([&] { return connect.clientCount() == 1; }, 5000));
+    test::CantabileStandIn host;
+    CantabileHelper& cantabile = m_services->get<CantabileHelper>();
+    cantabile.setPingInterval(0ms);
+    cantabile.setURL(host.hostAndPort());
+    QCoro::Task<> linked = cantabile.connect();
+    QVERIFY(QTest::qWaitFor([&] { return linked.isReady(); }, 5000));
+
+    Settings& s = m_globals->settings;
+    s.tavrineConnect = true;
+    s.connectRole = QStringLiteral("master");
+    s.cantabileNetwork = true;
+    s.cantabileSendPC = true;
+    m_globals->pcOut.insert(songId(QStringLiteral("Plain")), 4);
+    m_globals->pcOut.insert(songId(QStringLiteral("Tempo")), 5);
+    open({songItem(QStringLiteral("Timed")), songItem(QStringLiteral("Plain")), songItem(QStringLiteral("Tempo"))});
+    drain(slave, connect);
+    int finished = 0;
+    QObject::connect(m_engine, &SongPageManager::songLoadFinished, this, [&finished] { ++finished; });
+
+    // Both loads wait for Cantabile's answers; the first one is overtaken while it waits.
+    host.setDefaultReply(test::CantabileStandIn::Reply::late);
+    QCoro::Task<> first = m_engine->goToSong(1);
+    QVERIFY(QTest::qWaitFor([&] { return host.requestsTo(QStringLiteral("loadSongByProgram")).size() == 1; }, 5000));
+    QCoro::Task<> second = m_engine->goToSong(2);
+    QVERIFY(QTest::qWaitFor([&] { return host.requestsTo(QStringLiteral("loadSongByProgram")).size() == 2; }, 5000));
+    QVERIFY(!m_engine->songLoaded());
+    // Page moves while loading are ignored: nothing is on screen to move.
+    act(ActionTypes::down);
+    QVERIFY(!m_engine->isManualMove());
+    host.sendHeldAnswers();
+    QVERIFY(QTest::qWaitFor([&] { return first.isReady() && second.isReady(); }, 5000));
+
+    QCOMPARE(finished, 1);
+    QCOMPARE(m_engine->song().title, QStringLiteral("Tempo"));
+    QCOMPARE(m_engine->titleText(), QStringLiteral("Tempo - Ready"));
+    QCOMPARE(m_engine->entryIndex(), 2);
+    QVERIFY(m_engine->songLoaded());
+    QCOMPARE(m_engine->scrollOffset(), 0.0);
+    QCOMPARE(m_engine->position(), 0.0);
+    connect.sendCommand(QStringLiteral("marker"));
+    QCOMPARE(readUntil(slave, QStringLiteral("Command: marker")),
+             QStringLiteral("Command: downSongChange: TempoCommand: marker"));
+}
+
+void TestSongPageLogic::outOfRangeIndexLoadsNothing()
+{
+    open({songItem(QStringLiteral("Timed"))}, 0);
+    m_engine->disposeSongPage();
+    m_globals->songIndex = -1;
+    m_engine->initSongPage();
+    QCOMPARE(m_engine->titleText(), QStringLiteral("no song"));
+    QVERIFY(!m_engine->songLoaded());
+    QVERIFY(!m_engine->songReady());
+    QCOMPARE(m_engine->scrollOffset(), -1.0);
+    // Page moves before the first paint are ignored.
+    m_engine->setViewSize(QSizeF(0, 0));
+    act(ActionTypes::down);
+    QVERIFY(!m_engine->isManualMove());
+}
+
+QTEST_MAIN(TestSongPageLogic)
+#include "tst_song_page_logic.moc"
