@@ -207,6 +207,20 @@ Result<QList<T>> readRecords(Statement& rows, const char* table, std::initialize
     return records;
 }
 
+// The first row of `rows` as a record of type T; nullopt when there is no row.
+template <typename T>
+Result<std::optional<T>> readFirstRecord(Statement& rows, const char* table)
+{
+    using R = Result<std::optional<T>>;
+    if (!rows.next())
+        return rows.ok() ? R(std::nullopt) : R::failure(rows.error());
+    const Json row = rows.rowAsJson();
+    Result<T> record = T::fromMap(row);
+    if (!record)
+        return R::failure(QStringLiteral("%1: %2").arg(rowName(table, row), record.error()));
+    return R(std::optional<T>(std::move(record).value()));
+}
+
 } // namespace
 
 DatabaseHelper::DatabaseHelper(QString homeDirectory) : m_home(std::move(homeDirectory)) {}
@@ -377,13 +391,10 @@ Result<Song> DatabaseHelper::getSong(qint64 id)
     Statement rows(m_db, "SELECT * FROM songs WHERE id = ? AND sourceID = ?");
     rows.bind(1, id);
     rows.bind(2, *m_currentSourceId);
-    if (!rows.next())
-        return rows.ok() ? Result<Song>(Song()) : Result<Song>::failure(rows.error());
-    const Json row = rows.rowAsJson();
-    Result<Song> song = Song::fromMap(row);
+    Result<std::optional<Song>> song = readFirstRecord<Song>(rows, "songs");
     if (!song)
-        return Result<Song>::failure(QStringLiteral("%1: %2").arg(rowName("songs", row), song.error()));
-    return song;
+        return Result<Song>::failure(song.error());
+    return song->value_or(Song());
 }
 
 Result<QList<NonSong>> DatabaseHelper::getAllNonSongs()
@@ -417,28 +428,22 @@ Result<Setlist> DatabaseHelper::getSetlist(qint64 id)
     Statement head(m_db, "SELECT id, sourceID, name FROM setlists WHERE id = ? AND sourceID = ?");
     head.bind(1, id);
     head.bind(2, *m_currentSourceId);
-    if (!head.next())
-        return head.ok() ? R(Setlist()) : R::failure(head.error());
-    const Json headRow = head.rowAsJson();
-    Result<Setlist> setlist = Setlist::fromMap(headRow);
+    Result<std::optional<Setlist>> setlist = readFirstRecord<Setlist>(head, "setlists");
     if (!setlist)
-        return R::failure(QStringLiteral("%1: %2").arg(rowName("setlists", headRow), setlist.error()));
+        return R::failure(setlist.error());
+    if (!setlist->has_value())
+        return Setlist();
 
     Statement rows(m_db, "SELECT * FROM setlistItems WHERE sourceID = ? AND setlistID = ? ORDER BY seqNo");
     rows.bind(1, *m_currentSourceId);
     rows.bind(2, id);
-    while (rows.next()) {
-        const Json row = rows.rowAsJson();
-        if (const QString column = nullColumn(row, {"id", "setlistID", "seqNo", "type", "songID"}); !column.isEmpty())
-            return R::failure(QStringLiteral("%1: column %2 is empty (NULL)").arg(rowName("setlistItems", row), column));
-        Result<SetlistItem> item = SetlistItem::fromMap(row);
-        if (!item)
-            return R::failure(QStringLiteral("%1: %2").arg(rowName("setlistItems", row), item.error()));
-        setlist.value().items.append(std::move(item).value());
-    }
-    if (!rows.ok())
-        return R::failure(rows.error());
-    return setlist;
+    Result<QList<SetlistItem>> items =
+        readRecords<SetlistItem>(rows, "setlistItems", {"id", "setlistID", "seqNo", "type", "songID"});
+    if (!items)
+        return R::failure(items.error());
+    Setlist result = *setlist.value();
+    result.items = std::move(items).value();
+    return result;
 }
 
 Result<QList<Book>> DatabaseHelper::getBooks()
@@ -458,16 +463,15 @@ Result<Setlist> DatabaseHelper::getBook(qint64 id)
     Statement head(m_db, "SELECT id, name FROM books WHERE id = ? AND sourceID = ?");
     head.bind(1, id);
     head.bind(2, *m_currentSourceId);
-    if (!head.next())
-        return head.ok() ? R(Setlist()) : R::failure(head.error());
-    const Json headRow = head.rowAsJson();
-    Result<Book> bookRow = Book::fromMap(headRow);
+    Result<std::optional<Book>> bookRow = readFirstRecord<Book>(head, "books");
     if (!bookRow)
-        return R::failure(QStringLiteral("%1: %2").arg(rowName("books", headRow), bookRow.error()));
+        return R::failure(bookRow.error());
+    if (!bookRow->has_value())
+        return Setlist();
     Setlist book;
-    book.id = bookRow->id;
+    book.id = bookRow.value()->id;
     book.sourceID = *m_currentSourceId;
-    book.name = bookRow->name;
+    book.name = bookRow.value()->name;
 
     Statement rows(m_db, "SELECT * FROM bookItems WHERE sourceID = ? AND bookID = ? ORDER BY title COLLATE NOCASE");
     rows.bind(1, *m_currentSourceId);
