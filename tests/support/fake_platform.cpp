@@ -18,10 +18,12 @@ FakePlatform::FakePlatform()
     screen = screenInfo.get();
     window = windowManager.get();
     package = packageInfo.get();
+    registry.registerService(QString::fromLatin1(kFolderPicker), std::make_unique<FakeFolderPicker>());
     registry.registerService(QString::fromLatin1(kPackageInfo), std::move(packageInfo));
     registry.registerService(QString::fromLatin1(kPathProvider), std::make_unique<FakeStandardDirectories>(documents.path()));
     registry.registerService(QString::fromLatin1(kScreenInfo), std::move(screenInfo));
     registry.registerService(QString::fromLatin1(kPreferences), std::move(prefs));
+    registry.registerService(QString::fromLatin1(kUrlLauncher), std::make_unique<FakeUrlLauncher>());
     registry.registerService(QString::fromLatin1(kWindowManager), std::move(windowManager));
 }
 

@@ -74,6 +74,23 @@ public:
     bool destroyed = false;
 };
 
+// Answers like a user who cancels, and opens nothing.
+class FakeFolderPicker final : public FolderPicker {
+public:
+    std::optional<QString> pickFolder(const QString&, const QString&) override { return std::nullopt; }
+};
+
+class FakeUrlLauncher final : public UrlLauncher {
+public:
+    bool canLaunch(const QUrl& url) const override { return url.isValid(); }
+    bool launch(const QUrl& url) override
+    {
+        launched << url;
+        return url.isValid();
+    }
+    QList<QUrl> launched;
+};
+
 // A home folder and a platform of fakes for one test: every test starts from nothing.
 class FakePlatform {
 public:
