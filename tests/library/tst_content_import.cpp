@@ -9,22 +9,13 @@
 #include <QTest>
 
 using namespace tavrine;
+using tavrine::test::strings;
 using tavrine::test::readFile;
 using tavrine::test::writeFile;
 
 namespace {
 
-// A list of texts written as ASCII literals.
-QStringList strings(std::initializer_list<const char*> texts)
-{
-    QStringList list;
-    for (const char* text : texts)
-        list << QString::fromUtf8(text);
-    return list;
-}
-
-const QStringList kStoreFiles{QStringLiteral("sources.json"), QStringLiteral("songs.json"), QStringLiteral("nonsongs.json"),
-                              QStringLiteral("setlists.json"), QStringLiteral("books.json")};
+const QStringList kStoreFiles = test::storeFileNames();
 
 // A home data directory with a store and content folders of the test's making.
 class Library {

@@ -14,22 +14,13 @@
 #include <sqlite3.h>
 
 using namespace tavrine;
+using tavrine::test::strings;
 using tavrine::test::readFile;
 using tavrine::test::writeFile;
 
 namespace {
 
-// A list of texts written as ASCII literals.
-QStringList strings(std::initializer_list<const char*> texts)
-{
-    QStringList list;
-    for (const char* text : texts)
-        list << QString::fromUtf8(text);
-    return list;
-}
-
-const QStringList kStoreFiles{QStringLiteral("sources.json"), QStringLiteral("songs.json"), QStringLiteral("nonsongs.json"),
-                              QStringLiteral("setlists.json"), QStringLiteral("books.json")};
+const QStringList kStoreFiles = test::storeFileNames();
 
 // An open SQLite file for building and inspecting legacy databases with plain SQL.
 class Sql {

@@ -1,20 +1,13 @@
 #include "library/memory_database.h"
+#include "support/fake_platform.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
 using namespace tavrine;
+using tavrine::test::strings;
 
 namespace {
-
-// A list of texts written as ASCII literals.
-QStringList strings(std::initializer_list<const char*> texts)
-{
-    QStringList list;
-    for (const char* text : texts)
-        list << QString::fromUtf8(text);
-    return list;
-}
 
 Song songFile(qint64 sourceId, const QString& fileName)
 {

@@ -1,5 +1,7 @@
 #include "support/fake_platform.h"
 
+#include "library/memory_database.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,6 +45,20 @@ QByteArray readFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+QStringList strings(std::initializer_list<const char*> texts)
+{
+    QStringList list;
+    for (const char* text : texts)
+        list << QString::fromUtf8(text);
+    return list;
+}
+
+QStringList storeFileNames()
+{
+    return {MemoryDatabaseHelper::kSourcesFile, MemoryDatabaseHelper::kSongsFile, MemoryDatabaseHelper::kNonSongsFile,
+            MemoryDatabaseHelper::kSetlistsFile, MemoryDatabaseHelper::kBooksFile};
 }
 
 } // namespace tavrine::test

@@ -113,4 +113,9 @@ public:
 void writeFile(const QString& path, const QByteArray& bytes);
 QByteArray readFile(const QString& path);
 
+// A list of texts written as ASCII literals.
+QStringList strings(std::initializer_list<const char*> texts);
+// The five store files, in the order the store writes them.
+QStringList storeFileNames();
+
 } // namespace tavrine::test
