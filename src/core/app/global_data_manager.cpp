@@ -425,8 +425,9 @@ void GlobalDataManager::updateContent(bool loadAll)
     nonSongOut = m_store->getNonSongOut();
     pcIn = m_store->getPCIn();
     allSongs = m_store->getAllSongs();
+    // The all-songs list was just built and sorted: copy it rather than build it again.
     if (loadAll)
-        loadAllSongs();
+        currentList = allSongs;
     Q_EMIT contentChanged();
 }
 
