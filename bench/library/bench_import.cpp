@@ -6,10 +6,10 @@
 // machine shared with other work also as the ratio of the two cpu_ms counters (user and
 // system time of the import, and of the cat process).
 
-#include "library/content_import.h"
-#include "library/memory_database.h"
-#include "util/file_io.h"
-#include "util/json.h"
+#include "core/library/content_import.h"
+#include "core/library/memory_database.h"
+#include "core/util/file_io.h"
+#include "core/util/json.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,6 +24,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 extern char** environ;
 

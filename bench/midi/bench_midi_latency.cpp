@@ -3,8 +3,8 @@
 // decoding. Needs a running JACK server (JACK_DEFAULT_SERVER names it); figures are given as
 // fractions of one 60 Hz frame, next to the JACK period that bounds them from below.
 
-#include "links/midi_helper.h"
-#include "midi_devices_rtmidi.h"
+#include "backends/midi_devices_rtmidi.h"
+#include "core/links/midi_helper.h"
 
 #include <benchmark/benchmark.h>
 

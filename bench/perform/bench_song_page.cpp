@@ -2,13 +2,14 @@
 //  - BM_ScrollFrame: one scroll tick plus painting the 1080×1920 view of a 300-line song;
 //  - BM_NextSong: `next` (reset, load, translate) plus the first paint.
 // Run: build/bench/perform/bench_song_page (QT_QPA_PLATFORM=offscreen is set inside).
-#include "app/global_data_manager.h"
-#include "app/service_registry.h"
-#include "app/startup.h"
-#include "perform/song_page_logic.h"
-#include "profile/profile_directory.h"
-#include "song/screen_data.h"
+#include "core/app/service_registry.h"
+#include "core/app/startup.h"
+#include "core/perform/song_page_logic.h"
+#include "core/profile/profile_directory.h"
+#include "core/song/screen_data.h"
+#include "core/state/global_data_manager.h"
 #include "support/fake_platform.h"
+#include "support/library_fixture.h"
 #include "support/manual_clock.h"
 
 #include <benchmark/benchmark.h>
@@ -51,22 +52,12 @@ struct Stage {
 
     Stage()
     {
-        const QString content = platform.documents.path() + QStringLiteral("/Songs");
-        QDir().mkpath(content);
-        test::writeFile(content + QStringLiteral("/One.txt"), generatedSong(QStringLiteral("One")));
-        test::writeFile(content + QStringLiteral("/Two.txt"), generatedSong(QStringLiteral("Two")));
-        test::writeFile(platform.storeDirectory() + QStringLiteral("/sources.json"),
-                        QStringLiteral(R"([{"id":1,"name":"Band","localFolder":"Band","dropboxFolder":"%1"}])").arg(content).toUtf8());
-        test::writeFile(platform.storeDirectory() + QStringLiteral("/songs.json"),
-                        R"([{"id":1,"sourceID":1,"title":"One","fileName":"One.txt"},)"
-                        R"({"id":2,"sourceID":1,"title":"Two","fileName":"Two.txt"}])");
-        Settings profile;
-        profile.source = 1;
-        (void)ProfileDirectory(platform.profilesDirectory()).saveToFile(profile);
+        test::LibraryFixture library(platform);
+        library.addSong({QStringLiteral("One"), generatedSong(QStringLiteral("One"))})
+            .addSong({QStringLiteral("Two"), generatedSong(QStringLiteral("Two"))});
         auto manual = std::make_unique<test::ManualClock>();
         clock = manual.get();
-        services = std::make_unique<ServiceRegistry>(platform.registry, std::move(manual));
-        prepareStartup(*services);
+        services = library.start(std::move(manual));
         globals = &services->get<GlobalDataManager>();
         engine = &services->get<SongPageManager>();
         engine->setFrameTickerFactory([] { return std::make_unique<test::ManualFrameTicker>(); });

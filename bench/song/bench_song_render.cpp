@@ -2,11 +2,11 @@
 // and painting one 1080×1920 frame at a mid-song offset. Compare each with the floor and
 // with one 60 Hz frame (16.7 ms); see bench/README.md.
 
-#include "profile/settings.h"
-#include "song/fonts.h"
-#include "song/screen_data.h"
-#include "song/translator.h"
-#include "util/file_io.h"
+#include "core/profile/settings.h"
+#include "core/song/fonts.h"
+#include "core/song/screen_data.h"
+#include "core/song/translator.h"
+#include "core/util/file_io.h"
 
 #include <QGuiApplication>
 #include <QImage>

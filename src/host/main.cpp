@@ -1,11 +1,11 @@
 // Tavrine's host program: owns the process, the event loop and the main window, registers
 // the platform services and hands everything else to App. It reads no command-line options.
 
-#include "app_entry.h"
-#include "build_info.h"
-#include "desktop_services.h"
-#include "main_window.h"
-#include "platform/platform_registry.h"
+#include "backends/build_info.h"
+#include "backends/desktop_services.h"
+#include "core/platform/platform_registry.h"
+#include "host/main_window.h"
+#include "ui/app_entry.h"
 
 #include <QApplication>
 

@@ -1,15 +1,15 @@
-#include "app_entry.h"
+#include "ui/app_entry.h"
 
-#include "app/global_data_manager.h"
-#include "app/service_registry.h"
-#include "app/startup.h"
-#include "app/theme_provider.h"
-#include "home/home_page.h"
-#include "platform/platform_services.h"
-#include "shell/navigation_stack.h"
-#include "shell/theme_applier.h"
-#include "song/fonts.h"
-#include "util/logging.h"
+#include "core/app/service_registry.h"
+#include "core/app/startup.h"
+#include "core/platform/platform_services.h"
+#include "core/song/fonts.h"
+#include "core/state/global_data_manager.h"
+#include "core/state/theme_provider.h"
+#include "core/util/logging.h"
+#include "ui/home/home_page.h"
+#include "ui/shell/navigation_stack.h"
+#include "ui/shell/theme_applier.h"
 
 #include <QApplication>
 #include <QFontDatabase>

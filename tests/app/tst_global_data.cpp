@@ -1,10 +1,11 @@
-#include "app/global_data_manager.h"
-#include "app/preferences_manager.h"
-#include "app/service_registry.h"
-#include "app/startup.h"
-#include "profile/profile_directory.h"
+#include "core/app/service_registry.h"
+#include "core/app/startup.h"
+#include "core/profile/profile_directory.h"
+#include "core/state/global_data_manager.h"
+#include "core/state/preferences_manager.h"
+#include "core/util/file_io.h"
 #include "support/fake_platform.h"
-#include "util/file_io.h"
+#include "support/library_fixture.h"
 
 #include <QDir>
 #include <QImage>
@@ -43,23 +44,14 @@ private:
 void TestGlobalData::init()
 {
     m_platform = std::make_unique<test::FakePlatform>();
-    m_content = m_platform->documents.path() + QStringLiteral("/Songs");
+    test::LibraryFixture library(*m_platform);
+    m_content = library.contentFolder();
     QDir().mkpath(m_content + QStringLiteral("/Pictures"));
-    const QString store = m_platform->storeDirectory();
-    test::writeFile(store + QStringLiteral("/sources.json"),
-                    QStringLiteral(R"([{"id":1,"name":"Band","localFolder":"Band","dropboxFolder":"%1"}])").arg(m_content).toUtf8());
-    test::writeFile(store + QStringLiteral("/songs.json"),
-                    R"([{"id":1,"sourceID":1,"title":"Hello","artist":"Ann","fileName":"Hello.txt"},)"
-                    R"({"id":2,"sourceID":1,"title":"Gone","fileName":"Gone.txt"},)"
-                    R"({"id":3,"sourceID":1,"title":"Café","fileName":"Café.txt"}])");
-    Settings profile;
-    profile.source = 1;
-    profile.pictureSize = 50;
-    QVERIFY(ProfileDirectory(m_platform->profilesDirectory()).saveToFile(profile).ok());
-    test::writeFile(m_content + QStringLiteral("/Hello.txt"), "{title: Hello}\r\n[C]Hello\n");
-
-    m_services = std::make_unique<ServiceRegistry>(m_platform->registry);
-    prepareStartup(*m_services);
+    library.addSong({QStringLiteral("Hello"), QByteArray("{title: Hello}\r\n[C]Hello\n"), QStringLiteral("Ann")})
+        .addSong({QStringLiteral("Gone")})
+        .addSong({QStringLiteral("Café")});
+    library.profile.pictureSize = 50;
+    m_services = library.start();
     m_globals = &m_services->get<GlobalDataManager>();
     QCOMPARE(m_globals->sourceFolder, m_content);
 }

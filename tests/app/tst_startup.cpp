@@ -1,13 +1,14 @@
-#include "app/global_data_manager.h"
-#include "app/preferences_manager.h"
-#include "app/service_registry.h"
-#include "app/startup.h"
-#include "app/theme_provider.h"
-#include "perform/song_page_logic.h"
-#include "profile/profile_directory.h"
+#include "core/app/service_registry.h"
+#include "core/app/startup.h"
+#include "core/perform/song_page_logic.h"
+#include "core/profile/profile_directory.h"
+#include "core/state/global_data_manager.h"
+#include "core/state/preferences_manager.h"
+#include "core/state/theme_provider.h"
 #include "support/fake_platform.h"
 
 #include <QTest>
+#include <nlohmann/json.hpp>
 
 using namespace tavrine;
 
@@ -241,8 +242,9 @@ void TestStartup::registryCreatesEachServiceOnce()
 {
     test::FakePlatform platform;
     ServiceRegistry services(platform.registry);
-    QCOMPARE(services.registeredNames().size(), qsizetype(13));
-    QCOMPARE(services.registeredNames().first(), QStringLiteral("SongPageManager"));
+    // Each screen's logic object joins this list with its screen.
+    QCOMPARE(services.registeredNames(), (QStringList{"SongPageManager", "GlobalDataManager", "PreferencesManager",
+                                                      "CantabileHelper", "TLConnectHelper", "MidiHelper"}));
     QVERIFY(services.createdNames().isEmpty());
     GlobalDataManager* first = &services.get<GlobalDataManager>();
     QCOMPARE(&services.get<GlobalDataManager>(), first);

@@ -1,12 +1,13 @@
-#include "library/content_import.h"
-#include "library/library_sync.h"
-#include "library/memory_database.h"
+#include "core/library/content_import.h"
+#include "core/library/library_sync.h"
+#include "core/library/memory_database.h"
 #include "support/fake_platform.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <nlohmann/json.hpp>
 
 using namespace tavrine;
 using tavrine::test::strings;

@@ -1,9 +1,9 @@
-#include "app/global_data_manager.h"
-#include "app/service_registry.h"
-#include "app/startup.h"
-#include "library/legacy_database.h"
-#include "library/memory_database.h"
-#include "profile/profile_directory.h"
+#include "core/app/service_registry.h"
+#include "core/app/startup.h"
+#include "core/library/legacy_database.h"
+#include "core/library/memory_database.h"
+#include "core/profile/profile_directory.h"
+#include "core/state/global_data_manager.h"
 #include "support/fake_platform.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "library/compare_special.h"
-#include "library/memory_database.h"
+#include "core/library/compare_special.h"
+#include "core/library/memory_database.h"
 #include "support/fake_platform.h"
 
 #include <QFile>
@@ -303,9 +303,7 @@ void TestMemoryDatabase::damagedFileIsReportedAndKept()
 
 void TestMemoryDatabase::firstStartWritesEmptyFiles()
 {
-    for (const QString& name : {MemoryDatabaseHelper::kSourcesFile, MemoryDatabaseHelper::kSongsFile,
-                                MemoryDatabaseHelper::kNonSongsFile, MemoryDatabaseHelper::kSetlistsFile,
-                                MemoryDatabaseHelper::kBooksFile})
+    for (const QString& name : test::storeFileNames())
         QCOMPARE(test::readFile(m_store->storeFolder() + QLatin1Char('/') + name), QByteArray("[]"));
 }
 

@@ -1,6 +1,7 @@
-#include "library/records.h"
+#include "core/library/records.h"
 
 #include <QTest>
+#include <nlohmann/json.hpp>
 
 using namespace tavrine;
 

@@ -1,4 +1,4 @@
-#include "library/memory_database.h"
+#include "core/library/memory_database.h"
 #include "support/fake_platform.h"
 
 #include <QTemporaryDir>

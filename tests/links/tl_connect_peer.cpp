@@ -8,10 +8,10 @@
 //                                       and "command TEXT".
 // Both end when stdin closes.
 
-#include "links/tl_connect_helper.h"
-#include "platform/platform_registry.h"
-#include "service_discovery_avahi.h"
-#include "util/clock.h"
+#include "backends/service_discovery_avahi.h"
+#include "core/links/tl_connect_helper.h"
+#include "core/platform/platform_registry.h"
+#include "core/util/clock.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

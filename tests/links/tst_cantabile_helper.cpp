@@ -1,11 +1,12 @@
 // The Cantabile link against a scripted stand-in host on 127.0.0.1. Socket traffic is real;
 // every time-out and re-open tick is driven by the manual clock.
-#include "links/cantabile_helper.h"
+#include "core/links/cantabile_helper.h"
 #include "support/cantabile_stand_in.h"
 #include "support/manual_clock.h"
 
 #include <QTcpServer>
 #include <QtTest>
+#include <nlohmann/json.hpp>
 
 using namespace std::chrono_literals;
 using tavrine::CantabileHelper;

@@ -1,4 +1,4 @@
-#include "links/midi_helper.h"
+#include "core/links/midi_helper.h"
 #include "support/fake_midi_devices.h"
 
 #include <QTest>

@@ -2,8 +2,8 @@
 // the dummy driver). A second JACK client plays the interface: it sends bytes into the link,
 // records what the link sends back, and is closed and reopened to unplug and replug it.
 
-#include "links/midi_helper.h"
-#include "midi_devices_rtmidi.h"
+#include "backends/midi_devices_rtmidi.h"
+#include "core/links/midi_helper.h"
 #include "support/fake_midi_devices.h"
 
 #include <QElapsedTimer>

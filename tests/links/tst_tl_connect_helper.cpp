@@ -1,5 +1,5 @@
-#include "links/tl_connect_helper.h"
-#include "platform/platform_registry.h"
+#include "core/links/tl_connect_helper.h"
+#include "core/platform/platform_registry.h"
 #include "support/fake_service_discovery.h"
 #include "support/manual_clock.h"
 

@@ -1,10 +1,10 @@
 // A master in another process and a slave here find each other through the Avahi daemon
 // that scripts/test starts on the loopback interface, then talk over TCP on 127.0.0.1.
 
-#include "links/tl_connect_helper.h"
-#include "platform/platform_registry.h"
-#include "service_discovery_avahi.h"
-#include "util/clock.h"
+#include "backends/service_discovery_avahi.h"
+#include "core/links/tl_connect_helper.h"
+#include "core/platform/platform_registry.h"
+#include "core/util/clock.h"
 
 #include <QProcess>
 #include <QtTest>

@@ -1,22 +1,24 @@
-#include "app/global_data_manager.h"
-#include "app/service_registry.h"
-#include "app/startup.h"
-#include "links/cantabile_helper.h"
-#include "links/midi_helper.h"
-#include "links/tl_connect_helper.h"
-#include "perform/song_page_logic.h"
-#include "platform/platform_registry.h"
-#include "profile/profile_directory.h"
+#include "core/app/service_registry.h"
+#include "core/app/startup.h"
+#include "core/links/cantabile_helper.h"
+#include "core/links/midi_helper.h"
+#include "core/links/tl_connect_helper.h"
+#include "core/perform/song_page_logic.h"
+#include "core/platform/platform_registry.h"
+#include "core/profile/profile_directory.h"
+#include "core/state/global_data_manager.h"
 #include "support/cantabile_stand_in.h"
 #include "support/fake_midi_devices.h"
 #include "support/fake_platform.h"
 #include "support/fake_service_discovery.h"
+#include "support/library_fixture.h"
 #include "support/manual_clock.h"
 
 #include <QCoroTask>
 #include <QDir>
 #include <QTcpSocket>
 #include <QTest>
+#include <nlohmann/json.hpp>
 
 using namespace tavrine;
 using namespace std::chrono_literals;
@@ -45,7 +47,7 @@ struct SongDef {
     const char* marks;
 };
 
-// Ids are the indices into this table plus one.
+// Ids are the indices into this table plus one (the fixture numbers songs in the order added).
 const SongDef kSongs[] = {
     {1, "Timed", "{duration: 100}\n", ""},
     {2, "Plain", "", "{pause: 5}\n"},
@@ -164,32 +166,16 @@ void TestSongPageLogic::init()
     m_platform->registry.registerService(QString::fromLatin1(platform_names::kServiceDiscovery),
                                          std::make_unique<test::FakeServiceDiscovery>());
 
-    const QString content = m_platform->documents.path() + QStringLiteral("/Songs");
-    QDir().mkpath(content);
-    QString songsJson;
+    test::LibraryFixture library(*m_platform);
     for (const SongDef& def : kSongs) {
         const QString title = QString::fromLatin1(def.title);
-        test::writeFile(content + QLatin1Char('/') + title + QStringLiteral(".txt"),
-                        songFile(title, QString::fromLatin1(def.header), QString::fromLatin1(def.marks)));
-        songsJson += QStringLiteral(R"(%1{"id":%2,"sourceID":1,"title":"%3","fileName":"%3.txt"})")
-                         .arg(songsJson.isEmpty() ? QString() : QStringLiteral(","))
-                         .arg(def.id)
-                         .arg(title);
+        library.addSong({title, songFile(title, QString::fromLatin1(def.header), QString::fromLatin1(def.marks))});
     }
-    const QString store = m_platform->storeDirectory();
-    test::writeFile(store + QStringLiteral("/sources.json"),
-                    QStringLiteral(R"([{"id":1,"name":"Band","localFolder":"Band","dropboxFolder":"%1"}])").arg(content).toUtf8());
-    test::writeFile(store + QStringLiteral("/songs.json"), (QLatin1Char('[') + songsJson + QLatin1Char(']')).toUtf8());
-    Settings profile;
-    profile.source = 1;
-    QVERIFY(ProfileDirectory(m_platform->profilesDirectory()).saveToFile(profile).ok());
-
     auto clock = std::make_unique<test::ManualClock>();
     m_clock = clock.get();
-    m_services = std::make_unique<ServiceRegistry>(m_platform->registry, std::move(clock));
-    prepareStartup(*m_services);
+    m_services = library.start(std::move(clock));
     m_globals = &m_services->get<GlobalDataManager>();
-    QCOMPARE(m_globals->sourceFolder, content);
+    QCOMPARE(m_globals->sourceFolder, library.contentFolder());
     m_engine = &m_services->get<SongPageManager>();
     m_engine->setFrameTickerFactory([] { return std::make_unique<test::ManualFrameTicker>(); });
 }

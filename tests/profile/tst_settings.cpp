@@ -1,10 +1,11 @@
-#include "profile/profile_directory.h"
-#include "profile/settings.h"
+#include "core/profile/profile_directory.h"
+#include "core/profile/settings.h"
 #include "support/fake_platform.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <nlohmann/json.hpp>
 
 using namespace tavrine;
 

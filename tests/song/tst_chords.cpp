@@ -1,4 +1,4 @@
-#include "song/chords.h"
+#include "core/song/chords.h"
 
 #include <QtTest>
 

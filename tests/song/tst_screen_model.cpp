@@ -1,8 +1,8 @@
-#include "profile/settings.h"
-#include "song/color.h"
-#include "song/fonts.h"
-#include "song/laid_out_text.h"
-#include "song/screen_data.h"
+#include "core/profile/settings.h"
+#include "core/song/color.h"
+#include "core/song/fonts.h"
+#include "core/song/laid_out_text.h"
+#include "core/song/screen_data.h"
 
 #include <QFontInfo>
 #include <QPainter>

@@ -2,15 +2,16 @@
 // Set TAVRINE_UPDATE_GOLDEN=1 to rewrite the expected files after a deliberate change,
 // then read the differences before committing them.
 
-#include "profile/settings.h"
-#include "song/fonts.h"
-#include "song/song_json.h"
-#include "song/translator.h"
-#include "util/file_io.h"
-#include "util/json.h"
+#include "core/profile/settings.h"
+#include "core/song/fonts.h"
+#include "core/song/song_json.h"
+#include "core/song/translator.h"
+#include "core/util/file_io.h"
+#include "core/util/json.h"
 
 #include <QDir>
 #include <QtTest>
+#include <nlohmann/json.hpp>
 
 using namespace tavrine;
 

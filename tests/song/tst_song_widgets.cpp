@@ -1,8 +1,8 @@
-#include "profile/settings.h"
-#include "song/screen_data.h"
-#include "song/song_view.h"
-#include "song/transpose_dialog.h"
-#include "song/transpose_dialog_logic.h"
+#include "core/profile/settings.h"
+#include "core/song/screen_data.h"
+#include "core/song/transpose_dialog_logic.h"
+#include "ui/song/song_view.h"
+#include "ui/song/transpose_dialog.h"
 
 #include <QLabel>
 #include <QPushButton>

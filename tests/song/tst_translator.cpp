@@ -1,7 +1,7 @@
-#include "profile/settings.h"
-#include "song/color.h"
-#include "song/laid_out_text.h"
-#include "song/translator.h"
+#include "core/profile/settings.h"
+#include "core/song/color.h"
+#include "core/song/laid_out_text.h"
+#include "core/song/translator.h"
 
 #include <QCoroSignal>
 #include <QtTest>

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QWebSocket>
 #include <QWebSocketServer>
+#include <nlohmann/json.hpp>
 
 namespace tavrine::test {
 

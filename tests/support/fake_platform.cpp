@@ -1,6 +1,6 @@
 #include "support/fake_platform.h"
 
-#include "library/memory_database.h"
+#include "core/library/memory_database.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "shell/navigation_stack.h"
+#include "ui/shell/navigation_stack.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -3,8 +3,9 @@
 #include "commands.h"
 #include "song_options.h"
 
-#include "song/song_json.h"
-#include "util/json.h"
+#include "core/song/song_json.h"
+#include "core/util/json.h"
+#include <nlohmann/json.hpp>
 
 namespace tavrine::tool {
 

@@ -3,7 +3,7 @@
 #include "commands.h"
 #include "song_options.h"
 
-#include "song/screen_data.h"
+#include "core/song/screen_data.h"
 
 #include <QImage>
 #include <QPainter>

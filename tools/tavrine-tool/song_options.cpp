@@ -1,13 +1,14 @@
 #include "song_options.h"
 
-#include "song/fonts.h"
-#include "util/file_io.h"
-#include "util/json.h"
+#include "core/song/fonts.h"
+#include "core/util/file_io.h"
+#include "core/util/json.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 
 namespace tavrine::tool {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "profile/settings.h"
-#include "song/translator.h"
+#include "core/profile/settings.h"
+#include "core/song/translator.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,7 +2,7 @@
 
 #include "commands.h"
 
-#include "library/library_sync.h"
+#include "core/library/library_sync.h"
 
 #include <QTextStream>
 

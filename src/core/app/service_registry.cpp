@@ -1,20 +1,13 @@
-#include "app/service_registry.h"
+#include "core/app/service_registry.h"
 
-#include "app/global_data_manager.h"
-#include "app/preferences_manager.h"
-#include "links/cantabile_helper.h"
-#include "links/midi_alert.h"
-#include "links/midi_helper.h"
-#include "links/tl_connect_helper.h"
-#include "perform/song_page_logic.h"
-#include "platform/platform_registry.h"
-#include "screens/diagnostics_page_logic.h"
-#include "screens/home_page_logic.h"
-#include "screens/profile_page_logic.h"
-#include "screens/settings_page_logic.h"
-#include "screens/source_page_logic.h"
-#include "screens/sync_page_logic.h"
-#include "util/clock.h"
+#include "core/links/cantabile_helper.h"
+#include "core/links/midi_helper.h"
+#include "core/links/tl_connect_helper.h"
+#include "core/perform/song_page_logic.h"
+#include "core/platform/platform_registry.h"
+#include "core/state/global_data_manager.h"
+#include "core/state/preferences_manager.h"
+#include "core/util/clock.h"
 
 #include <stdexcept>
 
@@ -43,24 +36,13 @@ void ServiceRegistry::registerServices()
     });
     add<GlobalDataManager>("GlobalDataManager",
                            [this] { return std::make_unique<GlobalDataManager>(m_platform, get<PreferencesManager>()); });
-    add<HomePageManager>("HomePageManager", [] { return std::make_unique<HomePageManager>(); });
-    add<ProfilePageManager>("ProfilePageManager",
-                            [this] { return std::make_unique<ProfilePageManager>(get<GlobalDataManager>()); });
-    add<SourcePageManager>("SourcePageManager",
-                           [this] { return std::make_unique<SourcePageManager>(get<GlobalDataManager>()); });
     add<PreferencesManager>("PreferencesManager", [] { return std::make_unique<PreferencesManager>(); });
-    add<SettingsPageManager>("SettingsPageManager",
-                             [this] { return std::make_unique<SettingsPageManager>(get<GlobalDataManager>()); });
-    add<SyncPageManager>("SyncPageManager", [this] { return std::make_unique<SyncPageManager>(get<GlobalDataManager>()); });
     add<CantabileHelper>("CantabileHelper", [this] { return std::make_unique<CantabileHelper>(clock()); });
     add<TLConnectHelper>("TLConnectHelper", [this] { return std::make_unique<TLConnectHelper>(*m_clock, m_platform); });
     add<MidiHelper>("MidiHelper", [this] {
         return std::make_unique<MidiHelper>(
             m_platform.get<MidiDeviceService>(QString::fromLatin1(platform_names::kMidiDevices)));
     });
-    add<MidiAlert>("MidiAlert", [] { return std::make_unique<MidiAlert>(); });
-    add<DiagnosticsPageManager>("DiagnosticsPageManager",
-                                [this] { return std::make_unique<DiagnosticsPageManager>(get<GlobalDataManager>()); });
 }
 
 void* ServiceRegistry::instance(std::type_index type)

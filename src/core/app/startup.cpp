@@ -1,10 +1,10 @@
-#include "app/startup.h"
+#include "core/app/startup.h"
 
-#include "app/global_data_manager.h"
-#include "app/service_registry.h"
-#include "library/legacy_database.h"
-#include "platform/platform_services.h"
-#include "util/logging.h"
+#include "core/app/service_registry.h"
+#include "core/library/legacy_database.h"
+#include "core/platform/platform_services.h"
+#include "core/state/global_data_manager.h"
+#include "core/util/logging.h"
 
 namespace tavrine {
 

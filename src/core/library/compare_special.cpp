@@ -1,4 +1,4 @@
-#include "library/compare_special.h"
+#include "core/library/compare_special.h"
 
 namespace tavrine {
 

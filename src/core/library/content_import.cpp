@@ -1,9 +1,9 @@
-#include "library/content_import.h"
+#include "core/library/content_import.h"
 
-#include "library/memory_database.h"
-#include "library/records.h"
-#include "util/file_io.h"
-#include "util/logging.h"
+#include "core/library/memory_database.h"
+#include "core/library/records.h"
+#include "core/util/file_io.h"
+#include "core/util/logging.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "library/legacy_database.h"
+#include "core/library/legacy_database.h"
 
-#include "profile/profile_directory.h"
-#include "profile/settings.h"
-#include "util/logging.h"
+#include "core/profile/profile_directory.h"
+#include "core/profile/settings.h"
+#include "core/util/logging.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 namespace tavrine {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "library/memory_database.h"
-#include "library/records.h"
-#include "util/result.h"
+#include "core/library/memory_database.h"
+#include "core/library/records.h"
+#include "core/util/result.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "library/library_sync.h"
+#include "core/library/library_sync.h"
 
-#include "library/legacy_database.h"
-#include "library/memory_database.h"
+#include "core/library/legacy_database.h"
+#include "core/library/memory_database.h"
 
 #include <QDir>
 #include <QStandardPaths>

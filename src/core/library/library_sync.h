@@ -1,6 +1,6 @@
 #pragma once
 
-#include "library/content_import.h"
+#include "core/library/content_import.h"
 
 #include <QString>
 

@@ -1,21 +1,17 @@
-#include "library/memory_database.h"
+#include "core/library/memory_database.h"
 
-#include "library/compare_special.h"
-#include "util/file_io.h"
-#include "util/logging.h"
+#include "core/library/compare_special.h"
+#include "core/util/file_io.h"
+#include "core/util/logging.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 namespace tavrine {
 
-const QString MemoryDatabaseHelper::kSourcesFile = QStringLiteral("sources.json");
-const QString MemoryDatabaseHelper::kSongsFile = QStringLiteral("songs.json");
-const QString MemoryDatabaseHelper::kNonSongsFile = QStringLiteral("nonsongs.json");
-const QString MemoryDatabaseHelper::kSetlistsFile = QStringLiteral("setlists.json");
-const QString MemoryDatabaseHelper::kBooksFile = QStringLiteral("books.json");
 
 namespace {
 

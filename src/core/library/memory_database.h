@@ -1,7 +1,7 @@
 #pragma once
 
-#include "library/records.h"
-#include "util/result.h"
+#include "core/library/records.h"
+#include "core/util/result.h"
 
 #include <QHash>
 #include <QList>
@@ -27,12 +27,13 @@ struct LibraryContent {
 // creations apply to the current source.
 class MemoryDatabaseHelper {
 public:
-    // File names inside the store folder.
-    static const QString kSourcesFile;
-    static const QString kSongsFile;
-    static const QString kNonSongsFile;
-    static const QString kSetlistsFile;
-    static const QString kBooksFile;
+    // File names inside the store folder. Constant-initialised, so other static data (of
+    // tests, say) may read them before this library's own initialisers have run.
+    static constexpr QLatin1String kSourcesFile{"sources.json"};
+    static constexpr QLatin1String kSongsFile{"songs.json"};
+    static constexpr QLatin1String kNonSongsFile{"nonsongs.json"};
+    static constexpr QLatin1String kSetlistsFile{"setlists.json"};
+    static constexpr QLatin1String kBooksFile{"books.json"};
 
     // Fills an empty store from the legacy database and writes the store files; runs when
     // the store folder has no sources file yet.

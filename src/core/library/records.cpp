@@ -1,8 +1,9 @@
-#include "library/records.h"
+#include "core/library/records.h"
 
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 namespace tavrine {
 

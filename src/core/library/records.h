@@ -3,8 +3,8 @@
 // The plain records of the song library. Each has a map form, which is its JSON object in
 // the store files (keys in the order below) and the row form of the legacy database.
 
-#include "util/json.h"
-#include "util/result.h"
+#include "core/util/json.h"
+#include "core/util/result.h"
 
 #include <QList>
 #include <QString>

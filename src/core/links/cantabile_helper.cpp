@@ -1,7 +1,7 @@
-#include "links/cantabile_helper.h"
+#include "core/links/cantabile_helper.h"
 
-#include "util/clock.h"
-#include "util/logging.h"
+#include "core/util/clock.h"
+#include "core/util/logging.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QWebSocket>
 #include <QCoroSignal>
+#include <nlohmann/json.hpp>
 
 using namespace std::chrono_literals;
 

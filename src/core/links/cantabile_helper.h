@@ -1,6 +1,6 @@
 #pragma once
 
-#include "links/connection_status.h"
+#include "core/links/connection_status.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "links/midi_helper.h"
+#include "core/links/midi_helper.h"
 
-#include "util/logging.h"
+#include "core/util/logging.h"
 
 #include <algorithm>
 

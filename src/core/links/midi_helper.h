@@ -1,7 +1,7 @@
 #pragma once
 
-#include "links/midi_alert_message.h"
-#include "platform/midi_device_service.h"
+#include "core/links/midi_alert_message.h"
+#include "core/platform/midi_device_service.h"
 
 #include <QCoroTask>
 #include <QMetaObject>

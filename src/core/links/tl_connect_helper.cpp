@@ -1,8 +1,8 @@
-#include "links/tl_connect_helper.h"
+#include "core/links/tl_connect_helper.h"
 
-#include "platform/platform_registry.h"
-#include "util/clock.h"
-#include "util/logging.h"
+#include "core/platform/platform_registry.h"
+#include "core/util/clock.h"
+#include "core/util/logging.h"
 
 #include <QCoroSignal>
 #include <QHostAddress>

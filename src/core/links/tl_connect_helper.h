@@ -1,7 +1,7 @@
 #pragma once
 
-#include "links/connection_status.h"
-#include "platform/service_discovery.h"
+#include "core/links/connection_status.h"
+#include "core/platform/service_discovery.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,11 +1,11 @@
-#include "perform/song_page_logic.h"
+#include "core/perform/song_page_logic.h"
 
-#include "app/global_data_manager.h"
-#include "links/cantabile_helper.h"
-#include "links/midi_helper.h"
-#include "links/tl_connect_helper.h"
-#include "util/clock.h"
-#include "util/display_frame_ticker.h"
+#include "core/links/cantabile_helper.h"
+#include "core/links/midi_helper.h"
+#include "core/links/tl_connect_helper.h"
+#include "core/state/global_data_manager.h"
+#include "core/util/clock.h"
+#include "core/util/display_frame_ticker.h"
 
 #include <QCoroSignal>
 #include <QPointer>
@@ -52,8 +52,14 @@ SongPageManager::SongPageManager(GlobalDataManager& globals, MidiHelper& midi, C
       m_connect(connect),
       m_clock(clock),
       m_tickerFactory([&clock] { return std::make_unique<DisplayFrameTicker>(clock); }),
-      m_translator(globals)
+      m_translator(globals.settings)
 {
+    // The translator reads the theme at the start of each translation and loads pictures
+    // through the global data manager, which knows the content folder.
+    m_translator.setDarkModeSource([&globals] { return globals.darkMode; });
+    m_translator.setDarkMode(globals.darkMode);
+    m_translator.setPictureLoader(
+        [&globals](const QString& name, double percent) { return globals.getPicture(name, percent); });
 }
 
 SongPageManager::~SongPageManager() = default;

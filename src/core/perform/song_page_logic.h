@@ -1,9 +1,9 @@
 #pragma once
 
-#include "library/records.h"
-#include "profile/settings.h"
-#include "song/screen_data.h"
-#include "song/translator.h"
+#include "core/library/records.h"
+#include "core/profile/settings.h"
+#include "core/song/screen_data.h"
+#include "core/song/translator.h"
 
 #include <QColor>
 #include <QCoroTask>

@@ -1,4 +1,4 @@
-#include "platform/platform_registry.h"
+#include "core/platform/platform_registry.h"
 
 #include <QStringList>
 

@@ -3,7 +3,7 @@
 // Interfaces of the platform services that App uses. The real backends live in
 // src/platform (linked only by the host); tests use the fakes in tests/support.
 
-#include "platform/platform_registry.h"
+#include "core/platform/platform_registry.h"
 
 #include <QObject>
 #include <QPoint>

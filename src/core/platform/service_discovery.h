@@ -4,7 +4,7 @@
 // finding the services of one type. The real backend lives in src/platform; tests use
 // the fake in tests/support.
 
-#include "platform/platform_registry.h"
+#include "core/platform/platform_registry.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,12 +1,13 @@
-#include "profile/profile_directory.h"
+#include "core/profile/profile_directory.h"
 
-#include "util/file_io.h"
+#include "core/util/file_io.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 namespace tavrine {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "profile/settings.h"
-#include "util/result.h"
+#include "core/profile/settings.h"
+#include "core/util/result.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,10 +1,11 @@
-#include "profile/settings.h"
+#include "core/profile/settings.h"
 
 #include <QStringList>
 
 #include <cmath>
 #include <functional>
 #include <variant>
+#include <nlohmann/json.hpp>
 
 namespace tavrine {
 

@@ -3,8 +3,8 @@
 // One settings profile: every display, colour, scrolling, keyboard, MIDI, Cantabile,
 // TL Connect and window setting, with its file, cache, clipboard and legacy-row forms.
 
-#include "util/json.h"
-#include "util/result.h"
+#include "core/util/json.h"
+#include "core/util/result.h"
 
 #include <QString>
 #include <QVariantMap>

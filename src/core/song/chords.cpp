@@ -1,4 +1,4 @@
-#include "song/chords.h"
+#include "core/song/chords.h"
 
 #include <QRegularExpression>
 #include <array>

@@ -1,4 +1,4 @@
-#include "song/color.h"
+#include "core/song/color.h"
 
 namespace tavrine {
 

@@ -1,6 +1,6 @@
-#include "song/fonts.h"
+#include "core/song/fonts.h"
 
-#include "util/logging.h"
+#include "core/util/logging.h"
 
 #include <QDir>
 #include <QFileInfo>

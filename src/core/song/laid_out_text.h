@@ -1,6 +1,6 @@
 #pragma once
 
-#include "song/screen_data.h"
+#include "core/song/screen_data.h"
 
 #include <QFont>
 #include <QGlyphRun>

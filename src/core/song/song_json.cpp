@@ -1,11 +1,12 @@
-#include "song/song_json.h"
+#include "core/song/song_json.h"
 
-#include "song/color.h"
-#include "song/laid_out_text.h"
-#include "song/screen_data.h"
-#include "song/translator.h"
+#include "core/song/color.h"
+#include "core/song/laid_out_text.h"
+#include "core/song/screen_data.h"
+#include "core/song/translator.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 namespace tavrine {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "util/json.h"
+#include "core/util/json.h"
 
 namespace tavrine {
 

@@ -1,13 +1,10 @@
-#include "song/translator.h"
+#include "core/song/translator.h"
 
-#include "app/global_data_manager.h"
-#include "profile/settings.h"
-#include "song/chords.h"
-#include "song/color.h"
+#include "core/profile/settings.h"
+#include "core/song/chords.h"
+#include "core/song/color.h"
 
-#include <QCoroFuture>
 #include <QRegularExpression>
-#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -678,24 +675,7 @@ int time2Int(const QString& text, bool* ok)
     return seconds.value_or(0);
 }
 
-PictureLoader makeFolderPictureLoader(const QString& contentFolder, qint64 pictureSize)
-{
-    return [contentFolder, pictureSize](const QString& name, double percent) -> QCoro::Task<QImage> {
-        const QString path = contentFolder + QStringLiteral("/Pictures/") + name;
-        const int resize = int(std::round(percent * double(pictureSize) / 100.0));
-        const QByteArray png = co_await QtConcurrent::run(decodeAndScalePicture, path, resize);
-        co_return png.isEmpty() ? QImage() : QImage::fromData(png, "PNG");
-    };
-}
-
 PrompterTranslator::PrompterTranslator(const Settings& settings) : m_settings(&settings) {}
-
-PrompterTranslator::PrompterTranslator(GlobalDataManager& globals) : m_settings(&globals.settings)
-{
-    m_pictureLoader = [&globals](const QString& name, double percent) { return globals.getPicture(name, percent); };
-    m_darkModeSource = [&globals] { return globals.darkMode; };
-    m_lightMode = !globals.darkMode;
-}
 
 void PrompterTranslator::setOverrides(int addTranspose, int capoOverride)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "song/screen_data.h"
+#include "core/song/picture_loader.h"
+#include "core/song/screen_data.h"
 
 #include <QCoroTask>
 #include <QImage>
@@ -11,7 +12,6 @@
 namespace tavrine {
 
 struct Settings;
-class GlobalDataManager;
 
 // Something in a song file that a performer wants to know before the gig. `line` is the
 // 1-based line of the file, 0 for the file as a whole.
@@ -34,10 +34,6 @@ struct Translation {
     QList<BarsEntry> barMarks;
 };
 
-// Loads a picture of the content folder's "Pictures" at `percent` of the profile's picture
-// size; a null image when it cannot be loaded.
-using PictureLoader = std::function<QCoro::Task<QImage>(const QString& name, double percent)>;
-
 // Turns the text of a song file into the prompter screen model.
 //
 // Each translation works on its own copy of the profile, the theme and the page overrides
@@ -48,9 +44,6 @@ class PrompterTranslator {
 public:
     // `settings` is the live profile (the global data manager's): read, never written.
     explicit PrompterTranslator(const Settings& settings);
-    // Wired to the global data manager: its profile, its dark-mode flag (re-read at the
-    // start of every translation) and its background picture decoding.
-    explicit PrompterTranslator(GlobalDataManager& globals);
 
     void setSettings(const Settings& settings) { m_settings = &settings; }
     void setPictureLoader(PictureLoader loader) { m_pictureLoader = std::move(loader); }
@@ -81,10 +74,6 @@ private:
 
 // A directive's number: a decimal integer with an optional sign, blanks around it ignored.
 std::optional<int> parseSongNumber(const QString& text);
-
-// Pictures of `contentFolder`/"Pictures", decoded and scaled on a worker thread, at
-// `percent` × `pictureSize` / 100 percent of their width (the global data manager's rule).
-PictureLoader makeFolderPictureLoader(const QString& contentFolder, qint64 pictureSize);
 
 // "m:ss" or seconds. `ok`, when given, is cleared when a part could not be read.
 int time2Int(const QString& text, bool* ok = nullptr);

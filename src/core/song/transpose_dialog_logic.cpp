@@ -1,4 +1,4 @@
-#include "song/transpose_dialog_logic.h"
+#include "core/song/transpose_dialog_logic.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "util/display_frame_ticker.h"
+#include "core/util/display_frame_ticker.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,4 +1,5 @@
-#include "util/json.h"
+#include "core/util/json.h"
+#include <nlohmann/json.hpp>
 
 namespace tavrine {
 

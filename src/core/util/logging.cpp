@@ -1,4 +1,4 @@
-#include "util/logging.h"
+#include "core/util/logging.h"
 
 Q_LOGGING_CATEGORY(lcApp, "tavrine.app", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcLibrary, "tavrine.library", QtInfoMsg)

@@ -1,9 +1,9 @@
-#include "home/home_page.h"
+#include "ui/home/home_page.h"
 
-#include "app/global_data_manager.h"
-#include "app/theme_provider.h"
-#include "shell/list_row_delegate.h"
-#include "shell/title_bar.h"
+#include "core/state/global_data_manager.h"
+#include "core/state/theme_provider.h"
+#include "ui/shell/list_row_delegate.h"
+#include "ui/shell/title_bar.h"
 
 #include <QLabel>
 #include <QListView>

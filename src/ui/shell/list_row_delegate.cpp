@@ -1,4 +1,4 @@
-#include "shell/list_row_delegate.h"
+#include "ui/shell/list_row_delegate.h"
 
 #include <QPainter>
 

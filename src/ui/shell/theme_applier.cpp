@@ -1,4 +1,4 @@
-#include "shell/theme_applier.h"
+#include "ui/shell/theme_applier.h"
 
 #include <QApplication>
 

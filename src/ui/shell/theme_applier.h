@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/theme_provider.h"
+#include "core/state/theme_provider.h"
 
 #include <QObject>
 #include <QPalette>

@@ -1,6 +1,6 @@
-#include "shell/title_bar.h"
+#include "ui/shell/title_bar.h"
 
-#include "shell/theme_applier.h"
+#include "ui/shell/theme_applier.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
-#include "song/song_view.h"
+#include "ui/song/song_view.h"
 
-#include "song/color.h"
-#include "song/screen_data.h"
+#include "core/song/color.h"
+#include "core/song/screen_data.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "profile/settings.h"
+#include "core/profile/settings.h"
 
 #include <QWidget>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "song/transpose_dialog.h"
+#include "ui/song/transpose_dialog.h"
 
 #include <QCoroSignal>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "song/transpose_dialog_logic.h"
+#include "core/song/transpose_dialog_logic.h"
 
 #include <QCoroTask>
 #include <QDialog>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/settings_cache.h"
-#include "library/memory_database.h"
-#include "library/records.h"
-#include "profile/profile_directory.h"
-#include "profile/settings.h"
-#include "util/result.h"
+#include "core/library/memory_database.h"
+#include "core/library/records.h"
+#include "core/profile/profile_directory.h"
+#include "core/profile/settings.h"
+#include "core/state/settings_cache.h"
+#include "core/util/result.h"
 
 #include <QHash>
 #include <QImage>
@@ -155,9 +155,5 @@ private:
     // Profiles whose files could not be read: never written over, so the user can mend them.
     QSet<QString> m_unreadableProfiles;
 };
-
-// Reads, decodes and scales one picture to `percent` of its width; PNG bytes, or empty
-// when the file is missing or not an image. Runs on a worker thread: plain arguments only.
-QByteArray decodeAndScalePicture(const QString& path, int percent);
 
 } // namespace tavrine

@@ -1,4 +1,4 @@
-#include "window_manager_widget.h"
+#include "backends/window_manager_widget.h"
 
 #include <QCloseEvent>
 #include <QMainWindow>

@@ -1,17 +1,14 @@
-#include "app/global_data_manager.h"
+#include "core/state/global_data_manager.h"
 
-#include "app/preferences_manager.h"
-#include "platform/platform_services.h"
-#include "util/file_io.h"
-#include "util/logging.h"
+#include "core/platform/platform_services.h"
+#include "core/song/picture_loader.h"
+#include "core/state/preferences_manager.h"
+#include "core/util/file_io.h"
+#include "core/util/logging.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QTextBoundaryFinder>
-#include <QtConcurrent/QtConcurrentRun>
-#include <QCoroFuture>
 
 #include <algorithm>
 #include <cmath>
@@ -505,38 +502,9 @@ QStringList GlobalDataManager::getSongLines(qint64 songId) const
             QStringLiteral("path: ") + sourceFolder};
 }
 
-QByteArray decodeAndScalePicture(const QString& path, int percent)
-{
-    QImageReader reader(existingPathForm(path));
-    reader.setDecideFormatFromContent(true);
-    QImage image = reader.read();
-    if (image.isNull())
-        return {};
-    const int width = int(qint64(image.width()) * percent / 100);
-    if (width <= 0)
-        return {};
-    // The height follows in proportion, but never below one pixel: a very wide picture
-    // scaled down stays visible instead of vanishing.
-    const int height = std::max(1, int(std::lround(double(image.height()) * width / image.width())));
-    const QImage scaled = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (!scaled.save(&buffer, "PNG"))
-        return {};
-    return png;
-}
-
 QCoro::Task<QImage> GlobalDataManager::getPicture(const QString& fileName, double percent) const
 {
-    if (sourceFolder.isEmpty())
-        co_return QImage();
-    const QString path = sourceFolder + QStringLiteral("/Pictures/") + fileName;
-    const int resize = int(std::round(percent * double(settings.pictureSize) / 100.0));
-    const QByteArray png = co_await QtConcurrent::run(decodeAndScalePicture, path, resize);
-    if (png.isEmpty())
-        co_return QImage();
-    co_return QImage::fromData(png, "PNG");
+    return loadFolderPicture(sourceFolder, fileName, percent, settings.pictureSize);
 }
 
 void GlobalDataManager::setWelcomeScreen() { m_preferences.setShowWelcomeScreen(); }

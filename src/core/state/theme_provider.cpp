@@ -1,6 +1,6 @@
-#include "app/theme_provider.h"
+#include "core/state/theme_provider.h"
 
-#include "app/global_data_manager.h"
+#include "core/state/global_data_manager.h"
 
 namespace tavrine {
 

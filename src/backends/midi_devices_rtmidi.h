@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/midi_device_service.h"
+#include "core/platform/midi_device_service.h"
 
 #include <chrono>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "app/preferences_manager.h"
+#include "core/state/preferences_manager.h"
 
-#include "platform/platform_services.h"
-#include "util/logging.h"
+#include "core/platform/platform_services.h"
+#include "core/util/logging.h"
 
 namespace tavrine {
 

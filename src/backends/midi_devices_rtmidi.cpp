@@ -1,6 +1,6 @@
-#include "midi_devices_rtmidi.h"
+#include "backends/midi_devices_rtmidi.h"
 
-#include "util/logging.h"
+#include "core/util/logging.h"
 
 #include <QFileInfo>
 #include <QPointer>

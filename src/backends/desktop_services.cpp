@@ -1,12 +1,12 @@
-#include "desktop_services.h"
+#include "backends/desktop_services.h"
 
-#include "build_info.h"
+#include "backends/build_info.h"
 
-#include "midi_devices_rtmidi.h"
-#include "preferences_store_qsettings.h"
-#include "service_discovery_avahi.h"
-#include "wake_lock_dbus.h"
-#include "window_manager_widget.h"
+#include "backends/midi_devices_rtmidi.h"
+#include "backends/preferences_store_qsettings.h"
+#include "backends/service_discovery_avahi.h"
+#include "backends/wake_lock_dbus.h"
+#include "backends/window_manager_widget.h"
 
 #include <QDesktopServices>
 #include <QFileDialog>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/service_discovery.h"
+#include "core/platform/service_discovery.h"
 
 #include <QObject>
 #include <QTimer>

@@ -1,6 +1,6 @@
-#include "service_discovery_avahi.h"
+#include "backends/service_discovery_avahi.h"
 
-#include "util/logging.h"
+#include "core/util/logging.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>

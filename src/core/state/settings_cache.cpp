@@ -1,6 +1,6 @@
-#include "app/settings_cache.h"
+#include "core/state/settings_cache.h"
 
-#include "profile/settings.h"
+#include "core/profile/settings.h"
 
 namespace tavrine {
 

@@ -1,6 +1,6 @@
-#include "wake_lock_dbus.h"
+#include "backends/wake_lock_dbus.h"
 
-#include "util/logging.h"
+#include "core/util/logging.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

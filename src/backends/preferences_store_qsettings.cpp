@@ -1,4 +1,4 @@
-#include "preferences_store_qsettings.h"
+#include "backends/preferences_store_qsettings.h"
 
 namespace tavrine {
 

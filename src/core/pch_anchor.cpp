@@ -1,0 +1,1 @@
+// Compiles the core precompiled header once; every core layer reuses it.

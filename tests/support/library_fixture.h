@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/profile/settings.h"
+#include "core/util/clock.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace tavrine {
+class ServiceRegistry;
+}
+
+namespace tavrine::test {
+
+class FakePlatform;
+
+// One song of the fixture's library: a row of songs.json, and its file unless `text` is empty.
+struct FixtureSong {
+    QString title;
+    std::optional<QByteArray> text;
+    QString artist;
+};
+
+// A home folder with one content source ("Band", id 1, the folder "<documents>/Songs"), its
+// songs, and a "Default" profile that points at it: what most tests of the program need
+// before start-up. Adjust `profile` before `start`.
+class LibraryFixture {
+public:
+    explicit LibraryFixture(FakePlatform& platform);
+
+    Settings profile;
+
+    QString contentFolder() const { return m_content; }
+    // Songs get ids from 1 in the order they are added; the file is "<title>.txt".
+    LibraryFixture& addSong(FixtureSong song);
+
+    // Writes sources.json, songs.json and the profile, then builds a registry (on `clock`,
+    // or the real one) and runs start-up on it.
+    std::unique_ptr<ServiceRegistry> start(std::unique_ptr<Clock> clock = nullptr);
+
+private:
+    FakePlatform& m_platform;
+    QString m_content;
+    QList<FixtureSong> m_songs;
+};
+
+} // namespace tavrine::test
