@@ -2,9 +2,15 @@
 #include "core/library/memory_database.h"
 #include "support/fake_platform.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 using namespace tavrine;
 
@@ -47,6 +53,11 @@ private Q_SLOTS:
     void damagedFileIsReportedAndKept_data();
     void damagedFileIsReportedAndKept();
     void firstStartWritesEmptyFiles();
+    void interruptedSaveIsFinishedBeforeLoading_data();
+    void interruptedSaveIsFinishedBeforeLoading();
+    void unreadableEntryIsDamage_data();
+    void unreadableEntryIsDamage();
+    void temporaryFilesOfOlderSavesAreRemoved();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -305,6 +316,175 @@ void TestMemoryDatabase::firstStartWritesEmptyFiles()
 {
     for (const QString& name : test::storeFileNames())
         QCOMPARE(test::readFile(m_store->storeFolder() + QLatin1Char('/') + name), QByteArray("[]"));
+    // A finished save leaves nothing of its own behind.
+    QCOMPARE(QDir(m_store->storeFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(),
+             test::storeFileNames().size());
+}
+
+namespace {
+
+const QByteArray kOldSongs = R"([{"id":1,"sourceID":1,"title":"Old","artist":"","color":"","energy":0,"fileName":"Old.txt","midiReceive":"","midiSend":""}])";
+const QByteArray kNewSongs = R"([{"id":1,"sourceID":1,"title":"New","artist":"","color":"","energy":0,"fileName":"New.txt","midiReceive":"","midiSend":""}])";
+const QByteArray kOldSources = R"([{"id":1,"name":"A","localFolder":"A","dropboxFolder":"/a"}])";
+const QByteArray kNewSources = R"([{"id":1,"name":"B","localFolder":"B","dropboxFolder":"/b"}])";
+
+QByteArray markerLine(const QString& name, const QByteArray& bytes)
+{
+    return QByteArray::number(bytes.size()) + ' ' + QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()
+           + ' ' + name.toUtf8() + '\n';
+}
+
+// Every entry below `folder` with its size, links not followed.
+QStringList entriesBelow(const QString& folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        entries << it.filePath() + QLatin1Char(' ') + QString::number(it.fileInfo().isSymLink() ? -1 : it.fileInfo().size());
+    }
+    entries.sort();
+    return entries;
+}
+
+} // namespace
+
+// Leftovers of a save stopped at each of its steps: the staged files, with or without the
+// commit marker, some of them already moved over the old ones.
+void TestMemoryDatabase::interruptedSaveIsFinishedBeforeLoading_data()
+{
+    QTest::addColumn<bool>("committed");
+    QTest::addColumn<QStringList>("moved");    // staged files already in place
+    QTest::addColumn<QByteArray>("marker");    // "" for the right marker
+    QTest::addColumn<QString>("expectedTitle"); // "" when the start must refuse
+    QTest::newRow("staged, not committed") << false << QStringList() << QByteArray() << "Old";
+    QTest::newRow("committed, nothing moved") << true << QStringList() << QByteArray() << "New";
+    QTest::newRow("committed, sources moved") << true << QStringList{"sources.json"} << QByteArray() << "New";
+    QTest::newRow("committed, all moved") << true << QStringList{"sources.json", "songs.json"} << QByteArray() << "New";
+    QTest::newRow("marker of other bytes") << true << QStringList() << markerLine(QStringLiteral("songs.json"), "[]") << "";
+    QTest::newRow("marker damaged") << true << QStringList() << QByteArray("12 zz songs.json\n") << "";
+    QTest::newRow("marker leaves the folder") << true << QStringList() << markerLine(QStringLiteral("../songs.json"), kNewSongs) << "";
+}
+
+void TestMemoryDatabase::interruptedSaveIsFinishedBeforeLoading()
+{
+    QFETCH(bool, committed);
+    QFETCH(QStringList, moved);
+    QFETCH(QByteArray, marker);
+    QFETCH(QString, expectedTitle);
+    const QString folder = m_store->storeFolder();
+    const QString staging = folder + QStringLiteral("/.saving");
+    test::writeFile(folder + QStringLiteral("/sources.json"), kOldSources);
+    test::writeFile(folder + QStringLiteral("/songs.json"), kOldSongs);
+    const QList<QPair<QString, QByteArray>> staged{{QStringLiteral("sources.json"), kNewSources},
+                                                   {QStringLiteral("songs.json"), kNewSongs}};
+    for (const auto& [name, bytes] : staged)
+        test::writeFile((moved.contains(name) ? folder : staging) + QLatin1Char('/') + name, bytes);
+    if (committed) {
+        if (marker.isEmpty()) {
+            for (const auto& [name, bytes] : staged)
+                marker += markerLine(name, bytes);
+        }
+        test::writeFile(staging + QStringLiteral("/commit"), marker);
+    }
+
+    if (!expectedTitle.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(committed ? QStringLiteral("interrupted after it was complete")
+                                                                        : QStringLiteral("interrupted before it was complete")));
+    MemoryDatabaseHelper store(folder);
+    const Status status = store.initDB();
+    if (expectedTitle.isEmpty()) {
+        QVERIFY(!status.ok());
+        QVERIFY2(status.error.contains(QStringLiteral(".saving")), qPrintable(status.error));
+        // Nothing moved, nothing removed: the user or a later version can still look.
+        QCOMPARE(test::readFile(folder + QStringLiteral("/songs.json")), kOldSongs);
+        QCOMPARE(test::readFile(staging + QStringLiteral("/songs.json")), kNewSongs);
+        QVERIFY(!store.saveAll().ok());
+        return;
+    }
+    QVERIFY2(status.ok(), qPrintable(status.error));
+    QVERIFY(!QFileInfo::exists(staging));
+    store.setSource(1);
+    QCOMPARE(store.getAllSongs().items.size(), qsizetype(1));
+    QCOMPARE(store.getAllSongs().items.first().title, expectedTitle);
+    QCOMPARE(store.getCurrentSource().name, expectedTitle == QLatin1String("New") ? QStringLiteral("B") : QStringLiteral("A"));
+}
+
+// Something at a store path that cannot be read is a damaged library, not a missing one: no
+// migration runs and nothing is written.
+void TestMemoryDatabase::unreadableEntryIsDamage_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("path"); // inside the home folder
+    QTest::newRow("sources.json a link loop") << "loop" << "Database/sources.json";
+    QTest::newRow("sources.json a link to nothing") << "dangling" << "Database/sources.json";
+    QTest::newRow("sources.json a folder") << "folder" << "Database/sources.json";
+    QTest::newRow("sources.json unreadable") << "unreadable" << "Database/sources.json";
+    QTest::newRow("songs.json a link loop") << "loop" << "Database/songs.json";
+    QTest::newRow("store folder a file") << "file" << "Database";
+    QTest::newRow("store folder a link loop") << "loop" << "Database";
+    QTest::newRow("store folder closed") << "closed" << "Database";
+}
+
+void TestMemoryDatabase::unreadableEntryIsDamage()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, path);
+    if ((kind == QLatin1String("unreadable") || kind == QLatin1String("closed")) && ::geteuid() == 0)
+        QSKIP("permissions do not stop the superuser");
+    QTemporaryDir home;
+    const QString target = home.path() + QLatin1Char('/') + path;
+    const QString storeFolder = home.path() + QStringLiteral("/Database");
+    QDir().mkpath(storeFolder);
+    if (path != QLatin1String("Database/sources.json"))
+        test::writeFile(storeFolder + QStringLiteral("/sources.json"), kOldSources);
+    if (path == QLatin1String("Database"))
+        QDir(storeFolder).removeRecursively();
+    if (kind == QLatin1String("loop")) {
+        QVERIFY(QFile::link(target + QStringLiteral(".other"), target));
+        QVERIFY(QFile::link(target, target + QStringLiteral(".other")));
+    } else if (kind == QLatin1String("dangling")) {
+        QVERIFY(QFile::link(home.path() + QStringLiteral("/nowhere"), target));
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(target));
+    } else if (kind == QLatin1String("unreadable")) {
+        test::writeFile(target, kOldSources);
+        QVERIFY(QFile::setPermissions(target, QFileDevice::WriteOwner));
+    } else if (kind == QLatin1String("file")) {
+        test::writeFile(target, "not a folder");
+    } else if (kind == QLatin1String("closed")) {
+        QDir().mkpath(target);
+        test::writeFile(target + QStringLiteral("/sources.json"), kOldSources);
+        QVERIFY(QFile::setPermissions(target, QFileDevice::WriteOwner));
+    }
+
+    const QStringList before = entriesBelow(home.path());
+    bool migrated = false;
+    MemoryDatabaseHelper store(storeFolder);
+    store.setLegacyMigration([&migrated](MemoryDatabaseHelper&) {
+        migrated = true;
+        return Status::success();
+    });
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^The library cannot be loaded")));
+    const Status status = store.initDB();
+    QVERIFY(!status.ok());
+    QVERIFY2(status.error.contains(target), qPrintable(status.error));
+    QVERIFY(!migrated);
+    QVERIFY(!store.saveAll().ok());
+    QCOMPARE(entriesBelow(home.path()), before);
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+void TestMemoryDatabase::temporaryFilesOfOlderSavesAreRemoved()
+{
+    const QString folder = m_store->storeFolder();
+    test::writeFile(folder + QStringLiteral("/songs.json.Ab12Cd"), "[{");
+    test::writeFile(folder + QStringLiteral("/my notes.txt"), "mine");
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("songs.json.Ab12Cd")));
+    MemoryDatabaseHelper store(folder);
+    QVERIFY(store.initDB().ok());
+    QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/songs.json.Ab12Cd")));
+    QCOMPARE(test::readFile(folder + QStringLiteral("/my notes.txt")), QByteArray("mine"));
 }
 
 QTEST_GUILESS_MAIN(TestMemoryDatabase)

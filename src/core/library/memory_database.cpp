@@ -104,9 +104,14 @@ MemoryDatabaseHelper::MemoryDatabaseHelper(QString storeFolder) : m_folder(std::
 
 Status MemoryDatabaseHelper::initializeDatabase()
 {
-    QDir().mkpath(m_folder);
     m_loadError.clear();
-    if (QFileInfo::exists(m_folder + QLatin1Char('/') + kSourcesFile))
+    if (Status status = prepareFolder(); !status)
+        return refuseDamaged(status.error);
+
+    const Result<bool> initialised = entryExists(m_folder + QLatin1Char('/') + kSourcesFile);
+    if (!initialised)
+        return refuseDamaged(initialised.error());
+    if (*initialised)
         return loadFiles();
 
     if (m_legacyMigration) {
@@ -122,9 +127,50 @@ Status MemoryDatabaseHelper::initializeDatabase()
     }
     // No library yet and nothing to migrate: start with empty store files.
     replaceContent({});
-    if (Status status = saveSources(); !status)
-        return status;
-    return saveContent();
+    return saveAll();
+}
+
+// The store folder ready to load from: there, a folder, and without the leftovers of a save
+// that was interrupted (completed or discarded here, before anything is read).
+Status MemoryDatabaseHelper::prepareFolder()
+{
+    const Result<bool> there = entryExists(m_folder);
+    if (!there)
+        return Status::failure(there.error());
+    if (*there && !QFileInfo(m_folder).isDir())
+        return Status::failure(QStringLiteral("%1 is not a folder").arg(m_folder));
+    if (!*there && !QDir().mkpath(m_folder))
+        return Status::failure(QStringLiteral("Cannot create the folder %1").arg(m_folder));
+
+    const Result<InterruptedSave> interrupted = finishInterruptedSave(m_folder);
+    if (!interrupted)
+        return Status::failure(interrupted.error());
+    if (*interrupted == InterruptedSave::completed)
+        qCWarning(lcLibrary).noquote() << "The library's last save was interrupted after it was complete;"
+                                       << "its files were put in place in" << m_folder;
+    else if (*interrupted == InterruptedSave::discarded)
+        qCWarning(lcLibrary).noquote() << "The library's last save was interrupted before it was complete;"
+                                       << "it was discarded and the library before it kept in" << m_folder;
+
+    // Older versions replaced each file through a temporary one beside it ("songs.json.AbC123"),
+    // which an interruption left behind for good.
+    for (const QLatin1String name : {kSourcesFile, kSongsFile, kNonSongsFile, kSetlistsFile, kBooksFile}) {
+        const QStringList leftovers = QDir(m_folder).entryList({name + QStringLiteral(".??????")}, QDir::Files | QDir::Hidden);
+        for (const QString& leftover : leftovers) {
+            if (QFile::remove(m_folder + QLatin1Char('/') + leftover))
+                qCWarning(lcLibrary).noquote() << "Removed" << leftover << "left behind by an interrupted save";
+        }
+    }
+    return Status::success();
+}
+
+Status MemoryDatabaseHelper::refuseDamaged(const QString& error)
+{
+    qCWarning(lcLibrary).noquote() << "The library cannot be loaded:" << error;
+    replaceContent({});
+    m_loadError = QStringLiteral("The library cannot be loaded. %1. Tavrine leaves the file as it is; "
+                                 "mend or remove it and start Tavrine again.").arg(error);
+    return Status::failure(m_loadError);
 }
 
 Status MemoryDatabaseHelper::loadFiles()
@@ -139,51 +185,34 @@ Status MemoryDatabaseHelper::loadFiles()
         status = loadList(m_folder, kSetlistsFile, loaded.setlists);
     if (status)
         status = loadList(m_folder, kBooksFile, loaded.books);
-    if (!status) {
-        qCWarning(lcLibrary).noquote() << "The library cannot be loaded:" << status.error;
-        replaceContent({});
-        m_loadError = QStringLiteral("The library cannot be loaded. %1. Tavrine leaves the file as it is; "
-                                     "mend or remove it and start Tavrine again.").arg(status.error);
-        return Status::failure(m_loadError);
-    }
+    if (!status)
+        return refuseDamaged(status.error);
     replaceContent(std::move(loaded));
     return Status::success();
 }
 
-Status MemoryDatabaseHelper::saveFile(const QString& fileName, const Json& array)
+Status MemoryDatabaseHelper::saveFiles(const QList<FileToWrite>& files)
 {
     if (!m_loadError.isEmpty())
         return Status::failure(m_loadError);
-    return writeFileAtomically(m_folder + QLatin1Char('/') + fileName, dumpCompact(array));
+    return writeFilesTogether(m_folder, files);
 }
 
-Status MemoryDatabaseHelper::saveSources() { return saveFile(kSourcesFile, toArray(m_content.sources)); }
+FileToWrite MemoryDatabaseHelper::sourcesFile() const { return {kSourcesFile, dumpCompact(toArray(m_content.sources))}; }
 
-Status MemoryDatabaseHelper::saveContent()
+QList<FileToWrite> MemoryDatabaseHelper::contentFiles() const
 {
-    for (const auto& [file, array] : {std::pair{kSongsFile, toArray(m_content.songs)},
-                                      std::pair{kNonSongsFile, toArray(m_content.nonSongs)},
-                                      std::pair{kSetlistsFile, toArray(m_content.setlists)},
-                                      std::pair{kBooksFile, toArray(m_content.books)}}) {
-        if (Status status = saveFile(file, array); !status)
-            return status;
-    }
-    return Status::success();
+    return {{kSongsFile, dumpCompact(toArray(m_content.songs))},
+            {kNonSongsFile, dumpCompact(toArray(m_content.nonSongs))},
+            {kSetlistsFile, dumpCompact(toArray(m_content.setlists))},
+            {kBooksFile, dumpCompact(toArray(m_content.books))}};
 }
 
-Status MemoryDatabaseHelper::saveAll()
-{
-    if (!m_loadError.isEmpty())
-        return Status::failure(m_loadError);
-    const auto file = [this](const QString& name, const Json& array) {
-        return FileToWrite{m_folder + QLatin1Char('/') + name, dumpCompact(array)};
-    };
-    return writeFilesTogether({file(kSourcesFile, toArray(m_content.sources)),
-                               file(kSongsFile, toArray(m_content.songs)),
-                               file(kNonSongsFile, toArray(m_content.nonSongs)),
-                               file(kSetlistsFile, toArray(m_content.setlists)),
-                               file(kBooksFile, toArray(m_content.books))});
-}
+Status MemoryDatabaseHelper::saveSources() { return saveFiles({sourcesFile()}); }
+
+Status MemoryDatabaseHelper::saveContent() { return saveFiles(contentFiles()); }
+
+Status MemoryDatabaseHelper::saveAll() { return saveFiles(QList<FileToWrite>{sourcesFile()} + contentFiles()); }
 
 Status MemoryDatabaseHelper::replaceContentAndSave(LibraryContent content)
 {
@@ -288,10 +317,7 @@ int MemoryDatabaseHelper::deleteSource(qint64 id)
     m_content.setlists.removeIf(ofSource);
     m_content.books.removeIf(ofSource);
     recomputeNextIds();
-    Status status = saveSources();
-    if (status)
-        status = saveContent();
-    if (!status)
+    if (Status status = saveAll(); !status)
         qCWarning(lcLibrary).noquote() << status.error;
     return 0;
 }

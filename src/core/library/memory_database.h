@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/library/records.h"
+#include "core/util/file_io.h"
 #include "core/util/result.h"
 
 #include <QHash>
@@ -46,14 +47,15 @@ public:
 
     // ---- set-up and persistence
     Status initDB() { return initializeDatabase(); }
-    // Loads the store files, or migrates when there is no sources file. A file that cannot
-    // be read leaves the store empty, and every later save is refused so that the damaged
-    // file stays as it is for the user to mend.
+    // Completes or discards an interrupted save, then loads the store files, or migrates when
+    // there is no sources file. Anything at the store's paths that cannot be read (a damaged
+    // file, a folder, a link loop, no permission) leaves the store empty, and every later save
+    // is refused so that the damaged file stays as it is for the user to mend.
     Status initializeDatabase();
     Status saveSources();
     Status saveContent();
-    // Writes all five files, every one to a temporary file first; the old files are
-    // replaced only when all five were written, so a failed save leaves the old library.
+    // Every save replaces its files together, whole or not at all (writeFilesTogether): an
+    // interruption leaves either the old library or the new one.
     Status saveAll();
     void clearContent();
     // Empty while the files loaded; otherwise why saving is refused.
@@ -106,8 +108,12 @@ public:
     Status replaceContentAndSave(LibraryContent content);
 
 private:
+    Status prepareFolder();
+    Status refuseDamaged(const QString& error);
     Status loadFiles();
-    Status saveFile(const QString& fileName, const Json& array);
+    Status saveFiles(const QList<FileToWrite>& files);
+    FileToWrite sourcesFile() const;
+    QList<FileToWrite> contentFiles() const;
     bool isCurrent(qint64 sourceId) const { return m_currentSourceId && *m_currentSourceId == sourceId; }
     qsizetype findSongByBaseName(const QString& baseName) const;
     void indexSongFileName(qsizetype index) const;

@@ -14,17 +14,39 @@ namespace tavrine {
 // Missing parent folders are created.
 Status writeFileAtomically(const QString& path, const QByteArray& bytes);
 
-// Replaces several files as one save: every file is first written and flushed to a
-// temporary file beside it; only when all were written are they renamed over the old files,
-// in the order given. A failure while writing (a full disk) leaves every old file as it was.
+// Replaces several files of one folder as one save that lands whole or not at all.
+// The new files are written and flushed to disk in the staging folder kStagingFolder inside
+// `folder`; then a commit marker that names every staged file with its size and SHA-256 is
+// put in place with one rename; then every staged file is renamed over its old file and the
+// staging folder is removed. A crash before the marker is in place leaves the old set (the
+// staging folder is discarded at the next start); a crash after it leaves a save that
+// finishInterruptedSave completes. `name` is a plain file name inside `folder`.
 struct FileToWrite {
-    QString path;
+    QString name;
     QByteArray bytes;
 };
-Status writeFilesTogether(const QList<FileToWrite>& files);
+inline constexpr QLatin1String kStagingFolder{".saving"};
+inline constexpr QLatin1String kCommitMarker{"commit"};
+Status writeFilesTogether(const QString& folder, const QList<FileToWrite>& files);
 
-// The whole file; nullopt-like failure when it exists but cannot be read.
-// A missing file reads as empty bytes with `exists` false.
+// What a start found of a save that was interrupted in `folder`.
+enum class InterruptedSave {
+    none,      // no leftovers
+    completed, // the save was committed: its files were moved into place
+    discarded, // the save was not committed: its staged files were removed, the old set stays
+};
+// Completes or discards a save interrupted in `folder` (see writeFilesTogether). Fails, and
+// changes nothing more, when the leftovers do not match their commit marker.
+Result<InterruptedSave> finishInterruptedSave(const QString& folder);
+
+// Whether anything is at `path` (a file, a folder, a link even when it leads nowhere). A
+// failure when that cannot be told (no permission to look, a path through a file...): the
+// caller must not take it for absence.
+Result<bool> entryExists(const QString& path);
+
+// The whole file. A missing file reads as empty bytes with `exists` false; anything at
+// `path` that cannot be read as a file (a folder, a link loop or a link to nothing, no
+// permission) is a failure, never absence.
 struct FileContent {
     bool exists = false;
     QByteArray bytes;

@@ -20,6 +20,7 @@ public:
     T& value() & { return *m_value; }
     T&& value() && { return std::move(*m_value); }
     const T* operator->() const { return &*m_value; }
+    const T& operator*() const& { return *m_value; }
     const QString& error() const { return m_error; }
 
 private:
