@@ -7,6 +7,9 @@
 #include "core/state/theme_provider.h"
 #include "support/fake_platform.h"
 
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTest>
 #include <nlohmann/json.hpp>
 
@@ -36,6 +39,8 @@ private Q_SLOTS:
     void selectedProfileFallback();
     void unreadableProfileIsReportedAndKept();
     void deletedSourceIsClearedFromProfile();
+    void damagedLibraryLeavesProfileAlone_data();
+    void damagedLibraryLeavesProfileAlone();
     void storedGeometryAndAlwaysOnTop();
     void registryCreatesEachServiceOnce();
     void themeToggleMirrorsDarkMode();
@@ -172,6 +177,8 @@ void TestStartup::unreadableProfileIsReportedAndKept()
     test::writeFile(broken, "{\"textSize\": \"big\"}");
     platform.preferences->values.insert(QStringLiteral("selectedProfile"), QStringLiteral("Live"));
 
+    // A terminal or a diagnostics report shows it, as it shows a damaged library file.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(broken)));
     ServiceRegistry services(platform.registry);
     prepareStartup(services);
     GlobalDataManager& globals = services.get<GlobalDataManager>();
@@ -208,6 +215,66 @@ void TestStartup::deletedSourceIsClearedFromProfile()
     globals.updateContent(true);
     QCOMPARE(globals.sourceName, QStringLiteral("Band"));
     QCOMPARE(globals.sourceFolder, QStringLiteral("/music/band"));
+    QCOMPARE(globals.currentList.items.size(), qsizetype(1));
+}
+
+// A library that cannot be read says nothing about the sources: the profile keeps its own, so
+// that the library is back once the user has mended the file.
+void TestStartup::damagedLibraryLeavesProfileAlone_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("songs.json not JSON") << "songs";
+    QTest::newRow("sources.json truncated") << "sources";
+    QTest::newRow("sources.json a folder") << "folder";
+    QTest::newRow("sources.json a link loop") << "loop";
+}
+
+void TestStartup::damagedLibraryLeavesProfileAlone()
+{
+    QFETCH(QString, damage);
+    test::FakePlatform platform;
+    const QString sourcesPath = platform.storeDirectory() + QStringLiteral("/sources.json");
+    const QString songsPath = platform.storeDirectory() + QStringLiteral("/songs.json");
+    const QByteArray sources = R"([{"id":1,"name":"Band","localFolder":"Band","dropboxFolder":"/music/band"}])";
+    const QByteArray songs = R"([{"id":1,"sourceID":1,"title":"Song","fileName":"Song.txt"}])";
+    test::writeFile(sourcesPath, sources);
+    test::writeFile(songsPath, songs);
+    writeProfile(platform, QStringLiteral("Default"), 1);
+    const QString profilePath = platform.profilesDirectory() + QStringLiteral("/Default.json");
+    const QByteArray profileBytes = test::readFile(profilePath);
+
+    if (damage == QLatin1String("songs")) {
+        test::writeFile(songsPath, songs.left(20));
+    } else if (damage == QLatin1String("sources")) {
+        test::writeFile(sourcesPath, sources.left(20));
+    } else {
+        QFile::remove(sourcesPath);
+        if (damage == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(sourcesPath));
+        else
+            QVERIFY(QFile::link(sourcesPath, sourcesPath));
+    }
+    {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^The library cannot be loaded")));
+        ServiceRegistry services(platform.registry);
+        prepareStartup(services);
+        GlobalDataManager& globals = services.get<GlobalDataManager>();
+        QCOMPARE(globals.startupProblems.size(), qsizetype(1));
+        QVERIFY(globals.currentList.items.isEmpty());
+        QCOMPARE(globals.settings.source, std::optional<qint64>(1));
+        QCOMPARE(test::readFile(profilePath), profileBytes);
+    }
+
+    // The user mends the file as the banner says; the next start finds the library again.
+    QFile::remove(sourcesPath);
+    QDir(sourcesPath).removeRecursively();
+    test::writeFile(sourcesPath, sources);
+    test::writeFile(songsPath, songs);
+    ServiceRegistry services(platform.registry);
+    prepareStartup(services);
+    GlobalDataManager& globals = services.get<GlobalDataManager>();
+    QVERIFY(globals.startupProblems.isEmpty());
+    QCOMPARE(globals.sourceName, QStringLiteral("Band"));
     QCOMPARE(globals.currentList.items.size(), qsizetype(1));
 }
 

@@ -67,8 +67,10 @@ void GlobalDataManager::initGlobals()
     if (profileNames.isEmpty()) {
         Settings profile = createInitializedProfile();
         profile.source.reset();
-        if (Status status = saveProfile(profile); !status)
+        if (Status status = saveProfile(profile); !status) {
+            qCWarning(lcProfile).noquote() << status.error;
             startupProblems << status.error;
+        }
         getProfileNamesFromFiles();
     }
 
@@ -98,6 +100,7 @@ void GlobalDataManager::chooseAndLoadProfile()
         Status status = loadProfileWithSource(name);
         if (status)
             return;
+        qCWarning(lcProfile).noquote() << status.error;
         startupProblems << status.error;
     }
     // Nothing readable: run on a new profile in memory; saving it never replaces a damaged file.
@@ -277,8 +280,10 @@ Status GlobalDataManager::loadProfileWithSource(const QString& name)
     qint64 id = -1;
     if (settings.source && sourceIdExists(*settings.source)) {
         id = *settings.source;
-    } else if (settings.source) {
-        // The profile's source was deleted: forget it, and keep the file in step.
+    } else if (settings.source && libraryReadable()) {
+        // The profile's source was deleted: forget it, and keep the file in step. A library
+        // that could not be read says nothing about its sources: the profile keeps its own,
+        // so that it finds the library again once the user has mended the file.
         settings.source.reset();
         if (Status status = saveProfile(settings); !status)
             qCWarning(lcProfile).noquote() << status.error;
@@ -287,6 +292,8 @@ Status GlobalDataManager::loadProfileWithSource(const QString& name)
     Q_EMIT settingsChanged();
     return Status::success();
 }
+
+bool GlobalDataManager::libraryReadable() const { return m_store && m_store->loadError().isEmpty(); }
 
 Status GlobalDataManager::saveCurrentProfile() { return saveProfile(settings); }
 

@@ -44,6 +44,9 @@ public:
 
     // ---- state
     MemoryDatabaseHelper* store() const { return m_store.get(); }
+    // False when the library files could not be loaded (damaged, unreadable) and the store
+    // runs empty and refuses every save.
+    bool libraryReadable() const;
     Settings settings;
     SettingsCache settingsCache;
     QStringList profileNames;
