@@ -12,20 +12,37 @@
 
 namespace tavrine {
 
-QByteArray decodeAndScalePicture(const QString& path, int percent)
+QSize boundedPictureSize(QSize size, double percent)
+{
+    if (size.isEmpty() || !(percent > 0))
+        return {};
+    // In floating point first: a percent near 2^31 must not overflow on the way.
+    double width = std::floor(size.width() * std::min(percent, 1.0e9) / 100.0);
+    if (width < 1)
+        return {};
+    // The height follows in proportion, but never below one pixel: a very wide picture
+    // scaled down stays visible instead of vanishing.
+    double height = std::max(1.0, std::round(size.height() * width / size.width()));
+    const double shrink = std::min({1.0, kMaxPictureSide / width, kMaxPictureSide / height,
+                                    std::sqrt(kMaxPicturePixels / (width * height))});
+    if (shrink < 1.0) {
+        width = std::max(1.0, std::floor(width * shrink));
+        height = std::max(1.0, std::floor(height * shrink));
+    }
+    return QSize(int(width), int(height));
+}
+
+QByteArray decodeAndScalePicture(const QString& path, double percent)
 {
     QImageReader reader(existingPathForm(path));
     reader.setDecideFormatFromContent(true);
     QImage image = reader.read();
     if (image.isNull())
         return {};
-    const int width = int(qint64(image.width()) * percent / 100);
-    if (width <= 0)
+    const QSize target = boundedPictureSize(image.size(), percent);
+    if (target.isEmpty())
         return {};
-    // The height follows in proportion, but never below one pixel: a very wide picture
-    // scaled down stays visible instead of vanishing.
-    const int height = std::max(1, int(std::lround(double(image.height()) * width / image.width())));
-    const QImage scaled = image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QImage scaled = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
@@ -39,7 +56,7 @@ QCoro::Task<QImage> loadFolderPicture(QString contentFolder, QString name, doubl
     if (contentFolder.isEmpty())
         co_return QImage();
     const QString path = contentFolder + QStringLiteral("/Pictures/") + name;
-    const int resize = int(std::round(percent * double(pictureSize) / 100.0));
+    const double resize = std::round(percent * double(pictureSize) / 100.0);
     const QByteArray png = co_await QtConcurrent::run(decodeAndScalePicture, path, resize);
     co_return png.isEmpty() ? QImage() : QImage::fromData(png, "PNG");
 }
