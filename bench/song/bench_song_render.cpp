@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -43,6 +44,17 @@ QByteArray generatedSong()
                 " [" + chords[(i + 3) % 10] + "]in the morning light\n";
     }
     return text;
+}
+
+// One line of about `bytes` bytes of inline highlights: ">ab<cd" over and over, a run of
+// its own every two characters.
+QByteArray hostileLine(int bytes)
+{
+    QByteArray text = "{title: Hostile}\n";
+    text.reserve(bytes + 32);
+    while (text.size() < bytes)
+        text += ">ab<cd";
+    return text + '\n';
 }
 
 struct Fixture {
@@ -115,7 +127,39 @@ void BM_PaintFrame(benchmark::State& state)
     state.counters["visibleLines"] = double(painter.visibleLines(1920).size());
 }
 
+// Translation must stay linear in the size of the song, however many coloured runs one line
+// holds: compare the time per byte of these rows with BM_TranslateAndLayout's.
+void BM_TranslateHighlightLine(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("hostile.cho"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(hostileLine(int(state.range(0))));
+    file.close();
+    const Settings settings;
+    for (auto _ : state) {
+        PrompterTranslator translator(settings);
+        Translation t = QCoro::waitFor(translator.translate(readSong(path), QStringLiteral("Hostile")));
+        benchmark::DoNotOptimize(t);
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void BM_TranslateAndLayoutPerByte(benchmark::State& state)
+{
+    const Fixture& f = fixture();
+    const qint64 bytes = QFileInfo(f.path).size();
+    for (auto _ : state) {
+        Translation t = translateSong(f);
+        benchmark::DoNotOptimize(t);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+
 BENCHMARK(BM_ReadFile)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TranslateAndLayoutPerByte)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TranslateHighlightLine)->Arg(4 << 10)->Arg(16 << 10)->Arg(300 << 10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TranslateAndLayout)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PaintFrame)->Unit(benchmark::kMicrosecond);
 

@@ -102,6 +102,39 @@ private Q_SLOTS:
         QVERIFY(block.textPainter->bold());
     }
 
+    // A line of thousands of coloured runs (hostile inline highlights) is laid out in pieces;
+    // it still measures and paints like the same text in one run, each run in its colour.
+    void manyRunsPaintLikeOneRun()
+    {
+        QList<ColoredText> runs;
+        QString whole;
+        for (int i = 0; i < 2000; ++i) {
+            runs.append({QStringLiteral("ab"), i % 2 ? QColor(Qt::green) : QColor(Qt::white)});
+            whole += QStringLiteral("ab");
+        }
+        const LaidOutText many(runs, 20, false, false, true);
+        const auto one = createTP(whole, 20, Qt::white, false, false, true);
+        QCOMPARE(many.height(), one->height());
+        QVERIFY2(std::abs(many.width() - one->width()) < 0.5, qPrintable(QStringLiteral("%1 against %2").arg(many.width()).arg(one->width())));
+
+        // The last runs sit at the end of the line: green and white glyphs under the last 5 %.
+        QImage image(int(std::ceil(many.width())) + 2, int(std::ceil(many.height())) + 2, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        many.draw(painter, QPointF(0, 0));
+        painter.end();
+        int green = 0, white = 0;
+        for (int x = int(many.width() * 0.95); x < image.width(); ++x) {
+            for (int y = 0; y < image.height(); ++y) {
+                const QColor c = image.pixelColor(x, y);
+                green += c.green() > 150 && c.red() < 80 ? 1 : 0;
+                white += c.green() > 150 && c.red() > 150 ? 1 : 0;
+            }
+        }
+        QVERIFY(green > 0);
+        QVERIFY(white > 0);
+    }
+
     // The text of a block without a chord stands on the line's text row, under the chord
     // row that another block of the line brings.
     void textRowIsSharedAcrossBlocks()

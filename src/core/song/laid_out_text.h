@@ -33,6 +33,8 @@ public:
     const QFont& font() const { return m_font; }
 
 private:
+    bool layOutPiece(const QList<ColoredText>& runs);
+
     struct ColoredGlyphs {
         QGlyphRun glyphs;
         QColor color;

@@ -7,15 +7,36 @@
 
 #include <QPainter>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace tavrine {
 
 // ---- LaidOutText
 
+namespace {
+
+// QTextLine::glyphRuns(from, length) walks every item of its line, so asking it once per
+// coloured run costs the number of runs times the length of the line: a line of hostile
+// highlights (">ab<cd" thousands of times) would freeze the song page. A line with more runs
+// is laid out in pieces of this many runs, each placed where the one before it ends, which
+// keeps the cost linear; shaping across the seams of such a line is the only thing lost.
+constexpr qsizetype kRunsPerLayout = 32;
+
+} // namespace
+
 LaidOutText::LaidOutText(const QList<ColoredText>& runs, int size, bool bold, bool italic, bool monospace)
     : m_runs(runs), m_size(size), m_bold(bold), m_italic(italic), m_monospace(monospace),
       m_font(promptFont(monospace, size, bold, italic))
+{
+    for (qsizetype first = 0; first < runs.size() || first == 0; first += kRunsPerLayout) {
+        if (!layOutPiece(runs.mid(first, kRunsPerLayout)))
+            return;
+    }
+}
+
+// Lays out `runs` on one line after the pieces before it; false when Qt gives no line.
+bool LaidOutText::layOutPiece(const QList<ColoredText>& runs)
 {
     QString whole;
     QList<QTextLayout::FormatRange> formats;
@@ -38,26 +59,35 @@ LaidOutText::LaidOutText(const QList<ColoredText>& runs, int size, bool bold, bo
     layout.setCacheEnabled(true);
     layout.beginLayout();
     QTextLine line = layout.createLine();
+    const double offset = m_width;
     if (line.isValid()) {
         // No width limit: the line is as long as its text.
         line.setLineWidth(1.0e6);
         line.setPosition(QPointF(0, 0));
-        m_height = line.height();
-        m_width = line.horizontalAdvance();
+        m_height = std::max(m_height, line.height());
+        m_width += line.horizontalAdvance();
     }
     layout.endLayout();
 
     if (!line.isValid())
-        return;
+        return false;
     // Keep the glyphs of each coloured run with its colour: painting then only places them.
     for (const QTextLayout::FormatRange& range : formats) {
         if (range.length == 0)
             continue;
         const QColor color = range.format.foreground().color();
         const QList<QGlyphRun> glyphRuns = line.glyphRuns(range.start, range.length);
-        for (const QGlyphRun& glyphs : glyphRuns)
+        for (QGlyphRun glyphs : glyphRuns) {
+            if (offset != 0) {
+                QList<QPointF> positions = glyphs.positions();
+                for (QPointF& position : positions)
+                    position.rx() += offset;
+                glyphs.setPositions(positions);
+            }
             m_glyphs.append({glyphs, color});
+        }
     }
+    return true;
 }
 
 QString LaidOutText::family() const
