@@ -16,9 +16,13 @@
 
 #include <QCoroTask>
 #include <QDir>
+#include <QHash>
+#include <QMetaProperty>
+#include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 using namespace tavrine;
 using namespace std::chrono_literals;
@@ -85,6 +89,19 @@ SetlistItem otherItem(const QString& title, ItemType type)
     return item;
 }
 
+// The action of a step name of the tables, nullopt for other steps.
+std::optional<ActionTypes> actionNamed(const QString& name)
+{
+    static const QHash<QString, ActionTypes> kActions{
+        {QStringLiteral("play"), ActionTypes::play},       {QStringLiteral("up"), ActionTypes::up},
+        {QStringLiteral("down"), ActionTypes::down},       {QStringLiteral("next"), ActionTypes::next},
+        {QStringLiteral("previous"), ActionTypes::previous}, {QStringLiteral("restart"), ActionTypes::restart},
+        {QStringLiteral("universal"), ActionTypes::universal},
+    };
+    const auto found = kActions.constFind(name);
+    return found == kActions.constEnd() ? std::nullopt : std::optional<ActionTypes>(*found);
+}
+
 // Reads what a slave socket received up to and including `marker`.
 QString readUntil(QTcpSocket& socket, const QString& marker)
 {
@@ -137,6 +154,9 @@ private Q_SLOTS:
     void announcements();
     void newestLoadWins();
     void outOfRangeIndexLoadsNothing();
+    void propertiesForTheScreen_data();
+    void propertiesForTheScreen();
+    void viewGeometryProperties();
 
 private:
     // Opens the page on `items` at `index` and paints once.
@@ -268,16 +288,8 @@ void TestSongPageLogic::statusTransitions()
     m_globals->settings.startOnDown = startOnDown;
     open({songItem(song)});
     for (const QString& step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (step == QLatin1String("play"))
-            act(ActionTypes::play);
-        else if (step == QLatin1String("universal"))
-            act(ActionTypes::universal);
-        else if (step == QLatin1String("down"))
-            act(ActionTypes::down);
-        else if (step == QLatin1String("up"))
-            act(ActionTypes::up);
-        else if (step == QLatin1String("restart"))
-            act(ActionTypes::restart);
+        if (const std::optional<ActionTypes> action = actionNamed(step))
+            act(*action);
         else if (step == QLatin1String("wait"))
             QVERIFY(framesUntil([this] { return m_engine->position() > m_engine->song().headerHeight + 1; }));
         else if (step == QLatin1String("end"))
@@ -757,6 +769,75 @@ void TestSongPageLogic::outOfRangeIndexLoadsNothing()
     m_engine->setViewSize(QSizeF(0, 0));
     act(ActionTypes::down);
     QVERIFY(!m_engine->isManualMove());
+}
+
+void TestSongPageLogic::propertiesForTheScreen_data()
+{
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QString>("steps"); // actions, or "minute" (the clock), "beat" (a metronome frame)
+    QTest::addColumn<QVariant>("value");
+    // The list is Tempo, Break.
+    QTest::newRow("titleText") << "titleText" << "play" << QVariant(QStringLiteral("Tempo - Playing"));
+    QTest::newRow("songTitle") << "songTitle" << "next" << QVariant(QStringLiteral("Break"));
+    QTest::newRow("statusText") << "statusText" << "play" << QVariant(QStringLiteral("Playing"));
+    QTest::newRow("statusColor") << "statusColor" << "play play" << QVariant(QColor::fromRgba(0xFFD32F2Fu));
+    QTest::newRow("playState") << "playState" << "play" << QVariant(true);
+    QTest::newRow("nextText") << "nextText" << "next" << QVariant(QStringLiteral("--- end of setlist ---"));
+    QTest::newRow("clockText") << "clockText" << "minute" << QVariant(QStringLiteral("20:01"));
+    QTest::newRow("metroFlash") << "metroFlash" << "beat" << QVariant(true);
+    QTest::newRow("metroTempo") << "metroTempo" << "next" << QVariant(-1);
+    QTest::newRow("scrollOffset") << "scrollOffset" << "down" << QVariant(0.4 * kViewHeight);
+    QTest::newRow("songLoaded") << "songLoaded" << "next" << QVariant(true);
+    QTest::newRow("songReady") << "songReady" << "next" << QVariant(true);
+    QTest::newRow("entryIndex") << "entryIndex" << "next" << QVariant(qint64(1));
+}
+
+void TestSongPageLogic::propertiesForTheScreen()
+{
+    QFETCH(QString, property);
+    QFETCH(QString, steps);
+    QFETCH(QVariant, value);
+
+    open({songItem(QStringLiteral("Tempo")), otherItem(QStringLiteral("Break"), ItemType::section)});
+    const QMetaObject* meta = m_engine->metaObject();
+    const QMetaProperty metaProperty = meta->property(meta->indexOfProperty(qPrintable(property)));
+    QVERIFY(metaProperty.isValid());
+    QVERIFY(metaProperty.hasNotifySignal());
+    QSignalSpy notified(m_engine, metaProperty.notifySignal());
+    for (const QString& step : steps.split(QLatin1Char(' '))) {
+        if (step == QLatin1String("minute")) {
+            m_clock->advance(60000);
+        } else if (step == QLatin1String("beat")) {
+            metroTicker()->tick(100);
+        } else {
+            act(*actionNamed(step));
+            QVERIFY(framesUntil([this] { return !m_engine->isManualMove(); }));
+        }
+    }
+    QVERIFY(notified.count() > 0);
+    QCOMPARE(metaProperty.read(m_engine), value);
+}
+
+void TestSongPageLogic::viewGeometryProperties()
+{
+    open({songItem(QStringLiteral("Tempo")), otherItem(QStringLiteral("Break"), ItemType::section)});
+    QSignalSpy geometry(m_engine, &SongPageManager::songGeometryChanged);
+    QSignalSpy view(m_engine, &SongPageManager::viewSizeChanged);
+    // The view writes its size; the same size again changes nothing.
+    QVERIFY(m_engine->setProperty("viewSize", QSizeF(800, 500)));
+    QCOMPARE(m_engine->viewSize(), QSizeF(800, 500));
+    m_engine->setViewSize(QSizeF(800, 500));
+    QCOMPARE(view.count(), 1);
+    QCOMPARE(geometry.count(), 1);
+    const double songHeight = m_engine->property("songHeight").toDouble();
+    QCOMPARE(songHeight, m_engine->song().height);
+    QCOMPARE(m_engine->property("heightWithTail").toDouble(), songHeight + 0.3 * 500);
+
+    act(ActionTypes::next);
+    QCOMPARE(geometry.count(), 2);
+    QCOMPARE(m_engine->property("songHeight").toDouble(), m_engine->song().height);
+    QVERIFY(m_engine->song().height < songHeight);
+    QCOMPARE(m_engine->property("heightWithTail").toDouble(), m_engine->song().height + 0.3 * 500);
 }
 
 QTEST_MAIN(TestSongPageLogic)

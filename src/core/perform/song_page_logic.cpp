@@ -138,6 +138,44 @@ void SongPageManager::setSongLoaded(bool loaded)
     Q_EMIT songLoadedChanged();
 }
 
+void SongPageManager::setSongReady(bool ready)
+{
+    if (ready == m_songReady)
+        return;
+    m_songReady = ready;
+    Q_EMIT songReadyChanged();
+}
+
+void SongPageManager::setEntryIndex(qint64 index)
+{
+    if (index == m_entryIndex)
+        return;
+    m_entryIndex = index;
+    Q_EMIT entryIndexChanged();
+}
+
+void SongPageManager::setMetroTempoValue(int tempo)
+{
+    if (tempo == m_metroTempo)
+        return;
+    m_metroTempo = tempo;
+    Q_EMIT metroTempoChanged();
+}
+
+void SongPageManager::setViewSize(QSizeF size)
+{
+    if (size == m_viewSize)
+        return;
+    m_viewSize = size;
+    Q_EMIT viewSizeChanged();
+    Q_EMIT songGeometryChanged();
+}
+
+QString SongPageManager::statusText() const
+{
+    return QLatin1String(statusLook(m_status).word);
+}
+
 // ---------------------------------------------------------------------------------------
 // Page life
 
@@ -146,7 +184,7 @@ void SongPageManager::initSongPage()
     m_s = m_globals.settings;
     m_translator.setSettings(m_s);
     clearOverrides();
-    m_metroTempo = -1;
+    setMetroTempoValue(-1);
 
     m_metroTicker = m_tickerFactory();
     connect(m_metroTicker.get(), &FrameTicker::frame, this, &SongPageManager::updateMetronome);
@@ -161,17 +199,18 @@ void SongPageManager::initSongPage()
 
     if (m_globals.fromSearch) {
         m_setlist = m_globals.searchList;
-        m_entryIndex = m_globals.searchIndex;
+        setEntryIndex(m_globals.searchIndex);
     } else {
         m_setlist = m_globals.currentList;
-        m_entryIndex = m_globals.songIndex;
+        setEntryIndex(m_globals.songIndex);
     }
     m_translator.setDarkMode(m_globals.darkMode);
 
     reset();
     // After the reset, whose title line names the song of the last visit: a page whose
     // index lies outside the list keeps saying so.
-    setTitleText(QStringLiteral("no song"));
+    m_songTitle = QStringLiteral("no song");
+    setTitleText(m_songTitle);
     setNextText(QStringLiteral("no next song"));
     setSongLoaded(false);
     // Not awaited: the page shows its waiting text until the load ends.
@@ -248,7 +287,7 @@ QCoro::Task<> SongPageManager::loadSong(qint64 index)
 {
     const int generation = ++m_loadGeneration;
     QPointer<SongPageManager> self(this);
-    m_songReady = false;
+    setSongReady(false);
     setScrollOffset(-1.0);
     if (index < 0 || index >= m_setlist.items.size())
         co_return;
@@ -325,6 +364,7 @@ QCoro::Task<> SongPageManager::loadSong(qint64 index)
     }
 
     m_song = std::move(model);
+    Q_EMIT songGeometryChanged();
     if (!m_song.tempos.isEmpty())
         setMetronomeTempo(m_song.tempos.first().tempo * m_song.metronome);
     else
@@ -333,7 +373,7 @@ QCoro::Task<> SongPageManager::loadSong(qint64 index)
     m_position = 0;
     setScrollOffset(0.0);
     setPlayState(false);
-    m_songReady = true;
+    setSongReady(true);
     setStatus(ScrollStatus::ready);
     updateTitle();
     setSongLoaded(true);
@@ -342,8 +382,8 @@ QCoro::Task<> SongPageManager::loadSong(qint64 index)
 
 void SongPageManager::updateTitle(const QString& title)
 {
-    const QString text = (title.isEmpty() ? m_song.title : title) + QStringLiteral(" - ")
-                         + QLatin1String(statusLook(m_status).word);
+    m_songTitle = title.isEmpty() ? m_song.title : title;
+    const QString text = m_songTitle + QStringLiteral(" - ") + statusText();
     setTitleText(text);
     if (onTitle)
         onTitle(text);
@@ -370,7 +410,7 @@ void SongPageManager::reset()
     updateTitle();
     m_position = 0;
     if (!m_song.tempos.isEmpty())
-        m_metroTempo = m_song.tempos.first().tempo * m_song.metronome;
+        setMetroTempoValue(m_song.tempos.first().tempo * m_song.metronome);
     setScrollPosition();
     m_isPlaying = false;
     setPlayState(false);
@@ -457,9 +497,8 @@ void SongPageManager::updateSongPosition(double /*elapsedMs*/)
     }
 
     setScrollPosition();
-    const int rate = getTempo(m_position) * m_song.metronome;
-    if (rate != m_metroTempo)
-        m_metroTempo = rate;
+    // The metronome ticker keeps its phase: only the beat length changes.
+    setMetroTempoValue(getTempo(m_position) * m_song.metronome);
 }
 
 void SongPageManager::startScroll()
@@ -539,7 +578,7 @@ void SongPageManager::scrollUp()
 
 void SongPageManager::setMetronomeTempo(int tempo)
 {
-    m_metroTempo = tempo;
+    setMetroTempoValue(tempo);
     if (!m_metroTicker)
         return;
     m_metroTicker->stop();
@@ -707,7 +746,7 @@ QCoro::Task<> SongPageManager::moveTo(qint64 index, bool clearPageOverrides)
         clearOverrides();
     setSongLoaded(false);
     setScrollOffset(-1.0);
-    m_entryIndex = index;
+    setEntryIndex(index);
     const int generation = m_loadGeneration + 1;
     co_await loadSong(index);
     if (!self || generation != m_loadGeneration)

@@ -41,14 +41,27 @@ using FrameTickerFactory = std::function<std::unique_ptr<FrameTicker>()>;
 // translations never overlap: a newer load waits for a running one to end, then discards it.
 class SongPageManager : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool metroFlash READ metroFlash NOTIFY metroFlashChanged)
-    Q_PROPERTY(QString clockText READ clockText NOTIFY clockTextChanged)
+    // What the song page shows. The title line is `titleText`; `songTitle` and `statusText`
+    // are its two parts, for a screen that shows or names them apart.
     Q_PROPERTY(QString titleText READ titleText NOTIFY titleTextChanged)
-    Q_PROPERTY(QString nextText READ nextText NOTIFY nextTextChanged)
+    Q_PROPERTY(QString songTitle READ songTitle NOTIFY titleTextChanged)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY statusChanged)
+    Q_PROPERTY(QColor statusColor READ statusColor NOTIFY statusChanged)
     Q_PROPERTY(bool playState READ playState NOTIFY playStateChanged)
+    Q_PROPERTY(QString clockText READ clockText NOTIFY clockTextChanged)
+    Q_PROPERTY(QString nextText READ nextText NOTIFY nextTextChanged)
+    Q_PROPERTY(bool metroFlash READ metroFlash NOTIFY metroFlashChanged)
+    // Beats per minute; below 1 the metronome is off.
+    Q_PROPERTY(int metroTempo READ metroTempo NOTIFY metroTempoChanged)
     Q_PROPERTY(double scrollOffset READ scrollOffset NOTIFY scrollOffsetChanged)
     Q_PROPERTY(bool songLoaded READ songLoaded NOTIFY songLoadedChanged)
-    Q_PROPERTY(QColor statusColor READ statusColor NOTIFY statusChanged)
+    // A model is loaded and may be painted.
+    Q_PROPERTY(bool songReady READ songReady NOTIFY songReadyChanged)
+    Q_PROPERTY(qint64 entryIndex READ entryIndex NOTIFY entryIndexChanged)
+    // The view reports its size; the song's heights are in the view's pixels.
+    Q_PROPERTY(QSizeF viewSize READ viewSize WRITE setViewSize NOTIFY viewSizeChanged)
+    Q_PROPERTY(double songHeight READ songHeight NOTIFY songGeometryChanged)
+    Q_PROPERTY(double heightWithTail READ heightWithTail NOTIFY songGeometryChanged)
 
 public:
     SongPageManager(GlobalDataManager& globals, MidiHelper& midi, CantabileHelper& cantabile,
@@ -83,7 +96,7 @@ public:
     int getPause(double from, double to) const;
 
     // The painter reports the view's size at every paint.
-    void setViewSize(QSizeF size) { m_viewSize = size; }
+    void setViewSize(QSizeF size);
     QSizeF viewSize() const { return m_viewSize; }
     bool songReady() const { return m_songReady; }
 
@@ -94,6 +107,8 @@ public:
     bool metroFlash() const { return m_metroFlash; }
     QString clockText() const { return m_clockText; }
     QString titleText() const { return m_titleText; }
+    QString songTitle() const { return m_songTitle; }
+    QString statusText() const;
     QString nextText() const { return m_nextText; }
     bool playState() const { return m_playState; }
     double scrollOffset() const { return m_scrollOffset; }
@@ -115,8 +130,9 @@ public:
     // Loads started so far (each list move starts one).
     int loadsStarted() const { return m_loadGeneration; }
 
-    // The song height with the tail, the focus offset and the end position for the
-    // current view.
+    // The height of the song model; with the tail, the focus offset and the end position
+    // for the current view.
+    double songHeight() const { return m_song.height; }
     double heightWithTail() const;
     double focusOffset() const;
     double endPosition() const;
@@ -130,6 +146,12 @@ Q_SIGNALS:
     void scrollOffsetChanged();
     void songLoadedChanged();
     void statusChanged();
+    void metroTempoChanged();
+    void songReadyChanged();
+    void entryIndexChanged();
+    void viewSizeChanged();
+    // The song model or the view size changed, and with them the song's heights.
+    void songGeometryChanged();
     // A load finished and its model is on screen.
     void songLoadFinished();
     // A translation ended (a load waiting to translate may go on).
@@ -167,6 +189,9 @@ private:
     void setPlayState(bool on);
     void setScrollOffset(double offset);
     void setSongLoaded(bool loaded);
+    void setSongReady(bool ready);
+    void setEntryIndex(qint64 index);
+    void setMetroTempoValue(int tempo);
 
     GlobalDataManager& m_globals;
     MidiHelper& m_midi;
@@ -204,6 +229,7 @@ private:
     bool m_metroFlash = false;
     QString m_clockText = QStringLiteral("00:00");
     QString m_titleText = QStringLiteral("- wait -");
+    QString m_songTitle = QStringLiteral("- wait -");
     QString m_nextText = QStringLiteral("- wait -");
     bool m_playState = false;
     double m_scrollOffset = -1.0;
