@@ -89,6 +89,12 @@ SetlistItem otherItem(const QString& title, ItemType type)
     return item;
 }
 
+// "Break" is a section; every other name a song of the table.
+SetlistItem entry(const QString& title)
+{
+    return title == QLatin1String("Break") ? otherItem(title, ItemType::section) : songItem(title);
+}
+
 // The action of a step name of the tables, nullopt for other steps.
 std::optional<ActionTypes> actionNamed(const QString& name)
 {
@@ -122,9 +128,17 @@ void drain(QTcpSocket& socket, TLConnectHelper& connect)
     (void)readUntil(socket, QStringLiteral("Command: sync"));
 }
 
+// What the slave received since the last drain, followed by "Command: marker".
+QString receivedUpToMarker(QTcpSocket& socket, TLConnectHelper& connect)
+{
+    connect.sendCommand(QStringLiteral("marker"));
+    return readUntil(socket, QStringLiteral("Command: marker"));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(tavrine::ScrollStatus)
+Q_DECLARE_METATYPE(tavrine::ActionTypes)
 
 class TestSongPageLogic : public QObject {
     Q_OBJECT
@@ -139,6 +153,7 @@ private Q_SLOTS:
     void pageMovesIgnorePausesAndStopAtEnd();
     void playWithoutScrollInfoMovesAFullPage();
     void pageDownFromReadyThenPlayContinues();
+    void scrollingReachesTheDurationInTime_data();
     void scrollingReachesTheDurationInTime();
     void remotePlayPause_data();
     void remotePlayPause();
@@ -154,6 +169,12 @@ private Q_SLOTS:
     void announcements();
     void newestLoadWins();
     void outOfRangeIndexLoadsNothing();
+    void actionsDuringALoadAreIgnored_data();
+    void actionsDuringALoadAreIgnored();
+    void universalWithoutScrollInfoPagesDown_data();
+    void universalWithoutScrollInfoPagesDown();
+    void commandsToSlaves_data();
+    void commandsToSlaves();
     void propertiesForTheScreen_data();
     void propertiesForTheScreen();
     void viewGeometryProperties();
@@ -166,6 +187,16 @@ private:
     // Frames until `done` holds, at most `limit`; false when it never did.
     bool framesUntil(const std::function<bool()>& done, int limit = 20000);
     void act(ActionTypes action, int playtype = 0);
+    // Starts the TL Connect server with `slave` connected to it and makes the profile the
+    // master's.
+    void startMaster(QTcpSocket& slave);
+    TLConnectHelper& tlConnect() const { return m_services->get<TLConnectHelper>(); }
+    // Connects the Cantabile link to `host` and lets the profile send program changes to it.
+    void linkCantabile(test::CantabileStandIn& host);
+    // Plugs in and connects a MIDI interface; what goes out lands in m_devices->sent.
+    void attachMidi();
+    // The MIDI messages sent so far, in hexadecimal, separated by "|".
+    QString midiSent() const;
     test::ManualFrameTicker* scrollTicker() const { return static_cast<test::ManualFrameTicker*>(m_engine->scrollTicker()); }
     test::ManualFrameTicker* metroTicker() const { return static_cast<test::ManualFrameTicker*>(m_engine->metroTicker()); }
 
@@ -247,6 +278,45 @@ void TestSongPageLogic::act(ActionTypes action, int playtype)
     QVERIFY(QTest::qWaitFor([&] { return task.isReady(); }, 5000));
 }
 
+void TestSongPageLogic::startMaster(QTcpSocket& slave)
+{
+    TLConnectHelper& connect = tlConnect();
+    connect.setServerPort(0);
+    connect.startServer(QStringLiteral("Tavrine"));
+    slave.connectToHost(QHostAddress::LocalHost, quint16(connect.listeningPort()));
+    QVERIFY(QTest::qWaitFor([&] { return connect.clientCount() == 1; }, 5000));
+    m_globals->settings.tavrineConnect = true;
+    m_globals->settings.connectRole = QStringLiteral("master");
+}
+
+void TestSongPageLogic::linkCantabile(test::CantabileStandIn& host)
+{
+    CantabileHelper& cantabile = m_services->get<CantabileHelper>();
+    cantabile.setPingInterval(0ms);
+    cantabile.setURL(host.hostAndPort());
+    QCoro::Task<> linked = cantabile.connect();
+    QVERIFY(QTest::qWaitFor([&] { return linked.isReady(); }, 5000));
+    QCOMPARE(cantabile.linkStatus(), ConnectionStatus::connected);
+    m_globals->settings.cantabileNetwork = true;
+    m_globals->settings.cantabileSendPC = true;
+}
+
+void TestSongPageLogic::attachMidi()
+{
+    m_devices->plug(QStringLiteral("Synth"));
+    MidiHelper& midi = m_services->get<MidiHelper>();
+    midi.connectMidi(QStringLiteral("Synth"));
+    QVERIFY(QTest::qWaitFor([&] { return midi.isAttached(); }, 5000));
+}
+
+QString TestSongPageLogic::midiSent() const
+{
+    QStringList sent;
+    for (const QByteArray& bytes : std::as_const(m_devices->sent))
+        sent << test::hexBytes(bytes);
+    return sent.join(QLatin1Char('|'));
+}
+
 // ---------------------------------------------------------------------------------------
 
 void TestSongPageLogic::statusTransitions_data()
@@ -310,14 +380,21 @@ void TestSongPageLogic::timedPause_data()
 {
     QTest::addColumn<QString>("song");
     QTest::addColumn<qint64>("lastWaitingMs");
-    QTest::newRow("5 s") << "PauseFive" << qint64(5999);
-    QTest::newRow("0 s") << "PauseZero" << qint64(999);
+    QTest::addColumn<QString>("move"); // a page move pressed as the wait begins
+    QTest::newRow("5 s") << "PauseFive" << qint64(5999) << "";
+    QTest::newRow("0 s") << "PauseZero" << qint64(999) << "";
+    // The move ends long before the wait, which must still end by itself.
+    QTest::newRow("5 s, page down") << "PauseFive" << qint64(5999) << "down";
+    QTest::newRow("5 s, page up") << "PauseFive" << qint64(5999) << "up";
+    // The wait ends while the move still runs.
+    QTest::newRow("0 s, page down") << "PauseZero" << qint64(999) << "down";
 }
 
 void TestSongPageLogic::timedPause()
 {
     QFETCH(QString, song);
     QFETCH(qint64, lastWaitingMs);
+    QFETCH(QString, move);
 
     open({songItem(song)});
     act(ActionTypes::play);
@@ -326,19 +403,26 @@ void TestSongPageLogic::timedPause()
     QCOMPARE(m_engine->statusColor(), QColor::fromRgba(0xFFF57C00u));
     QVERIFY(scrollTicker()->isActive());
     const double heldAt = m_engine->position();
+    if (!move.isEmpty()) {
+        act(*actionNamed(move));
+        QVERIFY(m_engine->isManualMove());
+    }
 
     // Whole seconds since the wait began must exceed the pause: one millisecond short of
-    // that the song still waits, and does not move.
+    // that the song still waits, and does not move by itself.
     for (qint64 elapsed = 0; elapsed + 100 <= lastWaitingMs; elapsed += 100)
         frame(100);
     frame(double(lastWaitingMs % 100));
     QCOMPARE(m_engine->status(), ScrollStatus::waiting);
-    QCOMPARE(m_engine->position(), heldAt);
+    if (move.isEmpty())
+        QCOMPARE(m_engine->position(), heldAt);
     frame(1);
     QCOMPARE(m_engine->status(), ScrollStatus::playing);
     QVERIFY(m_engine->playState());
+    QVERIFY(framesUntil([this] { return !m_engine->isManualMove(); }));
+    const double resumedAt = m_engine->position();
     frame(100);
-    QVERIFY(m_engine->position() > heldAt);
+    QVERIFY(m_engine->position() > resumedAt);
 }
 
 void TestSongPageLogic::stopMarkPauses()
@@ -405,25 +489,40 @@ void TestSongPageLogic::pageDownFromReadyThenPlayContinues()
     QCOMPARE(m_engine->position(), m_engine->song().headerHeight);
 }
 
+void TestSongPageLogic::scrollingReachesTheDurationInTime_data()
+{
+    QTest::addColumn<double>("frameMs");
+    QTest::addColumn<qint64>("handlerMs"); // time the screen spends on each new scroll offset
+    QTest::newRow("7 ms frames") << 7.0 << qint64(0);
+    QTest::newRow("16 ms frames") << 16.0 << qint64(0);
+    QTest::newRow("33 ms frames") << 33.0 << qint64(0);
+    QTest::newRow("100 ms frames") << 100.0 << qint64(0);
+    QTest::newRow("16 ms frames, 1 ms painting") << 16.0 << qint64(1);
+    QTest::newRow("33 ms frames, 5 ms painting") << 33.0 << qint64(5);
+}
+
 void TestSongPageLogic::scrollingReachesTheDurationInTime()
 {
+    QFETCH(double, frameMs);
+    QFETCH(qint64, handlerMs);
+
     // The body scrolls past the focus line in the song's 100 seconds, and after any run of
-    // frames the position follows the wall-clock time, whatever the frame length.
-    for (const double frameMs : {7.0, 16.0, 33.0, 100.0}) {
-        open({songItem(QStringLiteral("Timed"))});
-        const PrompterSong& song = m_engine->song();
-        QCOMPARE(song.scrolls.size(), 1);
-        const double speed = song.scrolls.first().speed;
-        QVERIFY(qFuzzyCompare(speed, (song.height - song.headerHeight) / 100.0));
-        act(ActionTypes::play);
-        const qint64 start = m_clock->elapsedMs();
-        while (m_clock->elapsedMs() - start < 30000)
-            frame(frameMs);
-        const double seconds = double(m_clock->elapsedMs() - start) / 1000.0;
-        QVERIFY2(qFuzzyCompare(m_engine->position(), song.headerHeight + speed * seconds),
-                 qPrintable(QString::number(m_engine->position())));
-        m_engine->disposeSongPage();
-    }
+    // frames the position follows the wall-clock time, whatever the frame length and however
+    // long the screen takes to show each offset.
+    open({songItem(QStringLiteral("Timed"))});
+    const PrompterSong& song = m_engine->song();
+    QCOMPARE(song.scrolls.size(), 1);
+    const double speed = song.scrolls.first().speed;
+    QVERIFY(qFuzzyCompare(speed, (song.height - song.headerHeight) / 100.0));
+    act(ActionTypes::play);
+    const qint64 start = m_clock->elapsedMs();
+    QObject::connect(m_engine, &SongPageManager::scrollOffsetChanged, this, [this, handlerMs] { m_clock->advance(handlerMs); });
+    while (m_clock->elapsedMs() - start < 30000)
+        frame(frameMs);
+    // The time spent showing the last offset comes after the last tick.
+    const double seconds = double(m_clock->elapsedMs() - handlerMs - start) / 1000.0;
+    QVERIFY2(qFuzzyCompare(m_engine->position(), song.headerHeight + speed * seconds),
+             qPrintable(QString::number(m_engine->position())));
 }
 
 void TestSongPageLogic::remotePlayPause_data()
@@ -589,22 +688,14 @@ void TestSongPageLogic::metronomePhase()
 
 void TestSongPageLogic::actionsSendMidiKeysAndCommands()
 {
-    m_devices->plug(QStringLiteral("Synth"));
-    MidiHelper& midi = m_services->get<MidiHelper>();
-    midi.connectMidi(QStringLiteral("Synth"));
-    QVERIFY(QTest::qWaitFor([&] { return midi.isAttached(); }, 5000));
-    TLConnectHelper& connect = m_services->get<TLConnectHelper>();
-    connect.setServerPort(0);
-    connect.startServer(QStringLiteral("Tavrine"));
+    attachMidi();
     QTcpSocket slave;
-    slave.connectToHost(QHostAddress::LocalHost, quint16(connect.listeningPort()));
-    QVERIFY(QTest::qWaitFor([&] { return connect.clientCount() == 1; }, 5000));
+    startMaster(slave);
+    TLConnectHelper& connect = tlConnect();
 
     Settings& s = m_globals->settings;
     s.midi = true;
     s.midiOutKeys = true;
-    s.tavrineConnect = true;
-    s.connectRole = QStringLiteral("master");
     s.midiOutKeyUp = 0x9040;        // note 64
     s.midiOutKeyDown = 0xB015;      // controller 21
     s.midiOutKeyReset = 0x8040;     // neither note-on nor controller: nothing
@@ -618,13 +709,9 @@ void TestSongPageLogic::actionsSendMidiKeysAndCommands()
     act(ActionTypes::restart);
     act(ActionTypes::play);
     act(ActionTypes::play);
-    connect.sendCommand(QStringLiteral("marker"));
-    QCOMPARE(readUntil(slave, QStringLiteral("Command: marker")),
+    QCOMPARE(receivedUpToMarker(slave, connect),
              QStringLiteral("Command: downCommand: upCommand: resetCommand: playCommand: pauseCommand: marker"));
-    QStringList sent;
-    for (const QByteArray& bytes : std::as_const(m_devices->sent))
-        sent << test::hexBytes(bytes);
-    QCOMPARE(sent.join(QLatin1Char('|')), QStringLiteral("B0 15 7F|90 40 7F|80 40 00"));
+    QCOMPARE(midiSent(), QStringLiteral("B0 15 7F|90 40 7F|80 40 00"));
 }
 
 void TestSongPageLogic::announcements_data()
@@ -648,32 +735,19 @@ void TestSongPageLogic::announcements()
     QFETCH(bool, cantabileOn);
     QFETCH(bool, midiOutPC);
 
-    m_devices->plug(QStringLiteral("Synth"));
-    MidiHelper& midi = m_services->get<MidiHelper>();
-    midi.connectMidi(QStringLiteral("Synth"));
-    QVERIFY(QTest::qWaitFor([&] { return midi.isAttached(); }, 5000));
-    TLConnectHelper& connect = m_services->get<TLConnectHelper>();
-    connect.setServerPort(0);
-    connect.startServer(QStringLiteral("Tavrine"));
+    attachMidi();
     QTcpSocket slave;
-    slave.connectToHost(QHostAddress::LocalHost, quint16(connect.listeningPort()));
-    QVERIFY(QTest::qWaitFor([&] { return connect.clientCount() == 1; }, 5000));
+    startMaster(slave);
+    TLConnectHelper& connect = tlConnect();
     test::CantabileStandIn host;
-    CantabileHelper& cantabile = m_services->get<CantabileHelper>();
-    cantabile.setPingInterval(0ms);
-    cantabile.setURL(host.hostAndPort());
-    QCoro::Task<> linked = cantabile.connect();
-    QVERIFY(QTest::qWaitFor([&] { return linked.isReady(); }, 5000));
-    QCOMPARE(cantabile.linkStatus(), ConnectionStatus::connected);
+    linkCantabile(host);
 
     Settings& s = m_globals->settings;
     s.midi = midiOn;
     s.midiOutPC = midiOutPC;
     s.midiAlwaysSendBankSelect = true;
     s.tavrineConnect = master;
-    s.connectRole = QStringLiteral("master");
     s.cantabileNetwork = cantabileOn;
-    s.cantabileSendPC = true;
     // "Plain" sends program 3 of bank 1 (value 128 + 3); the divider sends program 9.
     m_globals->pcOut.insert(songId(QStringLiteral("Plain")), 131);
     m_globals->nonSongOut.insert(QStringLiteral("--- Break ---"), 9);
@@ -686,13 +760,9 @@ void TestSongPageLogic::announcements()
     act(ActionTypes::next);
     QCOMPARE(m_engine->titleText(), QStringLiteral("Break - Ready"));
 
-    connect.sendCommand(QStringLiteral("marker"));
-    QCOMPARE(readUntil(slave, QStringLiteral("Command: marker")),
+    QCOMPARE(receivedUpToMarker(slave, connect),
              master ? QStringLiteral("SongChange: PlainSongChange: BreakCommand: marker") : QStringLiteral("Command: marker"));
-    QStringList sent;
-    for (const QByteArray& bytes : std::as_const(m_devices->sent))
-        sent << test::hexBytes(bytes);
-    QCOMPARE(sent.join(QLatin1Char('|')), midiOn && midiOutPC
+    QCOMPARE(midiSent(), midiOn && midiOutPC
                                               ? QStringLiteral("B0 00 00|B0 20 01|C0 03|B0 00 00|B0 20 00|C0 09")
                                               : QString());
     QList<int> programs;
@@ -705,24 +775,12 @@ void TestSongPageLogic::announcements()
 
 void TestSongPageLogic::newestLoadWins()
 {
-    TLConnectHelper& connect = m_services->get<TLConnectHelper>();
-    connect.setServerPort(0);
-    connect.startServer(QStringLiteral("Tavrine"));
     QTcpSocket slave;
-    slave.connectToHost(QHostAddress::LocalHost, quint16(connect.listeningPort()));
-    QVERIFY(QTest::qWaitFor([&] { return connect.clientCount() == 1; }, 5000));
+    startMaster(slave);
+    TLConnectHelper& connect = tlConnect();
     test::CantabileStandIn host;
-    CantabileHelper& cantabile = m_services->get<CantabileHelper>();
-    cantabile.setPingInterval(0ms);
-    cantabile.setURL(host.hostAndPort());
-    QCoro::Task<> linked = cantabile.connect();
-    QVERIFY(QTest::qWaitFor([&] { return linked.isReady(); }, 5000));
+    linkCantabile(host);
 
-    Settings& s = m_globals->settings;
-    s.tavrineConnect = true;
-    s.connectRole = QStringLiteral("master");
-    s.cantabileNetwork = true;
-    s.cantabileSendPC = true;
     m_globals->pcOut.insert(songId(QStringLiteral("Plain")), 4);
     m_globals->pcOut.insert(songId(QStringLiteral("Tempo")), 5);
     open({songItem(QStringLiteral("Timed")), songItem(QStringLiteral("Plain")), songItem(QStringLiteral("Tempo"))});
@@ -737,7 +795,8 @@ void TestSongPageLogic::newestLoadWins()
     QCoro::Task<> second = m_engine->goToSong(2);
     QVERIFY(QTest::qWaitFor([&] { return host.requestsTo(QStringLiteral("loadSongByProgram")).size() == 2; }, 5000));
     QVERIFY(!m_engine->songLoaded());
-    // Page moves while loading are ignored: nothing is on screen to move.
+    // Page moves while loading are ignored (nothing is on screen to move), and the slaves
+    // are not told to make them.
     act(ActionTypes::down);
     QVERIFY(!m_engine->isManualMove());
     host.sendHeldAnswers();
@@ -750,9 +809,8 @@ void TestSongPageLogic::newestLoadWins()
     QVERIFY(m_engine->songLoaded());
     QCOMPARE(m_engine->scrollOffset(), 0.0);
     QCOMPARE(m_engine->position(), 0.0);
-    connect.sendCommand(QStringLiteral("marker"));
-    QCOMPARE(readUntil(slave, QStringLiteral("Command: marker")),
-             QStringLiteral("Command: downSongChange: TempoCommand: marker"));
+    QCOMPARE(receivedUpToMarker(slave, connect),
+             QStringLiteral("SongChange: TempoCommand: marker"));
 }
 
 void TestSongPageLogic::outOfRangeIndexLoadsNothing()
@@ -765,10 +823,147 @@ void TestSongPageLogic::outOfRangeIndexLoadsNothing()
     QVERIFY(!m_engine->songLoaded());
     QVERIFY(!m_engine->songReady());
     QCOMPARE(m_engine->scrollOffset(), -1.0);
+    // Nothing is on screen to start or to reset: the song of the last visit stays gone.
+    m_engine->setViewSize(QSizeF(kViewWidth, kViewHeight));
+    for (const ActionTypes action : {ActionTypes::play, ActionTypes::universal, ActionTypes::restart, ActionTypes::down}) {
+        act(action);
+        QCOMPARE(m_engine->titleText(), QStringLiteral("no song"));
+        QVERIFY(!m_engine->isPlaying());
+        QVERIFY(!m_engine->isManualMove());
+        QCOMPARE(m_engine->scrollOffset(), -1.0);
+    }
     // Page moves before the first paint are ignored.
     m_engine->setViewSize(QSizeF(0, 0));
     act(ActionTypes::down);
     QVERIFY(!m_engine->isManualMove());
+}
+
+void TestSongPageLogic::actionsDuringALoadAreIgnored_data()
+{
+    QTest::addColumn<QString>("from");  // the entry on screen when the move starts
+    QTest::addColumn<QString>("steps"); // actions pressed while the load waits for Cantabile
+    QTest::newRow("restart") << "Timed" << "restart";
+    QTest::newRow("restart, play") << "Timed" << "restart play";
+    QTest::newRow("play") << "Timed" << "play";
+    QTest::newRow("play without scroll information") << "Plain" << "play";
+    QTest::newRow("universal") << "Timed" << "universal";
+    QTest::newRow("restart, universal on a section") << "Break" << "restart universal";
+    QTest::newRow("page moves") << "Timed" << "down up";
+}
+
+void TestSongPageLogic::actionsDuringALoadAreIgnored()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, steps);
+
+    QTcpSocket slave;
+    startMaster(slave);
+    test::CantabileStandIn host;
+    linkCantabile(host);
+    m_globals->pcOut.insert(songId(QStringLiteral("Tempo")), 5);
+    open({entry(from), songItem(QStringLiteral("Tempo")), songItem(QStringLiteral("Plain"))});
+    drain(slave, tlConnect());
+
+    host.setDefaultReply(test::CantabileStandIn::Reply::late);
+    QCoro::Task<> move = m_engine->goToSong(1);
+    QVERIFY(QTest::qWaitFor([&] { return host.requestsTo(QStringLiteral("loadSongByProgram")).size() == 1; }, 5000));
+    for (const QString& step : steps.split(QLatin1Char(' ')))
+        act(*actionNamed(step));
+    QCOMPARE(m_engine->titleText(), QStringLiteral("Tempo - Loading"));
+    host.sendHeldAnswers();
+    QVERIFY(QTest::qWaitFor([&] { return move.isReady(); }, 5000));
+
+    // The new song stands ready at its top, and nothing moves it until it is played.
+    QCOMPARE(m_engine->entryIndex(), 1);
+    QCOMPARE(m_engine->titleText(), QStringLiteral("Tempo - Ready"));
+    QVERIFY(!m_engine->playState());
+    QVERIFY(!m_engine->isPlaying());
+    QVERIFY(!m_engine->isManualMove());
+    QVERIFY(!scrollTicker()->isActive());
+    for (int i = 0; i < 10; ++i)
+        frame();
+    QCOMPARE(m_engine->position(), 0.0);
+    QCOMPARE(m_engine->scrollOffset(), 0.0);
+    QCOMPARE(m_engine->status(), ScrollStatus::ready);
+    // The slaves heard of the song change only.
+    QCOMPARE(receivedUpToMarker(slave, tlConnect()), QStringLiteral("SongChange: TempoCommand: marker"));
+}
+
+void TestSongPageLogic::universalWithoutScrollInfoPagesDown_data()
+{
+    QTest::addColumn<QString>("song");
+    QTest::addColumn<bool>("autoScroll");
+    QTest::newRow("no scroll information") << "Plain" << true;
+    QTest::newRow("automatic scrolling off") << "Timed" << false;
+}
+
+void TestSongPageLogic::universalWithoutScrollInfoPagesDown()
+{
+    QFETCH(QString, song);
+    QFETCH(bool, autoScroll);
+
+    m_globals->settings.autoScroll = autoScroll;
+    open({songItem(song), songItem(QStringLiteral("Tempo"))});
+    // Each press moves a full page, as play does, until the song is finished.
+    int presses = 0;
+    for (; presses < 50 && m_engine->status() != ScrollStatus::finished; ++presses) {
+        const double from = std::max(m_engine->position(), m_engine->focusOffset());
+        act(ActionTypes::universal);
+        QVERIFY(m_engine->isManualMove());
+        QVERIFY(!m_engine->isPlaying());
+        QVERIFY(framesUntil([this] { return !m_engine->isManualMove(); }));
+        QVERIFY(!m_engine->isPlaying());
+        if (m_engine->status() != ScrollStatus::finished) {
+            QCOMPARE(m_engine->status(), ScrollStatus::paused);
+            QCOMPARE(m_engine->position(), from + 0.9 * kViewHeight);
+        }
+    }
+    QVERIFY(presses > 1);
+    QCOMPARE(m_engine->status(), ScrollStatus::finished);
+    QCOMPARE(m_engine->position(), m_engine->endPosition());
+    // Then the next entry, as usual.
+    act(ActionTypes::universal);
+    QCOMPARE(m_engine->entryIndex(), 1);
+    QCOMPARE(m_engine->titleText(), QStringLiteral("Tempo - Ready"));
+}
+
+void TestSongPageLogic::commandsToSlaves_data()
+{
+    QTest::addColumn<QString>("song");
+    QTest::addColumn<double>("viewHeight");
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("commands"); // what the slaves receive, without "Command: "
+    QTest::newRow("universal plays, pauses, plays") << "Timed" << kViewHeight << "universal universal universal"
+                                                    << "play pause play";
+    QTest::newRow("universal resumes a page-down") << "Timed" << kViewHeight << "down universal" << "down play";
+    QTest::newRow("universal without scroll information") << "Plain" << kViewHeight << "universal" << "play";
+    QTest::newRow("play without scroll information") << "Plain" << kViewHeight << "play" << "play";
+    QTest::newRow("restart") << "Timed" << kViewHeight << "play restart" << "play reset";
+    // Before the first paint the master does not move; neither must its slaves.
+    QTest::newRow("page moves without a view") << "Timed" << 0.0 << "down up" << "";
+    QTest::newRow("play without scroll information or a view") << "Plain" << 0.0 << "play universal" << "";
+}
+
+void TestSongPageLogic::commandsToSlaves()
+{
+    QFETCH(QString, song);
+    QFETCH(double, viewHeight);
+    QFETCH(QString, steps);
+    QFETCH(QString, commands);
+
+    QTcpSocket slave;
+    startMaster(slave);
+    open({songItem(song), songItem(QStringLiteral("Tempo"))});
+    m_engine->setViewSize(QSizeF(kViewWidth, viewHeight));
+    drain(slave, tlConnect());
+    for (const QString& step : steps.split(QLatin1Char(' '))) {
+        act(*actionNamed(step));
+        QVERIFY(framesUntil([this] { return !m_engine->isManualMove(); }));
+    }
+    QString expected;
+    for (const QString& command : commands.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        expected += QStringLiteral("Command: ") + command;
+    QCOMPARE(receivedUpToMarker(slave, tlConnect()), expected + QStringLiteral("Command: marker"));
 }
 
 void TestSongPageLogic::propertiesForTheScreen_data()

@@ -370,6 +370,11 @@ QCoro::Task<> SongPageManager::loadSong(qint64 index)
     else
         setMetronomeTempo(-1);
 
+    // The new song stands still at its top whatever happened during the load.
+    if (m_scrollTicker)
+        m_scrollTicker->stop();
+    m_isPlaying = false;
+    m_manualMove = false;
     m_position = 0;
     setScrollOffset(0.0);
     setPlayState(false);
@@ -389,15 +394,17 @@ void SongPageManager::updateTitle(const QString& title)
         onTitle(text);
 }
 
-void SongPageManager::setScrollPosition()
+void SongPageManager::setScrollPosition(qint64 nowMs)
 {
     const double viewHeight = m_viewSize.height();
     const double withTail = heightWithTail();
     double offset = std::max(0.0, m_position - focusOffset());
     if (offset + viewHeight > withTail)
         offset = std::max(0.0, withTail - viewHeight);
+    // `nowMs` was sampled before the screen hears of the new offset: the time it spends
+    // showing it belongs to the next advance instead of being lost.
+    m_lastUpdateMs = nowMs;
     setScrollOffset(offset);
-    m_lastUpdateMs = m_clock.elapsedMs();
 }
 
 void SongPageManager::reset()
@@ -411,7 +418,7 @@ void SongPageManager::reset()
     m_position = 0;
     if (!m_song.tempos.isEmpty())
         setMetroTempoValue(m_song.tempos.first().tempo * m_song.metronome);
-    setScrollPosition();
+    setScrollPosition(m_clock.elapsedMs());
     m_isPlaying = false;
     setPlayState(false);
 }
@@ -431,11 +438,39 @@ void SongPageManager::finish()
         m_scrollTicker->stop();
 }
 
+bool SongPageManager::waitIsOver(qint64 nowMs) const
+{
+    return m_status == ScrollStatus::waiting && !m_isPlaying && (nowMs - m_waitStartMs) / 1000 > m_waitSeconds;
+}
+
+void SongPageManager::endWait(qint64 nowMs)
+{
+    m_isPlaying = true;
+    setStatus(ScrollStatus::playing);
+    setPlayState(true);
+    updateTitle();
+    m_lastUpdateMs = nowMs;
+}
+
+void SongPageManager::endPageMove()
+{
+    m_manualMove = false;
+    // The ticker goes on for automatic scrolling, and for a timed pause, which ends only in a tick.
+    if (!m_isPlaying && m_status != ScrollStatus::waiting && m_scrollTicker)
+        m_scrollTicker->stop();
+}
+
 void SongPageManager::updateSongPosition(double /*elapsedMs*/)
 {
+    // The one time sample of this tick.
+    const qint64 nowMs = m_clock.elapsedMs();
     const double p0 = m_position;
 
     if (m_manualMove) {
+        // A page move does not hold up a timed pause: it ends on time, and scrolling goes
+        // on from wherever the move ends.
+        if (waitIsOver(nowMs))
+            endWait(nowMs);
         const double step = double(m_s.scrollSpeed);
         if (m_moveDirection == 1) {
             const double p = p0 + step;
@@ -443,9 +478,7 @@ void SongPageManager::updateSongPosition(double /*elapsedMs*/)
                 finish();
             } else if (p >= m_moveTarget) {
                 m_position = std::min(m_moveTarget, heightWithTail());
-                m_manualMove = false;
-                if (!m_isPlaying && m_scrollTicker)
-                    m_scrollTicker->stop();
+                endPageMove();
             } else {
                 m_position = p;
             }
@@ -455,21 +488,13 @@ void SongPageManager::updateSongPosition(double /*elapsedMs*/)
                 m_position = p;
             } else {
                 m_position = std::max(m_moveTarget, m_song.headerHeight);
-                m_manualMove = false;
-                if (!m_isPlaying && m_scrollTicker)
-                    m_scrollTicker->stop();
+                endPageMove();
             }
         }
     } else {
-        const qint64 nowMs = m_clock.elapsedMs();
         if (!m_isPlaying) {
-            if (m_status == ScrollStatus::waiting && (nowMs - m_waitStartMs) / 1000 > m_waitSeconds) {
-                m_isPlaying = true;
-                setStatus(ScrollStatus::playing);
-                setPlayState(true);
-                updateTitle();
-                m_lastUpdateMs = nowMs;
-            }
+            if (waitIsOver(nowMs))
+                endWait(nowMs);
             return;
         }
         if (m_lastUpdateMs >= 0) {
@@ -496,7 +521,7 @@ void SongPageManager::updateSongPosition(double /*elapsedMs*/)
             finish();
     }
 
-    setScrollPosition();
+    setScrollPosition(nowMs);
     // The metronome ticker keeps its phase: only the beat length changes.
     setMetroTempoValue(getTempo(m_position) * m_song.metronome);
 }
@@ -522,13 +547,13 @@ void SongPageManager::pauseScroll()
     setPlayState(false);
 }
 
-void SongPageManager::scrollDown(bool fullPage)
+bool SongPageManager::scrollDown(bool fullPage)
 {
     const double viewHeight = m_viewSize.height();
     // While a load runs there is nothing on screen to move; a move started now would carry
     // on into the next song once it is shown.
     if (viewHeight == 0 || !m_songReady)
-        return;
+        return false;
     const double amount = double(fullPage ? m_s.fullPageAmount : m_s.halfPageAmount);
     const double focus = focusOffset();
     if (m_song.height > focus) {
@@ -552,13 +577,14 @@ void SongPageManager::scrollDown(bool fullPage)
     }
     if (m_scrollTicker && !m_scrollTicker->isActive())
         m_scrollTicker->start();
+    return true;
 }
 
-void SongPageManager::scrollUp()
+bool SongPageManager::scrollUp()
 {
     const double viewHeight = m_viewSize.height();
     if (viewHeight == 0 || !m_songReady)
-        return;
+        return false;
     const double end = endPosition();
     if (m_position > end)
         m_position = end;
@@ -571,6 +597,7 @@ void SongPageManager::scrollUp()
     }
     if (m_scrollTicker && !m_scrollTicker->isActive())
         m_scrollTicker->start();
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -639,20 +666,24 @@ void SongPageManager::sendMidi(qint64 code)
 
 QCoro::Task<> SongPageManager::doAction(ActionTypes action, int playtype)
 {
+    // Slaves are told of a move only when this page makes it, so that they stay on the
+    // same spot. While a load runs, the song on screen is on its way out: starting it,
+    // moving it or resetting it would carry over into the new song, so only list moves go on.
     switch (action) {
     case ActionTypes::play:
         sendMidi(m_s.midiOutKeyPausePlay);
-        playPauseAction(playtype);
+        if (m_songReady)
+            playPauseAction(playtype);
         break;
     case ActionTypes::up:
-        sendCommand(QStringLiteral("up"));
         sendMidi(m_s.midiOutKeyUp);
-        scrollUp();
+        if (scrollUp())
+            sendCommand(QStringLiteral("up"));
         break;
     case ActionTypes::down:
-        sendCommand(QStringLiteral("down"));
         sendMidi(m_s.midiOutKeyDown);
-        scrollDown(false);
+        if (scrollDown(false))
+            sendCommand(QStringLiteral("down"));
         break;
     case ActionTypes::next:
         sendMidi(m_s.midiOutKeyNextSong);
@@ -663,13 +694,16 @@ QCoro::Task<> SongPageManager::doAction(ActionTypes action, int playtype)
         co_await previousSong();
         break;
     case ActionTypes::restart:
-        sendCommand(QStringLiteral("reset"));
         sendMidi(m_s.midiOutKeyReset);
-        reset();
+        if (m_songReady) {
+            sendCommand(QStringLiteral("reset"));
+            reset();
+        }
         break;
     case ActionTypes::universal:
         sendMidi(m_s.midiOutKeyUniversal);
-        co_await universalAction();
+        if (m_songReady)
+            co_await universalAction();
         break;
     }
 }
@@ -677,8 +711,8 @@ QCoro::Task<> SongPageManager::doAction(ActionTypes action, int playtype)
 void SongPageManager::playPauseAction(int playtype)
 {
     if (!hasScrollInfo() || !m_s.autoScroll) {
-        sendCommand(QStringLiteral("play"));
-        scrollDown(true);
+        if (scrollDown(true))
+            sendCommand(QStringLiteral("play"));
         return;
     }
     switch (m_status) {
@@ -708,15 +742,22 @@ void SongPageManager::playPauseAction(int playtype)
 
 QCoro::Task<> SongPageManager::universalAction()
 {
+    const bool leave = m_status == ScrollStatus::finished || (m_status == ScrollStatus::ready && m_song.isNonSong);
+    if (leave) {
+        co_await nextSong();
+        co_return;
+    }
+    // Without scroll information (or automatic scrolling) there is nothing to start: a
+    // single pedal pages through the song as play does, to "Finished" and then on.
+    if (!hasScrollInfo() || !m_s.autoScroll) {
+        playPauseAction(0);
+        co_return;
+    }
     switch (m_status) {
     case ScrollStatus::ready:
-        if (m_song.isNonSong) {
-            co_await nextSong();
-        } else {
-            m_position = m_song.headerHeight;
-            sendCommand(QStringLiteral("play"));
-            startScroll();
-        }
+        m_position = m_song.headerHeight;
+        sendCommand(QStringLiteral("play"));
+        startScroll();
         break;
     case ScrollStatus::playing:
         sendCommand(QStringLiteral("pause"));
@@ -728,8 +769,6 @@ QCoro::Task<> SongPageManager::universalAction()
         startScroll();
         break;
     case ScrollStatus::finished:
-        co_await nextSong();
-        break;
     case ScrollStatus::loading:
         break;
     }

@@ -39,6 +39,11 @@ using FrameTickerFactory = std::function<std::unique_ptr<FrameTicker>()>;
 // Loads: the newest list move wins. Every load takes a new generation number; a load that
 // finds a newer one after any wait stops without painting or announcing anything more, and
 // translations never overlap: a newer load waits for a running one to end, then discards it.
+// While a load runs only list moves are carried out; play, restart, universal and page moves
+// would act on the song on its way out, and a load ends with nothing moving.
+//
+// TL Connect slaves hear "play", "pause", "up", "down" and "reset" only when this page makes
+// that move itself, so that they stay on the same spot as the master.
 class SongPageManager : public QObject {
     Q_OBJECT
     // What the song page shows. The title line is `titleText`; `songTitle` and `statusText`
@@ -165,16 +170,21 @@ private:
     QCoro::Task<> universalAction();
     void playPauseAction(int playtype);
     void updateTitle(const QString& title = QString());
-    void setScrollPosition();
+    // Applies `position` to the view; `nowMs` is the time it stands for.
+    void setScrollPosition(qint64 nowMs);
     void reset();
     void updateSongPosition(double elapsedMs);
+    bool waitIsOver(qint64 nowMs) const;
+    void endWait(qint64 nowMs);
+    void endPageMove();
     void updateMetronome(double elapsedMs);
     void setMetronomeTempo(int tempo);
     void updateClock();
     void startScroll();
     void pauseScroll();
-    void scrollDown(bool fullPage);
-    void scrollUp();
+    // Page moves; false when refused (no view yet, or a load runs).
+    bool scrollDown(bool fullPage);
+    bool scrollUp();
     void sendMidi(qint64 code);
     void sendCommand(const QString& command);
     bool isMaster() const;
