@@ -61,6 +61,8 @@ const SongDef kSongs[] = {
     {6, "Tempo", "{tempo: 120}\n{duration: 100}\n", ""},
     {7, "Double", "{tempo: 120}\n{metronome: 2}\n{duration: 100}\n", ""},
     {8, "Quiet", "{tempo: 120}\n{metronome: 0}\n{duration: 100}\n", ""},
+    {9, "TempoChange", "{tempo: 120}\n{duration: 100}\n", "{tempo: 60}\n"},
+    {10, "DoubleChange", "{tempo: 120}\n{metronome: 2}\n{duration: 100}\n", "{tempo: 60}\n"},
 };
 
 qint64 songId(const QString& title)
@@ -175,6 +177,22 @@ private Q_SLOTS:
     void universalWithoutScrollInfoPagesDown();
     void commandsToSlaves_data();
     void commandsToSlaves();
+    void midiKeyPerAction_data();
+    void midiKeyPerAction();
+    void opensTheChosenList_data();
+    void opensTheChosenList();
+    void pageUpMovesHalfAPage_data();
+    void pageUpMovesHalfAPage();
+    void dividerTexts_data();
+    void dividerTexts();
+    void metronomeFollowsTempoMarks_data();
+    void metronomeFollowsTempoMarks();
+    void metronomePhaseRestartsWithTheSong_data();
+    void metronomePhaseRestartsWithTheSong();
+    void pageMoveWhilePlayingKeepsScrolling_data();
+    void pageMoveWhilePlayingKeepsScrolling();
+    void findsTheFirstMatch_data();
+    void findsTheFirstMatch();
     void propertiesForTheScreen_data();
     void propertiesForTheScreen();
     void viewGeometryProperties();
@@ -964,6 +982,268 @@ void TestSongPageLogic::commandsToSlaves()
     for (const QString& command : commands.split(QLatin1Char(' '), Qt::SkipEmptyParts))
         expected += QStringLiteral("Command: ") + command;
     QCOMPARE(receivedUpToMarker(slave, tlConnect()), expected + QStringLiteral("Command: marker"));
+}
+
+void TestSongPageLogic::midiKeyPerAction_data()
+{
+    QTest::addColumn<ActionTypes>("action");
+    QTest::addColumn<QString>("sent");
+    // Each action has a note of its own (see the test).
+    QTest::newRow("play") << ActionTypes::play << "90 01 7F|80 01 00";
+    QTest::newRow("up") << ActionTypes::up << "90 02 7F|80 02 00";
+    QTest::newRow("down") << ActionTypes::down << "90 03 7F|80 03 00";
+    QTest::newRow("next") << ActionTypes::next << "90 04 7F|80 04 00";
+    QTest::newRow("previous") << ActionTypes::previous << "90 05 7F|80 05 00";
+    QTest::newRow("restart") << ActionTypes::restart << "90 06 7F|80 06 00";
+    QTest::newRow("universal") << ActionTypes::universal << "90 07 7F|80 07 00";
+}
+
+void TestSongPageLogic::midiKeyPerAction()
+{
+    QFETCH(ActionTypes, action);
+    QFETCH(QString, sent);
+
+    attachMidi();
+    Settings& s = m_globals->settings;
+    s.midi = true;
+    s.midiOutKeys = true;
+    s.midiOutKeyPausePlay = 0x9001;
+    s.midiOutKeyUp = 0x9002;
+    s.midiOutKeyDown = 0x9003;
+    s.midiOutKeyNextSong = 0x9004;
+    s.midiOutKeyPrevSong = 0x9005;
+    s.midiOutKeyReset = 0x9006;
+    s.midiOutKeyUniversal = 0x9007;
+    open({songItem(QStringLiteral("Timed")), songItem(QStringLiteral("Plain")), songItem(QStringLiteral("Tempo"))}, 1);
+    m_devices->sent.clear();
+    act(action);
+    QCOMPARE(midiSent(), sent);
+}
+
+void TestSongPageLogic::opensTheChosenList_data()
+{
+    QTest::addColumn<bool>("fromSearch");
+    QTest::addColumn<qint64>("index");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("next");
+    QTest::newRow("home list") << false << qint64(1) << "Plain - Ready" << "- next: Stop -";
+    QTest::newRow("search results") << true << qint64(0) << "Tempo - Ready" << "- next: Double -";
+}
+
+void TestSongPageLogic::opensTheChosenList()
+{
+    QFETCH(bool, fromSearch);
+    QFETCH(qint64, index);
+    QFETCH(QString, title);
+    QFETCH(QString, next);
+
+    m_globals->currentList.items = {songItem(QStringLiteral("Timed")), songItem(QStringLiteral("Plain")),
+                                    songItem(QStringLiteral("Stop"))};
+    m_globals->songIndex = 1;
+    m_globals->searchList.items = {songItem(QStringLiteral("Tempo")), songItem(QStringLiteral("Double"))};
+    m_globals->searchIndex = 0;
+    m_globals->fromSearch = fromSearch;
+    m_engine->initSongPage();
+    QVERIFY(QTest::qWaitFor([this] { return m_engine->songLoaded(); }, 5000));
+    QCOMPARE(m_engine->entryIndex(), index);
+    QCOMPARE(m_engine->titleText(), title);
+    QCOMPARE(m_engine->nextText(), next);
+    QCOMPARE(m_engine->setlist().items.size(), fromSearch ? 2 : 3);
+}
+
+void TestSongPageLogic::pageUpMovesHalfAPage_data()
+{
+    QTest::addColumn<qint64>("halfPageAmount");
+    QTest::addColumn<int>("downs");
+    QTest::addColumn<int>("ups");
+    QTest::addColumn<double>("position"); // in view heights; -1 for the top of the body
+    // The first page down moves the focus line's position (0.3) down by the amount.
+    QTest::newRow("40 %") << qint64(40) << 2 << 1 << 0.7;
+    QTest::newRow("25 %") << qint64(25) << 2 << 1 << 0.55;
+    QTest::newRow("25 %, twice") << qint64(25) << 3 << 2 << 0.55;
+    QTest::newRow("not above the body") << qint64(40) << 1 << 2 << -1.0;
+}
+
+void TestSongPageLogic::pageUpMovesHalfAPage()
+{
+    QFETCH(qint64, halfPageAmount);
+    QFETCH(int, downs);
+    QFETCH(int, ups);
+    QFETCH(double, position);
+
+    m_globals->settings.halfPageAmount = halfPageAmount;
+    open({songItem(QStringLiteral("Plain"))});
+    // Every page down of the table ends before the end of the song.
+    QVERIFY(m_engine->endPosition() > 1.2 * kViewHeight);
+    for (int i = 0; i < downs + ups; ++i) {
+        act(i < downs ? ActionTypes::down : ActionTypes::up);
+        QVERIFY(framesUntil([this] { return !m_engine->isManualMove(); }));
+    }
+    QCOMPARE(m_engine->position(), position < 0 ? m_engine->song().headerHeight : position * kViewHeight);
+    QCOMPARE(m_engine->status(), ScrollStatus::paused);
+}
+
+void TestSongPageLogic::dividerTexts_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("section") << int(ItemType::section) << "--- Break ---";
+    QTest::newRow("instruction") << int(ItemType::instruction) << "- Break -";
+}
+
+void TestSongPageLogic::dividerTexts()
+{
+    QFETCH(int, type);
+    QFETCH(QString, text);
+
+    open({otherItem(QStringLiteral("Break"), ItemType(type))});
+    const PrompterSong& song = m_engine->song();
+    QCOMPARE(song.title, QStringLiteral("Break"));
+    QStringList texts;
+    for (const PrompterLine& line : song.lines) {
+        QStringList blocks;
+        for (const PrompterBlock& block : line.blocks)
+            blocks << block.text;
+        texts << blocks.join(QLatin1Char('|'));
+    }
+    const QString blank = QStringLiteral(" ");
+    QCOMPARE(texts, QStringList({blank, blank, blank, blank, text}));
+    QVERIFY(song.height > 0);
+    QVERIFY(!song.hasScrollInfo);
+}
+
+void TestSongPageLogic::metronomeFollowsTempoMarks_data()
+{
+    QTest::addColumn<QString>("song");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second");
+    QTest::newRow("120 then 60") << "TempoChange" << 120 << 60;
+    QTest::newRow("doubled") << "DoubleChange" << 240 << 120;
+}
+
+void TestSongPageLogic::metronomeFollowsTempoMarks()
+{
+    QFETCH(QString, song);
+    QFETCH(int, first);
+    QFETCH(int, second);
+
+    open({songItem(song)});
+    QCOMPARE(m_engine->song().tempos.size(), 2);
+    const double markAt = m_engine->song().tempos.at(1).position;
+    QCOMPARE(m_engine->metroTempo(), first);
+    const qint64 start = m_clock->elapsedMs(); // the metronome ticks only in frames from here
+    act(ActionTypes::play);
+    QVERIFY(framesUntil([&] { return m_engine->position() >= markAt; }));
+    QCOMPARE(m_engine->metroTempo(), second);
+    QVERIFY(metroTicker()->isActive());
+    // The beat gets longer without the phase starting again at the mark.
+    const qint64 beat = 60000 / second;
+    for (int i = 0; i < 100; ++i) {
+        frame(13);
+        const qint64 phase = (m_clock->elapsedMs() - start) % (2 * beat);
+        QCOMPARE(m_engine->metroFlash(), phase <= beat);
+    }
+    act(ActionTypes::restart);
+    QCOMPARE(m_engine->metroTempo(), first);
+    QVERIFY(metroTicker()->isActive());
+}
+
+void TestSongPageLogic::metronomePhaseRestartsWithTheSong_data()
+{
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<int>("before"); // ms on the first song ("Tempo", 120)
+    QTest::addColumn<int>("after");  // ms on the second song
+    QTest::addColumn<bool>("flash");
+    QTest::newRow("same tempo") << "Tempo" << 600 << 100 << true;
+    QTest::newRow("doubled") << "Double" << 700 << 200 << true;
+    QTest::newRow("doubled, off beat") << "Double" << 400 << 300 << false;
+}
+
+void TestSongPageLogic::metronomePhaseRestartsWithTheSong()
+{
+    QFETCH(QString, second);
+    QFETCH(int, before);
+    QFETCH(int, after);
+    QFETCH(bool, flash);
+
+    open({songItem(QStringLiteral("Tempo")), songItem(second)});
+    metroTicker()->tick(before);
+    act(ActionTypes::next);
+    QVERIFY(metroTicker()->isActive());
+    metroTicker()->tick(after);
+    QCOMPARE(m_engine->metroFlash(), flash);
+}
+
+void TestSongPageLogic::pageMoveWhilePlayingKeepsScrolling_data()
+{
+    QTest::addColumn<ActionTypes>("move");
+    QTest::newRow("down") << ActionTypes::down;
+    QTest::newRow("up") << ActionTypes::up;
+}
+
+void TestSongPageLogic::pageMoveWhilePlayingKeepsScrolling()
+{
+    QFETCH(ActionTypes, move);
+
+    open({songItem(QStringLiteral("Timed"))});
+    const double speed = m_engine->song().scrolls.first().speed;
+    act(ActionTypes::play);
+    for (int i = 0; i < 200; ++i)
+        frame();
+    act(move);
+    QVERIFY(m_engine->isManualMove());
+    QVERIFY(framesUntil([this] { return !m_engine->isManualMove(); }));
+    QCOMPARE(m_engine->status(), ScrollStatus::playing);
+    QVERIFY(m_engine->playState());
+    QVERIFY(scrollTicker()->isActive());
+    const double movedTo = m_engine->position();
+    for (int i = 0; i < 10; ++i)
+        frame(100);
+    QVERIFY(qFuzzyCompare(m_engine->position(), movedTo + speed));
+}
+
+void TestSongPageLogic::findsTheFirstMatch_data()
+{
+    QTest::addColumn<QString>("find");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qint64>("index");
+    // The list: Break (section), Timed, Plain, Timed, Plain; all songs: Plain, Timed, Timed, Plain.
+    QTest::newRow("song in the list") << "songInList" << "Plain" << qint64(2);
+    QTest::newRow("other song in the list") << "songInList" << "Timed" << qint64(1);
+    QTest::newRow("song not in the list") << "songInList" << "Stop" << qint64(-1);
+    QTest::newRow("song in all songs") << "songInAll" << "Timed" << qint64(1);
+    QTest::newRow("other song in all songs") << "songInAll" << "Plain" << qint64(0);
+    QTest::newRow("title") << "title" << "Timed" << qint64(1);
+    QTest::newRow("section title") << "title" << "Break" << qint64(0);
+    QTest::newRow("unknown title") << "title" << "Nothing" << qint64(-1);
+    QTest::newRow("file name in the list") << "fileInList" << "Plain" << qint64(2);
+    QTest::newRow("file name not in the list") << "fileInList" << "Stop" << qint64(-1);
+    QTest::newRow("file name in all songs") << "fileInAll" << "Timed" << qint64(1);
+    QTest::newRow("unknown file name") << "fileInAll" << "Nothing" << qint64(-1);
+}
+
+void TestSongPageLogic::findsTheFirstMatch()
+{
+    QFETCH(QString, find);
+    QFETCH(QString, name);
+    QFETCH(qint64, index);
+
+    const QString timed = QStringLiteral("Timed");
+    const QString plain = QStringLiteral("Plain");
+    m_globals->allSongs.items = {songItem(plain), songItem(timed), songItem(timed), songItem(plain)};
+    open({otherItem(QStringLiteral("Break"), ItemType::section), songItem(timed), songItem(plain), songItem(timed), songItem(plain)});
+    qint64 found = -2;
+    if (find == QLatin1String("songInList")) {
+        found = m_engine->findSonginSetlist(songId(name));
+    } else if (find == QLatin1String("songInAll")) {
+        found = m_engine->findSonginAll(songId(name));
+    } else if (find == QLatin1String("title")) {
+        found = m_engine->findSongTitleInSetlist(name);
+    } else {
+        found = QCoro::waitFor(find == QLatin1String("fileInList") ? m_engine->findSongFileNameInSetlist(name)
+                                                                   : m_engine->findSongFileNameInAll(name));
+    }
+    QCOMPARE(found, index);
 }
 
 void TestSongPageLogic::propertiesForTheScreen_data()
