@@ -16,9 +16,13 @@
 
 #include <QCoroTask>
 #include <QDir>
+#include <QHash>
+#include <QMetaProperty>
+#include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 using namespace tavrine;
 using namespace std::chrono_literals;
@@ -57,6 +61,8 @@ const SongDef kSongs[] = {
     {6, "Tempo", "{tempo: 120}\n{duration: 100}\n", ""},
     {7, "Double", "{tempo: 120}\n{metronome: 2}\n{duration: 100}\n", ""},
     {8, "Quiet", "{tempo: 120}\n{metronome: 0}\n{duration: 100}\n", ""},
+    {9, "TempoChange", "{tempo: 120}\n{duration: 100}\n", "{tempo: 60}\n"},
+    {10, "DoubleChange", "{tempo: 120}\n{metronome: 2}\n{duration: 100}\n", "{tempo: 60}\n"},
 };
 
 qint64 songId(const QString& title)
@@ -85,6 +91,25 @@ SetlistItem otherItem(const QString& title, ItemType type)
     return item;
 }
 
+// "Break" is a section; every other name a song of the table.
+SetlistItem entry(const QString& title)
+{
+    return title == QLatin1String("Break") ? otherItem(title, ItemType::section) : songItem(title);
+}
+
+// The action of a step name of the tables, nullopt for other steps.
+std::optional<ActionTypes> actionNamed(const QString& name)
+{
+    static const QHash<QString, ActionTypes> kActions{
+        {QStringLiteral("play"), ActionTypes::play},       {QStringLiteral("up"), ActionTypes::up},
+        {QStringLiteral("down"), ActionTypes::down},       {QStringLiteral("next"), ActionTypes::next},
+        {QStringLiteral("previous"), ActionTypes::previous}, {QStringLiteral("restart"), ActionTypes::restart},
+        {QStringLiteral("universal"), ActionTypes::universal},
+    };
+    const auto found = kActions.constFind(name);
+    return found == kActions.constEnd() ? std::nullopt : std::optional<ActionTypes>(*found);
+}
+
 // Reads what a slave socket received up to and including `marker`.
 QString readUntil(QTcpSocket& socket, const QString& marker)
 {
@@ -105,9 +130,17 @@ void drain(QTcpSocket& socket, TLConnectHelper& connect)
     (void)readUntil(socket, QStringLiteral("Command: sync"));
 }
 
+// What the slave received since the last drain, followed by "Command: marker".
+QString receivedUpToMarker(QTcpSocket& socket, TLConnectHelper& connect)
+{
+    connect.sendCommand(QStringLiteral("marker"));
+    return readUntil(socket, QStringLiteral("Command: marker"));
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(tavrine::ScrollStatus)
+Q_DECLARE_METATYPE(tavrine::ActionTypes)
 
 class TestSongPageLogic : public QObject {
     Q_OBJECT
@@ -122,6 +155,7 @@ private Q_SLOTS:
     void pageMovesIgnorePausesAndStopAtEnd();
     void playWithoutScrollInfoMovesAFullPage();
     void pageDownFromReadyThenPlayContinues();
+    void scrollingReachesTheDurationInTime_data();
     void scrollingReachesTheDurationInTime();
     void remotePlayPause_data();
     void remotePlayPause();
@@ -137,6 +171,31 @@ private Q_SLOTS:
     void announcements();
     void newestLoadWins();
     void outOfRangeIndexLoadsNothing();
+    void actionsDuringALoadAreIgnored_data();
+    void actionsDuringALoadAreIgnored();
+    void universalWithoutScrollInfoPagesDown_data();
+    void universalWithoutScrollInfoPagesDown();
+    void commandsToSlaves_data();
+    void commandsToSlaves();
+    void midiKeyPerAction_data();
+    void midiKeyPerAction();
+    void opensTheChosenList_data();
+    void opensTheChosenList();
+    void pageUpMovesHalfAPage_data();
+    void pageUpMovesHalfAPage();
+    void dividerTexts_data();
+    void dividerTexts();
+    void metronomeFollowsTempoMarks_data();
+    void metronomeFollowsTempoMarks();
+    void metronomePhaseRestartsWithTheSong_data();
+    void metronomePhaseRestartsWithTheSong();
+    void pageMoveWhilePlayingKeepsScrolling_data();
+    void pageMoveWhilePlayingKeepsScrolling();
+    void findsTheFirstMatch_data();
+    void findsTheFirstMatch();
+    void propertiesForTheScreen_data();
+    void propertiesForTheScreen();
+    void viewGeometryProperties();
 
 private:
     // Opens the page on `items` at `index` and paints once.
@@ -146,6 +205,16 @@ private:
     // Frames until `done` holds, at most `limit`; false when it never did.
     bool framesUntil(const std::function<bool()>& done, int limit = 20000);
     void act(ActionTypes action, int playtype = 0);
+    // Starts the TL Connect server with `slave` connected to it and makes the profile the
+    // master's.
+    void startMaster(QTcpSocket& slave);
+    TLConnectHelper& tlConnect() const { return m_services->get<TLConnectHelper>(); }
+    // Connects the Cantabile link to `host` and lets the profile send program changes to it.
+    void linkCantabile(test::CantabileStandIn& host);
+    // Plugs in and connects a MIDI interface; what goes out lands in m_devices->sent.
+    void attachMidi();
+    // The MIDI messages sent so far, in hexadecimal, separated by "|".
+    QString midiSent() const;
     test::ManualFrameTicker* scrollTicker() const { return static_cast<test::ManualFrameTicker*>(m_engine->scrollTicker()); }
     test::ManualFrameTicker* metroTicker() const { return static_cast<test::ManualFrameTicker*>(m_engine->metroTicker()); }
 
@@ -227,6 +296,45 @@ void TestSongPageLogic::act(ActionTypes action, int playtype)
     QVERIFY(QTest::qWaitFor([&] { return task.isReady(); }, 5000));
 }
 
+void TestSongPageLogic::startMaster(QTcpSocket& slave)
+{
+    TLConnectHelper& connect = tlConnect();
+    connect.setServerPort(0);
+    connect.startServer(QStringLiteral("Tavrine"));
+    slave.connectToHost(QHostAddress::LocalHost, quint16(connect.listeningPort()));
+    QVERIFY(QTest::qWaitFor([&] { return connect.clientCount() == 1; }, 5000));
+    m_globals->settings.tavrineConnect = true;
+    m_globals->settings.connectRole = QStringLiteral("master");
+}
+
+void TestSongPageLogic::linkCantabile(test::CantabileStandIn& host)
+{
+    CantabileHelper& cantabile = m_services->get<CantabileHelper>();
+    cantabile.setPingInterval(0ms);
+    cantabile.setURL(host.hostAndPort());
+    QCoro::Task<> linked = cantabile.connect();
+    QVERIFY(QTest::qWaitFor([&] { return linked.isReady(); }, 5000));
+    QCOMPARE(cantabile.linkStatus(), ConnectionStatus::connected);
+    m_globals->settings.cantabileNetwork = true;
+    m_globals->settings.cantabileSendPC = true;
+}
+
+void TestSongPageLogic::attachMidi()
+{
+    m_devices->plug(QStringLiteral("Synth"));
+    MidiHelper& midi = m_services->get<MidiHelper>();
+    midi.connectMidi(QStringLiteral("Synth"));
+    QVERIFY(QTest::qWaitFor([&] { return midi.isAttached(); }, 5000));
+}
+
+QString TestSongPageLogic::midiSent() const
+{
+    QStringList sent;
+    for (const QByteArray& bytes : std::as_const(m_devices->sent))
+        sent << test::hexBytes(bytes);
+    return sent.join(QLatin1Char('|'));
+}
+
 // ---------------------------------------------------------------------------------------
 
 void TestSongPageLogic::statusTransitions_data()
@@ -268,16 +376,8 @@ void TestSongPageLogic::statusTransitions()
     m_globals->settings.startOnDown = startOnDown;
     open({songItem(song)});
     for (const QString& step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (step == QLatin1String("play"))
-            act(ActionTypes::play);
-        else if (step == QLatin1String("universal"))
-            act(ActionTypes::universal);
-        else if (step == QLatin1String("down"))
-            act(ActionTypes::down);
-        else if (step == QLatin1String("up"))
-            act(ActionTypes::up);
-        else if (step == QLatin1String("restart"))
-            act(ActionTypes::restart);
+        if (const std::optional<ActionTypes> action = actionNamed(step))
+            act(*action);
         else if (step == QLatin1String("wait"))
             QVERIFY(framesUntil([this] { return m_engine->position() > m_engine->song().headerHeight + 1; }));
         else if (step == QLatin1String("end"))
@@ -298,14 +398,21 @@ void TestSongPageLogic::timedPause_data()
 {
     QTest::addColumn<QString>("song");
     QTest::addColumn<qint64>("lastWaitingMs");
-    QTest::newRow("5 s") << "PauseFive" << qint64(5999);
-    QTest::newRow("0 s") << "PauseZero" << qint64(999);
+    QTest::addColumn<QString>("move"); // a page move pressed as the wait begins
+    QTest::newRow("5 s") << "PauseFive" << qint64(5999) << "";
+    QTest::newRow("0 s") << "PauseZero" << qint64(999) << "";
+    // The move ends long before the wait, which must still end by itself.
+    QTest::newRow("5 s, page down") << "PauseFive" << qint64(5999) << "down";
+    QTest::newRow("5 s, page up") << "PauseFive" << qint64(5999) << "up";
+    // The wait ends while the move still runs.
+    QTest::newRow("0 s, page down") << "PauseZero" << qint64(999) << "down";
 }
 
 void TestSongPageLogic::timedPause()
 {
     QFETCH(QString, song);
     QFETCH(qint64, lastWaitingMs);
+    QFETCH(QString, move);
 
     open({songItem(song)});
     act(ActionTypes::play);
@@ -314,19 +421,26 @@ void TestSongPageLogic::timedPause()
     QCOMPARE(m_engine->statusColor(), QColor::fromRgba(0xFFF57C00u));
     QVERIFY(scrollTicker()->isActive());
     const double heldAt = m_engine->position();
+    if (!move.isEmpty()) {
+        act(*actionNamed(move));
+        QVERIFY(m_engine->isManualMove());
+    }
 
     // Whole seconds since the wait began must exceed the pause: one millisecond short of
-    // that the song still waits, and does not move.
+    // that the song still waits, and does not move by itself.
     for (qint64 elapsed = 0; elapsed + 100 <= lastWaitingMs; elapsed += 100)
         frame(100);
     frame(double(lastWaitingMs % 100));
     QCOMPARE(m_engine->status(), ScrollStatus::waiting);
-    QCOMPARE(m_engine->position(), heldAt);
+    if (move.isEmpty())
+        QCOMPARE(m_engine->position(), heldAt);
     frame(1);
     QCOMPARE(m_engine->status(), ScrollStatus::playing);
     QVERIFY(m_engine->playState());
+    QVERIFY(framesUntil([this] { return !m_engine->isManualMove(); }));
+    const double resumedAt = m_engine->position();
     frame(100);
-    QVERIFY(m_engine->position() > heldAt);
+    QVERIFY(m_engine->position() > resumedAt);
 }
 
 void TestSongPageLogic::stopMarkPauses()
@@ -393,25 +507,40 @@ void TestSongPageLogic::pageDownFromReadyThenPlayContinues()
     QCOMPARE(m_engine->position(), m_engine->song().headerHeight);
 }
 
+void TestSongPageLogic::scrollingReachesTheDurationInTime_data()
+{
+    QTest::addColumn<double>("frameMs");
+    QTest::addColumn<qint64>("handlerMs"); // time the screen spends on each new scroll offset
+    QTest::newRow("7 ms frames") << 7.0 << qint64(0);
+    QTest::newRow("16 ms frames") << 16.0 << qint64(0);
+    QTest::newRow("33 ms frames") << 33.0 << qint64(0);
+    QTest::newRow("100 ms frames") << 100.0 << qint64(0);
+    QTest::newRow("16 ms frames, 1 ms painting") << 16.0 << qint64(1);
+    QTest::newRow("33 ms frames, 5 ms painting") << 33.0 << qint64(5);
+}
+
 void TestSongPageLogic::scrollingReachesTheDurationInTime()
 {
+    QFETCH(double, frameMs);
+    QFETCH(qint64, handlerMs);
+
     // The body scrolls past the focus line in the song's 100 seconds, and after any run of
-    // frames the position follows the wall-clock time, whatever the frame length.
-    for (const double frameMs : {7.0, 16.0, 33.0, 100.0}) {
-        open({songItem(QStringLiteral("Timed"))});
-        const PrompterSong& song = m_engine->song();
-        QCOMPARE(song.scrolls.size(), 1);
-        const double speed = song.scrolls.first().speed;
-        QVERIFY(qFuzzyCompare(speed, (song.height - song.headerHeight) / 100.0));
-        act(ActionTypes::play);
-        const qint64 start = m_clock->elapsedMs();
-        while (m_clock->elapsedMs() - start < 30000)
-            frame(frameMs);
-        const double seconds = double(m_clock->elapsedMs() - start) / 1000.0;
-        QVERIFY2(qFuzzyCompare(m_engine->position(), song.headerHeight + speed * seconds),
-                 qPrintable(QString::number(m_engine->position())));
-        m_engine->disposeSongPage();
-    }
+    // frames the position follows the wall-clock time, whatever the frame length and however
+    // long the screen takes to show each offset.
+    open({songItem(QStringLiteral("Timed"))});
+    const PrompterSong& song = m_engine->song();
+    QCOMPARE(song.scrolls.size(), 1);
+    const double speed = song.scrolls.first().speed;
+    QVERIFY(qFuzzyCompare(speed, (song.height - song.headerHeight) / 100.0));
+    act(ActionTypes::play);
+    const qint64 start = m_clock->elapsedMs();
+    QObject::connect(m_engine, &SongPageManager::scrollOffsetChanged, this, [this, handlerMs] { m_clock->advance(handlerMs); });
+    while (m_clock->elapsedMs() - start < 30000)
+        frame(frameMs);
+    // The time spent showing the last offset comes after the last tick.
+    const double seconds = double(m_clock->elapsedMs() - handlerMs - start) / 1000.0;
+    QVERIFY2(qFuzzyCompare(m_engine->position(), song.headerHeight + speed * seconds),
+             qPrintable(QString::number(m_engine->position())));
 }
 
 void TestSongPageLogic::remotePlayPause_data()
@@ -577,22 +706,14 @@ void TestSongPageLogic::metronomePhase()
 
 void TestSongPageLogic::actionsSendMidiKeysAndCommands()
 {
-    m_devices->plug(QStringLiteral("Synth"));
-    MidiHelper& midi = m_services->get<MidiHelper>();
-    midi.connectMidi(QStringLiteral("Synth"));
-    QVERIFY(QTest::qWaitFor([&] { return midi.isAttached(); }, 5000));
-    TLConnectHelper& connect = m_services->get<TLConnectHelper>();
-    connect.setServerPort(0);
-    connect.startServer(QStringLiteral("Tavrine"));
+    attachMidi();
     QTcpSocket slave;
-    slave.connectToHost(QHostAddress::LocalHost, quint16(connect.listeningPort()));
-    QVERIFY(QTest::qWaitFor([&] { return connect.clientCount() == 1; }, 5000));
+    startMaster(slave);
+    TLConnectHelper& connect = tlConnect();
 
     Settings& s = m_globals->settings;
     s.midi = true;
     s.midiOutKeys = true;
-    s.tavrineConnect = true;
-    s.connectRole = QStringLiteral("master");
     s.midiOutKeyUp = 0x9040;        // note 64
     s.midiOutKeyDown = 0xB015;      // controller 21
     s.midiOutKeyReset = 0x8040;     // neither note-on nor controller: nothing
@@ -606,13 +727,9 @@ void TestSongPageLogic::actionsSendMidiKeysAndCommands()
     act(ActionTypes::restart);
     act(ActionTypes::play);
     act(ActionTypes::play);
-    connect.sendCommand(QStringLiteral("marker"));
-    QCOMPARE(readUntil(slave, QStringLiteral("Command: marker")),
+    QCOMPARE(receivedUpToMarker(slave, connect),
              QStringLiteral("Command: downCommand: upCommand: resetCommand: playCommand: pauseCommand: marker"));
-    QStringList sent;
-    for (const QByteArray& bytes : std::as_const(m_devices->sent))
-        sent << test::hexBytes(bytes);
-    QCOMPARE(sent.join(QLatin1Char('|')), QStringLiteral("B0 15 7F|90 40 7F|80 40 00"));
+    QCOMPARE(midiSent(), QStringLiteral("B0 15 7F|90 40 7F|80 40 00"));
 }
 
 void TestSongPageLogic::announcements_data()
@@ -636,32 +753,19 @@ void TestSongPageLogic::announcements()
     QFETCH(bool, cantabileOn);
     QFETCH(bool, midiOutPC);
 
-    m_devices->plug(QStringLiteral("Synth"));
-    MidiHelper& midi = m_services->get<MidiHelper>();
-    midi.connectMidi(QStringLiteral("Synth"));
-    QVERIFY(QTest::qWaitFor([&] { return midi.isAttached(); }, 5000));
-    TLConnectHelper& connect = m_services->get<TLConnectHelper>();
-    connect.setServerPort(0);
-    connect.startServer(QStringLiteral("Tavrine"));
+    attachMidi();
     QTcpSocket slave;
-    slave.connectToHost(QHostAddress::LocalHost, quint16(connect.listeningPort()));
-    QVERIFY(QTest::qWaitFor([&] { return connect.clientCount() == 1; }, 5000));
+    startMaster(slave);
+    TLConnectHelper& connect = tlConnect();
     test::CantabileStandIn host;
-    CantabileHelper& cantabile = m_services->get<CantabileHelper>();
-    cantabile.setPingInterval(0ms);
-    cantabile.setURL(host.hostAndPort());
-    QCoro::Task<> linked = cantabile.connect();
-    QVERIFY(QTest::qWaitFor([&] { return linked.isReady(); }, 5000));
-    QCOMPARE(cantabile.linkStatus(), ConnectionStatus::connected);
+    linkCantabile(host);
 
     Settings& s = m_globals->settings;
     s.midi = midiOn;
     s.midiOutPC = midiOutPC;
     s.midiAlwaysSendBankSelect = true;
     s.tavrineConnect = master;
-    s.connectRole = QStringLiteral("master");
     s.cantabileNetwork = cantabileOn;
-    s.cantabileSendPC = true;
     // "Plain" sends program 3 of bank 1 (value 128 + 3); the divider sends program 9.
     m_globals->pcOut.insert(songId(QStringLiteral("Plain")), 131);
     m_globals->nonSongOut.insert(QStringLiteral("--- Break ---"), 9);
@@ -674,13 +778,9 @@ void TestSongPageLogic::announcements()
     act(ActionTypes::next);
     QCOMPARE(m_engine->titleText(), QStringLiteral("Break - Ready"));
 
-    connect.sendCommand(QStringLiteral("marker"));
-    QCOMPARE(readUntil(slave, QStringLiteral("Command: marker")),
+    QCOMPARE(receivedUpToMarker(slave, connect),
              master ? QStringLiteral("SongChange: PlainSongChange: BreakCommand: marker") : QStringLiteral("Command: marker"));
-    QStringList sent;
-    for (const QByteArray& bytes : std::as_const(m_devices->sent))
-        sent << test::hexBytes(bytes);
-    QCOMPARE(sent.join(QLatin1Char('|')), midiOn && midiOutPC
+    QCOMPARE(midiSent(), midiOn && midiOutPC
                                               ? QStringLiteral("B0 00 00|B0 20 01|C0 03|B0 00 00|B0 20 00|C0 09")
                                               : QString());
     QList<int> programs;
@@ -693,24 +793,12 @@ void TestSongPageLogic::announcements()
 
 void TestSongPageLogic::newestLoadWins()
 {
-    TLConnectHelper& connect = m_services->get<TLConnectHelper>();
-    connect.setServerPort(0);
-    connect.startServer(QStringLiteral("Tavrine"));
     QTcpSocket slave;
-    slave.connectToHost(QHostAddress::LocalHost, quint16(connect.listeningPort()));
-    QVERIFY(QTest::qWaitFor([&] { return connect.clientCount() == 1; }, 5000));
+    startMaster(slave);
+    TLConnectHelper& connect = tlConnect();
     test::CantabileStandIn host;
-    CantabileHelper& cantabile = m_services->get<CantabileHelper>();
-    cantabile.setPingInterval(0ms);
-    cantabile.setURL(host.hostAndPort());
-    QCoro::Task<> linked = cantabile.connect();
-    QVERIFY(QTest::qWaitFor([&] { return linked.isReady(); }, 5000));
+    linkCantabile(host);
 
-    Settings& s = m_globals->settings;
-    s.tavrineConnect = true;
-    s.connectRole = QStringLiteral("master");
-    s.cantabileNetwork = true;
-    s.cantabileSendPC = true;
     m_globals->pcOut.insert(songId(QStringLiteral("Plain")), 4);
     m_globals->pcOut.insert(songId(QStringLiteral("Tempo")), 5);
     open({songItem(QStringLiteral("Timed")), songItem(QStringLiteral("Plain")), songItem(QStringLiteral("Tempo"))});
@@ -725,7 +813,8 @@ void TestSongPageLogic::newestLoadWins()
     QCoro::Task<> second = m_engine->goToSong(2);
     QVERIFY(QTest::qWaitFor([&] { return host.requestsTo(QStringLiteral("loadSongByProgram")).size() == 2; }, 5000));
     QVERIFY(!m_engine->songLoaded());
-    // Page moves while loading are ignored: nothing is on screen to move.
+    // Page moves while loading are ignored (nothing is on screen to move), and the slaves
+    // are not told to make them.
     act(ActionTypes::down);
     QVERIFY(!m_engine->isManualMove());
     host.sendHeldAnswers();
@@ -738,9 +827,8 @@ void TestSongPageLogic::newestLoadWins()
     QVERIFY(m_engine->songLoaded());
     QCOMPARE(m_engine->scrollOffset(), 0.0);
     QCOMPARE(m_engine->position(), 0.0);
-    connect.sendCommand(QStringLiteral("marker"));
-    QCOMPARE(readUntil(slave, QStringLiteral("Command: marker")),
-             QStringLiteral("Command: downSongChange: TempoCommand: marker"));
+    QCOMPARE(receivedUpToMarker(slave, connect),
+             QStringLiteral("SongChange: TempoCommand: marker"));
 }
 
 void TestSongPageLogic::outOfRangeIndexLoadsNothing()
@@ -753,10 +841,478 @@ void TestSongPageLogic::outOfRangeIndexLoadsNothing()
     QVERIFY(!m_engine->songLoaded());
     QVERIFY(!m_engine->songReady());
     QCOMPARE(m_engine->scrollOffset(), -1.0);
+    // Nothing is on screen to start or to reset: the song of the last visit stays gone.
+    m_engine->setViewSize(QSizeF(kViewWidth, kViewHeight));
+    for (const ActionTypes action : {ActionTypes::play, ActionTypes::universal, ActionTypes::restart, ActionTypes::down}) {
+        act(action);
+        QCOMPARE(m_engine->titleText(), QStringLiteral("no song"));
+        QVERIFY(!m_engine->isPlaying());
+        QVERIFY(!m_engine->isManualMove());
+        QCOMPARE(m_engine->scrollOffset(), -1.0);
+    }
     // Page moves before the first paint are ignored.
     m_engine->setViewSize(QSizeF(0, 0));
     act(ActionTypes::down);
     QVERIFY(!m_engine->isManualMove());
+}
+
+void TestSongPageLogic::actionsDuringALoadAreIgnored_data()
+{
+    QTest::addColumn<QString>("from");  // the entry on screen when the move starts
+    QTest::addColumn<QString>("steps"); // actions pressed while the load waits for Cantabile
+    QTest::newRow("restart") << "Timed" << "restart";
+    QTest::newRow("restart, play") << "Timed" << "restart play";
+    QTest::newRow("play") << "Timed" << "play";
+    QTest::newRow("play without scroll information") << "Plain" << "play";
+    QTest::newRow("universal") << "Timed" << "universal";
+    QTest::newRow("restart, universal on a section") << "Break" << "restart universal";
+    QTest::newRow("page moves") << "Timed" << "down up";
+}
+
+void TestSongPageLogic::actionsDuringALoadAreIgnored()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, steps);
+
+    QTcpSocket slave;
+    startMaster(slave);
+    test::CantabileStandIn host;
+    linkCantabile(host);
+    m_globals->pcOut.insert(songId(QStringLiteral("Tempo")), 5);
+    open({entry(from), songItem(QStringLiteral("Tempo")), songItem(QStringLiteral("Plain"))});
+    drain(slave, tlConnect());
+
+    host.setDefaultReply(test::CantabileStandIn::Reply::late);
+    QCoro::Task<> move = m_engine->goToSong(1);
+    QVERIFY(QTest::qWaitFor([&] { return host.requestsTo(QStringLiteral("loadSongByProgram")).size() == 1; }, 5000));
+    for (const QString& step : steps.split(QLatin1Char(' ')))
+        act(*actionNamed(step));
+    QCOMPARE(m_engine->titleText(), QStringLiteral("Tempo - Loading"));
+    host.sendHeldAnswers();
+    QVERIFY(QTest::qWaitFor([&] { return move.isReady(); }, 5000));
+
+    // The new song stands ready at its top, and nothing moves it until it is played.
+    QCOMPARE(m_engine->entryIndex(), 1);
+    QCOMPARE(m_engine->titleText(), QStringLiteral("Tempo - Ready"));
+    QVERIFY(!m_engine->playState());
+    QVERIFY(!m_engine->isPlaying());
+    QVERIFY(!m_engine->isManualMove());
+    QVERIFY(!scrollTicker()->isActive());
+    for (int i = 0; i < 10; ++i)
+        frame();
+    QCOMPARE(m_engine->position(), 0.0);
+    QCOMPARE(m_engine->scrollOffset(), 0.0);
+    QCOMPARE(m_engine->status(), ScrollStatus::ready);
+    // The slaves heard of the song change only.
+    QCOMPARE(receivedUpToMarker(slave, tlConnect()), QStringLiteral("SongChange: TempoCommand: marker"));
+}
+
+void TestSongPageLogic::universalWithoutScrollInfoPagesDown_data()
+{
+    QTest::addColumn<QString>("song");
+    QTest::addColumn<bool>("autoScroll");
+    QTest::newRow("no scroll information") << "Plain" << true;
+    QTest::newRow("automatic scrolling off") << "Timed" << false;
+}
+
+void TestSongPageLogic::universalWithoutScrollInfoPagesDown()
+{
+    QFETCH(QString, song);
+    QFETCH(bool, autoScroll);
+
+    m_globals->settings.autoScroll = autoScroll;
+    open({songItem(song), songItem(QStringLiteral("Tempo"))});
+    // Each press moves a full page, as play does, until the song is finished.
+    int presses = 0;
+    for (; presses < 50 && m_engine->status() != ScrollStatus::finished; ++presses) {
+        const double from = std::max(m_engine->position(), m_engine->focusOffset());
+        act(ActionTypes::universal);
+        QVERIFY(m_engine->isManualMove());
+        QVERIFY(!m_engine->isPlaying());
+        QVERIFY(framesUntil([this] { return !m_engine->isManualMove(); }));
+        QVERIFY(!m_engine->isPlaying());
+        if (m_engine->status() != ScrollStatus::finished) {
+            QCOMPARE(m_engine->status(), ScrollStatus::paused);
+            QCOMPARE(m_engine->position(), from + 0.9 * kViewHeight);
+        }
+    }
+    QVERIFY(presses > 1);
+    QCOMPARE(m_engine->status(), ScrollStatus::finished);
+    QCOMPARE(m_engine->position(), m_engine->endPosition());
+    // Then the next entry, as usual.
+    act(ActionTypes::universal);
+    QCOMPARE(m_engine->entryIndex(), 1);
+    QCOMPARE(m_engine->titleText(), QStringLiteral("Tempo - Ready"));
+}
+
+void TestSongPageLogic::commandsToSlaves_data()
+{
+    QTest::addColumn<QString>("song");
+    QTest::addColumn<double>("viewHeight");
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("commands"); // what the slaves receive, without "Command: "
+    QTest::newRow("universal plays, pauses, plays") << "Timed" << kViewHeight << "universal universal universal"
+                                                    << "play pause play";
+    QTest::newRow("universal resumes a page-down") << "Timed" << kViewHeight << "down universal" << "down play";
+    QTest::newRow("universal without scroll information") << "Plain" << kViewHeight << "universal" << "play";
+    QTest::newRow("play without scroll information") << "Plain" << kViewHeight << "play" << "play";
+    QTest::newRow("restart") << "Timed" << kViewHeight << "play restart" << "play reset";
+    // Before the first paint the master does not move; neither must its slaves.
+    QTest::newRow("page moves without a view") << "Timed" << 0.0 << "down up" << "";
+    QTest::newRow("play without scroll information or a view") << "Plain" << 0.0 << "play universal" << "";
+}
+
+void TestSongPageLogic::commandsToSlaves()
+{
+    QFETCH(QString, song);
+    QFETCH(double, viewHeight);
+    QFETCH(QString, steps);
+    QFETCH(QString, commands);
+
+    QTcpSocket slave;
+    startMaster(slave);
+    open({songItem(song), songItem(QStringLiteral("Tempo"))});
+    m_engine->setViewSize(QSizeF(kViewWidth, viewHeight));
+    drain(slave, tlConnect());
+    for (const QString& step : steps.split(QLatin1Char(' '))) {
+        act(*actionNamed(step));
+        QVERIFY(framesUntil([this] { return !m_engine->isManualMove(); }));
+    }
+    QString expected;
+    for (const QString& command : commands.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        expected += QStringLiteral("Command: ") + command;
+    QCOMPARE(receivedUpToMarker(slave, tlConnect()), expected + QStringLiteral("Command: marker"));
+}
+
+void TestSongPageLogic::midiKeyPerAction_data()
+{
+    QTest::addColumn<ActionTypes>("action");
+    QTest::addColumn<QString>("sent");
+    // Each action has a note of its own (see the test).
+    QTest::newRow("play") << ActionTypes::play << "90 01 7F|80 01 00";
+    QTest::newRow("up") << ActionTypes::up << "90 02 7F|80 02 00";
+    QTest::newRow("down") << ActionTypes::down << "90 03 7F|80 03 00";
+    QTest::newRow("next") << ActionTypes::next << "90 04 7F|80 04 00";
+    QTest::newRow("previous") << ActionTypes::previous << "90 05 7F|80 05 00";
+    QTest::newRow("restart") << ActionTypes::restart << "90 06 7F|80 06 00";
+    QTest::newRow("universal") << ActionTypes::universal << "90 07 7F|80 07 00";
+}
+
+void TestSongPageLogic::midiKeyPerAction()
+{
+    QFETCH(ActionTypes, action);
+    QFETCH(QString, sent);
+
+    attachMidi();
+    Settings& s = m_globals->settings;
+    s.midi = true;
+    s.midiOutKeys = true;
+    s.midiOutKeyPausePlay = 0x9001;
+    s.midiOutKeyUp = 0x9002;
+    s.midiOutKeyDown = 0x9003;
+    s.midiOutKeyNextSong = 0x9004;
+    s.midiOutKeyPrevSong = 0x9005;
+    s.midiOutKeyReset = 0x9006;
+    s.midiOutKeyUniversal = 0x9007;
+    open({songItem(QStringLiteral("Timed")), songItem(QStringLiteral("Plain")), songItem(QStringLiteral("Tempo"))}, 1);
+    m_devices->sent.clear();
+    act(action);
+    QCOMPARE(midiSent(), sent);
+}
+
+void TestSongPageLogic::opensTheChosenList_data()
+{
+    QTest::addColumn<bool>("fromSearch");
+    QTest::addColumn<qint64>("index");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("next");
+    QTest::newRow("home list") << false << qint64(1) << "Plain - Ready" << "- next: Stop -";
+    QTest::newRow("search results") << true << qint64(0) << "Tempo - Ready" << "- next: Double -";
+}
+
+void TestSongPageLogic::opensTheChosenList()
+{
+    QFETCH(bool, fromSearch);
+    QFETCH(qint64, index);
+    QFETCH(QString, title);
+    QFETCH(QString, next);
+
+    m_globals->currentList.items = {songItem(QStringLiteral("Timed")), songItem(QStringLiteral("Plain")),
+                                    songItem(QStringLiteral("Stop"))};
+    m_globals->songIndex = 1;
+    m_globals->searchList.items = {songItem(QStringLiteral("Tempo")), songItem(QStringLiteral("Double"))};
+    m_globals->searchIndex = 0;
+    m_globals->fromSearch = fromSearch;
+    m_engine->initSongPage();
+    QVERIFY(QTest::qWaitFor([this] { return m_engine->songLoaded(); }, 5000));
+    QCOMPARE(m_engine->entryIndex(), index);
+    QCOMPARE(m_engine->titleText(), title);
+    QCOMPARE(m_engine->nextText(), next);
+    QCOMPARE(m_engine->setlist().items.size(), fromSearch ? 2 : 3);
+}
+
+void TestSongPageLogic::pageUpMovesHalfAPage_data()
+{
+    QTest::addColumn<qint64>("halfPageAmount");
+    QTest::addColumn<int>("downs");
+    QTest::addColumn<int>("ups");
+    QTest::addColumn<double>("position"); // in view heights; -1 for the top of the body
+    // The first page down moves the focus line's position (0.3) down by the amount.
+    QTest::newRow("40 %") << qint64(40) << 2 << 1 << 0.7;
+    QTest::newRow("25 %") << qint64(25) << 2 << 1 << 0.55;
+    QTest::newRow("25 %, twice") << qint64(25) << 3 << 2 << 0.55;
+    QTest::newRow("not above the body") << qint64(40) << 1 << 2 << -1.0;
+}
+
+void TestSongPageLogic::pageUpMovesHalfAPage()
+{
+    QFETCH(qint64, halfPageAmount);
+    QFETCH(int, downs);
+    QFETCH(int, ups);
+    QFETCH(double, position);
+
+    m_globals->settings.halfPageAmount = halfPageAmount;
+    open({songItem(QStringLiteral("Plain"))});
+    // Every page down of the table ends before the end of the song.
+    QVERIFY(m_engine->endPosition() > 1.2 * kViewHeight);
+    for (int i = 0; i < downs + ups; ++i) {
+        act(i < downs ? ActionTypes::down : ActionTypes::up);
+        QVERIFY(framesUntil([this] { return !m_engine->isManualMove(); }));
+    }
+    QCOMPARE(m_engine->position(), position < 0 ? m_engine->song().headerHeight : position * kViewHeight);
+    QCOMPARE(m_engine->status(), ScrollStatus::paused);
+}
+
+void TestSongPageLogic::dividerTexts_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("section") << int(ItemType::section) << "--- Break ---";
+    QTest::newRow("instruction") << int(ItemType::instruction) << "- Break -";
+}
+
+void TestSongPageLogic::dividerTexts()
+{
+    QFETCH(int, type);
+    QFETCH(QString, text);
+
+    open({otherItem(QStringLiteral("Break"), ItemType(type))});
+    const PrompterSong& song = m_engine->song();
+    QCOMPARE(song.title, QStringLiteral("Break"));
+    QStringList texts;
+    for (const PrompterLine& line : song.lines) {
+        QStringList blocks;
+        for (const PrompterBlock& block : line.blocks)
+            blocks << block.text;
+        texts << blocks.join(QLatin1Char('|'));
+    }
+    const QString blank = QStringLiteral(" ");
+    QCOMPARE(texts, QStringList({blank, blank, blank, blank, text}));
+    QVERIFY(song.height > 0);
+    QVERIFY(!song.hasScrollInfo);
+}
+
+void TestSongPageLogic::metronomeFollowsTempoMarks_data()
+{
+    QTest::addColumn<QString>("song");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("second");
+    QTest::newRow("120 then 60") << "TempoChange" << 120 << 60;
+    QTest::newRow("doubled") << "DoubleChange" << 240 << 120;
+}
+
+void TestSongPageLogic::metronomeFollowsTempoMarks()
+{
+    QFETCH(QString, song);
+    QFETCH(int, first);
+    QFETCH(int, second);
+
+    open({songItem(song)});
+    QCOMPARE(m_engine->song().tempos.size(), 2);
+    const double markAt = m_engine->song().tempos.at(1).position;
+    QCOMPARE(m_engine->metroTempo(), first);
+    const qint64 start = m_clock->elapsedMs(); // the metronome ticks only in frames from here
+    act(ActionTypes::play);
+    QVERIFY(framesUntil([&] { return m_engine->position() >= markAt; }));
+    QCOMPARE(m_engine->metroTempo(), second);
+    QVERIFY(metroTicker()->isActive());
+    // The beat gets longer without the phase starting again at the mark.
+    const qint64 beat = 60000 / second;
+    for (int i = 0; i < 100; ++i) {
+        frame(13);
+        const qint64 phase = (m_clock->elapsedMs() - start) % (2 * beat);
+        QCOMPARE(m_engine->metroFlash(), phase <= beat);
+    }
+    act(ActionTypes::restart);
+    QCOMPARE(m_engine->metroTempo(), first);
+    QVERIFY(metroTicker()->isActive());
+}
+
+void TestSongPageLogic::metronomePhaseRestartsWithTheSong_data()
+{
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<int>("before"); // ms on the first song ("Tempo", 120)
+    QTest::addColumn<int>("after");  // ms on the second song
+    QTest::addColumn<bool>("flash");
+    QTest::newRow("same tempo") << "Tempo" << 600 << 100 << true;
+    QTest::newRow("doubled") << "Double" << 700 << 200 << true;
+    QTest::newRow("doubled, off beat") << "Double" << 400 << 300 << false;
+}
+
+void TestSongPageLogic::metronomePhaseRestartsWithTheSong()
+{
+    QFETCH(QString, second);
+    QFETCH(int, before);
+    QFETCH(int, after);
+    QFETCH(bool, flash);
+
+    open({songItem(QStringLiteral("Tempo")), songItem(second)});
+    metroTicker()->tick(before);
+    act(ActionTypes::next);
+    QVERIFY(metroTicker()->isActive());
+    metroTicker()->tick(after);
+    QCOMPARE(m_engine->metroFlash(), flash);
+}
+
+void TestSongPageLogic::pageMoveWhilePlayingKeepsScrolling_data()
+{
+    QTest::addColumn<ActionTypes>("move");
+    QTest::newRow("down") << ActionTypes::down;
+    QTest::newRow("up") << ActionTypes::up;
+}
+
+void TestSongPageLogic::pageMoveWhilePlayingKeepsScrolling()
+{
+    QFETCH(ActionTypes, move);
+
+    open({songItem(QStringLiteral("Timed"))});
+    const double speed = m_engine->song().scrolls.first().speed;
+    act(ActionTypes::play);
+    for (int i = 0; i < 200; ++i)
+        frame();
+    act(move);
+    QVERIFY(m_engine->isManualMove());
+    QVERIFY(framesUntil([this] { return !m_engine->isManualMove(); }));
+    QCOMPARE(m_engine->status(), ScrollStatus::playing);
+    QVERIFY(m_engine->playState());
+    QVERIFY(scrollTicker()->isActive());
+    const double movedTo = m_engine->position();
+    for (int i = 0; i < 10; ++i)
+        frame(100);
+    QVERIFY(qFuzzyCompare(m_engine->position(), movedTo + speed));
+}
+
+void TestSongPageLogic::findsTheFirstMatch_data()
+{
+    QTest::addColumn<QString>("find");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<qint64>("index");
+    // The list: Break (section), Timed, Plain, Timed, Plain; all songs: Plain, Timed, Timed, Plain.
+    QTest::newRow("song in the list") << "songInList" << "Plain" << qint64(2);
+    QTest::newRow("other song in the list") << "songInList" << "Timed" << qint64(1);
+    QTest::newRow("song not in the list") << "songInList" << "Stop" << qint64(-1);
+    QTest::newRow("song in all songs") << "songInAll" << "Timed" << qint64(1);
+    QTest::newRow("other song in all songs") << "songInAll" << "Plain" << qint64(0);
+    QTest::newRow("title") << "title" << "Timed" << qint64(1);
+    QTest::newRow("section title") << "title" << "Break" << qint64(0);
+    QTest::newRow("unknown title") << "title" << "Nothing" << qint64(-1);
+    QTest::newRow("file name in the list") << "fileInList" << "Plain" << qint64(2);
+    QTest::newRow("file name not in the list") << "fileInList" << "Stop" << qint64(-1);
+    QTest::newRow("file name in all songs") << "fileInAll" << "Timed" << qint64(1);
+    QTest::newRow("unknown file name") << "fileInAll" << "Nothing" << qint64(-1);
+}
+
+void TestSongPageLogic::findsTheFirstMatch()
+{
+    QFETCH(QString, find);
+    QFETCH(QString, name);
+    QFETCH(qint64, index);
+
+    const QString timed = QStringLiteral("Timed");
+    const QString plain = QStringLiteral("Plain");
+    m_globals->allSongs.items = {songItem(plain), songItem(timed), songItem(timed), songItem(plain)};
+    open({otherItem(QStringLiteral("Break"), ItemType::section), songItem(timed), songItem(plain), songItem(timed), songItem(plain)});
+    qint64 found = -2;
+    if (find == QLatin1String("songInList")) {
+        found = m_engine->findSonginSetlist(songId(name));
+    } else if (find == QLatin1String("songInAll")) {
+        found = m_engine->findSonginAll(songId(name));
+    } else if (find == QLatin1String("title")) {
+        found = m_engine->findSongTitleInSetlist(name);
+    } else {
+        found = QCoro::waitFor(find == QLatin1String("fileInList") ? m_engine->findSongFileNameInSetlist(name)
+                                                                   : m_engine->findSongFileNameInAll(name));
+    }
+    QCOMPARE(found, index);
+}
+
+void TestSongPageLogic::propertiesForTheScreen_data()
+{
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QString>("steps"); // actions, or "minute" (the clock), "beat" (a metronome frame)
+    QTest::addColumn<QVariant>("value");
+    // The list is Tempo, Break.
+    QTest::newRow("titleText") << "titleText" << "play" << QVariant(QStringLiteral("Tempo - Playing"));
+    QTest::newRow("songTitle") << "songTitle" << "next" << QVariant(QStringLiteral("Break"));
+    QTest::newRow("statusText") << "statusText" << "play" << QVariant(QStringLiteral("Playing"));
+    QTest::newRow("statusColor") << "statusColor" << "play play" << QVariant(QColor::fromRgba(0xFFD32F2Fu));
+    QTest::newRow("playState") << "playState" << "play" << QVariant(true);
+    QTest::newRow("nextText") << "nextText" << "next" << QVariant(QStringLiteral("--- end of setlist ---"));
+    QTest::newRow("clockText") << "clockText" << "minute" << QVariant(QStringLiteral("20:01"));
+    QTest::newRow("metroFlash") << "metroFlash" << "beat" << QVariant(true);
+    QTest::newRow("metroTempo") << "metroTempo" << "next" << QVariant(-1);
+    QTest::newRow("scrollOffset") << "scrollOffset" << "down" << QVariant(0.4 * kViewHeight);
+    QTest::newRow("songLoaded") << "songLoaded" << "next" << QVariant(true);
+    QTest::newRow("songReady") << "songReady" << "next" << QVariant(true);
+    QTest::newRow("entryIndex") << "entryIndex" << "next" << QVariant(qint64(1));
+}
+
+void TestSongPageLogic::propertiesForTheScreen()
+{
+    QFETCH(QString, property);
+    QFETCH(QString, steps);
+    QFETCH(QVariant, value);
+
+    open({songItem(QStringLiteral("Tempo")), otherItem(QStringLiteral("Break"), ItemType::section)});
+    const QMetaObject* meta = m_engine->metaObject();
+    const QMetaProperty metaProperty = meta->property(meta->indexOfProperty(qPrintable(property)));
+    QVERIFY(metaProperty.isValid());
+    QVERIFY(metaProperty.hasNotifySignal());
+    QSignalSpy notified(m_engine, metaProperty.notifySignal());
+    for (const QString& step : steps.split(QLatin1Char(' '))) {
+        if (step == QLatin1String("minute")) {
+            m_clock->advance(60000);
+        } else if (step == QLatin1String("beat")) {
+            metroTicker()->tick(100);
+        } else {
+            act(*actionNamed(step));
+            QVERIFY(framesUntil([this] { return !m_engine->isManualMove(); }));
+        }
+    }
+    QVERIFY(notified.count() > 0);
+    QCOMPARE(metaProperty.read(m_engine), value);
+}
+
+void TestSongPageLogic::viewGeometryProperties()
+{
+    open({songItem(QStringLiteral("Tempo")), otherItem(QStringLiteral("Break"), ItemType::section)});
+    QSignalSpy geometry(m_engine, &SongPageManager::songGeometryChanged);
+    QSignalSpy view(m_engine, &SongPageManager::viewSizeChanged);
+    // The view writes its size; the same size again changes nothing.
+    QVERIFY(m_engine->setProperty("viewSize", QSizeF(800, 500)));
+    QCOMPARE(m_engine->viewSize(), QSizeF(800, 500));
+    m_engine->setViewSize(QSizeF(800, 500));
+    QCOMPARE(view.count(), 1);
+    QCOMPARE(geometry.count(), 1);
+    const double songHeight = m_engine->property("songHeight").toDouble();
+    QCOMPARE(songHeight, m_engine->song().height);
+    QCOMPARE(m_engine->property("heightWithTail").toDouble(), songHeight + 0.3 * 500);
+
+    act(ActionTypes::next);
+    QCOMPARE(geometry.count(), 2);
+    QCOMPARE(m_engine->property("songHeight").toDouble(), m_engine->song().height);
+    QVERIFY(m_engine->song().height < songHeight);
+    QCOMPARE(m_engine->property("heightWithTail").toDouble(), m_engine->song().height + 0.3 * 500);
 }
 
 QTEST_MAIN(TestSongPageLogic)

@@ -138,6 +138,44 @@ void SongPageManager::setSongLoaded(bool loaded)
     Q_EMIT songLoadedChanged();
 }
 
+void SongPageManager::setSongReady(bool ready)
+{
+    if (ready == m_songReady)
+        return;
+    m_songReady = ready;
+    Q_EMIT songReadyChanged();
+}
+
+void SongPageManager::setEntryIndex(qint64 index)
+{
+    if (index == m_entryIndex)
+        return;
+    m_entryIndex = index;
+    Q_EMIT entryIndexChanged();
+}
+
+void SongPageManager::setMetroTempoValue(int tempo)
+{
+    if (tempo == m_metroTempo)
+        return;
+    m_metroTempo = tempo;
+    Q_EMIT metroTempoChanged();
+}
+
+void SongPageManager::setViewSize(QSizeF size)
+{
+    if (size == m_viewSize)
+        return;
+    m_viewSize = size;
+    Q_EMIT viewSizeChanged();
+    Q_EMIT songGeometryChanged();
+}
+
+QString SongPageManager::statusText() const
+{
+    return QLatin1String(statusLook(m_status).word);
+}
+
 // ---------------------------------------------------------------------------------------
 // Page life
 
@@ -146,7 +184,7 @@ void SongPageManager::initSongPage()
     m_s = m_globals.settings;
     m_translator.setSettings(m_s);
     clearOverrides();
-    m_metroTempo = -1;
+    setMetroTempoValue(-1);
 
     m_metroTicker = m_tickerFactory();
     connect(m_metroTicker.get(), &FrameTicker::frame, this, &SongPageManager::updateMetronome);
@@ -161,17 +199,18 @@ void SongPageManager::initSongPage()
 
     if (m_globals.fromSearch) {
         m_setlist = m_globals.searchList;
-        m_entryIndex = m_globals.searchIndex;
+        setEntryIndex(m_globals.searchIndex);
     } else {
         m_setlist = m_globals.currentList;
-        m_entryIndex = m_globals.songIndex;
+        setEntryIndex(m_globals.songIndex);
     }
     m_translator.setDarkMode(m_globals.darkMode);
 
     reset();
     // After the reset, whose title line names the song of the last visit: a page whose
     // index lies outside the list keeps saying so.
-    setTitleText(QStringLiteral("no song"));
+    m_songTitle = QStringLiteral("no song");
+    setTitleText(m_songTitle);
     setNextText(QStringLiteral("no next song"));
     setSongLoaded(false);
     // Not awaited: the page shows its waiting text until the load ends.
@@ -248,7 +287,7 @@ QCoro::Task<> SongPageManager::loadSong(qint64 index)
 {
     const int generation = ++m_loadGeneration;
     QPointer<SongPageManager> self(this);
-    m_songReady = false;
+    setSongReady(false);
     setScrollOffset(-1.0);
     if (index < 0 || index >= m_setlist.items.size())
         co_return;
@@ -325,15 +364,21 @@ QCoro::Task<> SongPageManager::loadSong(qint64 index)
     }
 
     m_song = std::move(model);
+    Q_EMIT songGeometryChanged();
     if (!m_song.tempos.isEmpty())
         setMetronomeTempo(m_song.tempos.first().tempo * m_song.metronome);
     else
         setMetronomeTempo(-1);
 
+    // The new song stands still at its top whatever happened during the load.
+    if (m_scrollTicker)
+        m_scrollTicker->stop();
+    m_isPlaying = false;
+    m_manualMove = false;
     m_position = 0;
     setScrollOffset(0.0);
     setPlayState(false);
-    m_songReady = true;
+    setSongReady(true);
     setStatus(ScrollStatus::ready);
     updateTitle();
     setSongLoaded(true);
@@ -342,22 +387,24 @@ QCoro::Task<> SongPageManager::loadSong(qint64 index)
 
 void SongPageManager::updateTitle(const QString& title)
 {
-    const QString text = (title.isEmpty() ? m_song.title : title) + QStringLiteral(" - ")
-                         + QLatin1String(statusLook(m_status).word);
+    m_songTitle = title.isEmpty() ? m_song.title : title;
+    const QString text = m_songTitle + QStringLiteral(" - ") + statusText();
     setTitleText(text);
     if (onTitle)
         onTitle(text);
 }
 
-void SongPageManager::setScrollPosition()
+void SongPageManager::setScrollPosition(qint64 nowMs)
 {
     const double viewHeight = m_viewSize.height();
     const double withTail = heightWithTail();
     double offset = std::max(0.0, m_position - focusOffset());
     if (offset + viewHeight > withTail)
         offset = std::max(0.0, withTail - viewHeight);
+    // `nowMs` was sampled before the screen hears of the new offset: the time it spends
+    // showing it belongs to the next advance instead of being lost.
+    m_lastUpdateMs = nowMs;
     setScrollOffset(offset);
-    m_lastUpdateMs = m_clock.elapsedMs();
 }
 
 void SongPageManager::reset()
@@ -370,8 +417,8 @@ void SongPageManager::reset()
     updateTitle();
     m_position = 0;
     if (!m_song.tempos.isEmpty())
-        m_metroTempo = m_song.tempos.first().tempo * m_song.metronome;
-    setScrollPosition();
+        setMetroTempoValue(m_song.tempos.first().tempo * m_song.metronome);
+    setScrollPosition(m_clock.elapsedMs());
     m_isPlaying = false;
     setPlayState(false);
 }
@@ -391,11 +438,39 @@ void SongPageManager::finish()
         m_scrollTicker->stop();
 }
 
+bool SongPageManager::waitIsOver(qint64 nowMs) const
+{
+    return m_status == ScrollStatus::waiting && !m_isPlaying && (nowMs - m_waitStartMs) / 1000 > m_waitSeconds;
+}
+
+void SongPageManager::endWait(qint64 nowMs)
+{
+    m_isPlaying = true;
+    setStatus(ScrollStatus::playing);
+    setPlayState(true);
+    updateTitle();
+    m_lastUpdateMs = nowMs;
+}
+
+void SongPageManager::endPageMove()
+{
+    m_manualMove = false;
+    // The ticker goes on for automatic scrolling, and for a timed pause, which ends only in a tick.
+    if (!m_isPlaying && m_status != ScrollStatus::waiting && m_scrollTicker)
+        m_scrollTicker->stop();
+}
+
 void SongPageManager::updateSongPosition(double /*elapsedMs*/)
 {
+    // The one time sample of this tick.
+    const qint64 nowMs = m_clock.elapsedMs();
     const double p0 = m_position;
 
     if (m_manualMove) {
+        // A page move does not hold up a timed pause: it ends on time, and scrolling goes
+        // on from wherever the move ends.
+        if (waitIsOver(nowMs))
+            endWait(nowMs);
         const double step = double(m_s.scrollSpeed);
         if (m_moveDirection == 1) {
             const double p = p0 + step;
@@ -403,9 +478,7 @@ void SongPageManager::updateSongPosition(double /*elapsedMs*/)
                 finish();
             } else if (p >= m_moveTarget) {
                 m_position = std::min(m_moveTarget, heightWithTail());
-                m_manualMove = false;
-                if (!m_isPlaying && m_scrollTicker)
-                    m_scrollTicker->stop();
+                endPageMove();
             } else {
                 m_position = p;
             }
@@ -415,21 +488,13 @@ void SongPageManager::updateSongPosition(double /*elapsedMs*/)
                 m_position = p;
             } else {
                 m_position = std::max(m_moveTarget, m_song.headerHeight);
-                m_manualMove = false;
-                if (!m_isPlaying && m_scrollTicker)
-                    m_scrollTicker->stop();
+                endPageMove();
             }
         }
     } else {
-        const qint64 nowMs = m_clock.elapsedMs();
         if (!m_isPlaying) {
-            if (m_status == ScrollStatus::waiting && (nowMs - m_waitStartMs) / 1000 > m_waitSeconds) {
-                m_isPlaying = true;
-                setStatus(ScrollStatus::playing);
-                setPlayState(true);
-                updateTitle();
-                m_lastUpdateMs = nowMs;
-            }
+            if (waitIsOver(nowMs))
+                endWait(nowMs);
             return;
         }
         if (m_lastUpdateMs >= 0) {
@@ -456,10 +521,9 @@ void SongPageManager::updateSongPosition(double /*elapsedMs*/)
             finish();
     }
 
-    setScrollPosition();
-    const int rate = getTempo(m_position) * m_song.metronome;
-    if (rate != m_metroTempo)
-        m_metroTempo = rate;
+    setScrollPosition(nowMs);
+    // The metronome ticker keeps its phase: only the beat length changes.
+    setMetroTempoValue(getTempo(m_position) * m_song.metronome);
 }
 
 void SongPageManager::startScroll()
@@ -483,13 +547,13 @@ void SongPageManager::pauseScroll()
     setPlayState(false);
 }
 
-void SongPageManager::scrollDown(bool fullPage)
+bool SongPageManager::scrollDown(bool fullPage)
 {
     const double viewHeight = m_viewSize.height();
     // While a load runs there is nothing on screen to move; a move started now would carry
     // on into the next song once it is shown.
     if (viewHeight == 0 || !m_songReady)
-        return;
+        return false;
     const double amount = double(fullPage ? m_s.fullPageAmount : m_s.halfPageAmount);
     const double focus = focusOffset();
     if (m_song.height > focus) {
@@ -513,13 +577,14 @@ void SongPageManager::scrollDown(bool fullPage)
     }
     if (m_scrollTicker && !m_scrollTicker->isActive())
         m_scrollTicker->start();
+    return true;
 }
 
-void SongPageManager::scrollUp()
+bool SongPageManager::scrollUp()
 {
     const double viewHeight = m_viewSize.height();
     if (viewHeight == 0 || !m_songReady)
-        return;
+        return false;
     const double end = endPosition();
     if (m_position > end)
         m_position = end;
@@ -532,6 +597,7 @@ void SongPageManager::scrollUp()
     }
     if (m_scrollTicker && !m_scrollTicker->isActive())
         m_scrollTicker->start();
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -539,7 +605,7 @@ void SongPageManager::scrollUp()
 
 void SongPageManager::setMetronomeTempo(int tempo)
 {
-    m_metroTempo = tempo;
+    setMetroTempoValue(tempo);
     if (!m_metroTicker)
         return;
     m_metroTicker->stop();
@@ -600,20 +666,24 @@ void SongPageManager::sendMidi(qint64 code)
 
 QCoro::Task<> SongPageManager::doAction(ActionTypes action, int playtype)
 {
+    // Slaves are told of a move only when this page makes it, so that they stay on the
+    // same spot. While a load runs, the song on screen is on its way out: starting it,
+    // moving it or resetting it would carry over into the new song, so only list moves go on.
     switch (action) {
     case ActionTypes::play:
         sendMidi(m_s.midiOutKeyPausePlay);
-        playPauseAction(playtype);
+        if (m_songReady)
+            playPauseAction(playtype);
         break;
     case ActionTypes::up:
-        sendCommand(QStringLiteral("up"));
         sendMidi(m_s.midiOutKeyUp);
-        scrollUp();
+        if (scrollUp())
+            sendCommand(QStringLiteral("up"));
         break;
     case ActionTypes::down:
-        sendCommand(QStringLiteral("down"));
         sendMidi(m_s.midiOutKeyDown);
-        scrollDown(false);
+        if (scrollDown(false))
+            sendCommand(QStringLiteral("down"));
         break;
     case ActionTypes::next:
         sendMidi(m_s.midiOutKeyNextSong);
@@ -624,13 +694,16 @@ QCoro::Task<> SongPageManager::doAction(ActionTypes action, int playtype)
         co_await previousSong();
         break;
     case ActionTypes::restart:
-        sendCommand(QStringLiteral("reset"));
         sendMidi(m_s.midiOutKeyReset);
-        reset();
+        if (m_songReady) {
+            sendCommand(QStringLiteral("reset"));
+            reset();
+        }
         break;
     case ActionTypes::universal:
         sendMidi(m_s.midiOutKeyUniversal);
-        co_await universalAction();
+        if (m_songReady)
+            co_await universalAction();
         break;
     }
 }
@@ -638,8 +711,8 @@ QCoro::Task<> SongPageManager::doAction(ActionTypes action, int playtype)
 void SongPageManager::playPauseAction(int playtype)
 {
     if (!hasScrollInfo() || !m_s.autoScroll) {
-        sendCommand(QStringLiteral("play"));
-        scrollDown(true);
+        if (scrollDown(true))
+            sendCommand(QStringLiteral("play"));
         return;
     }
     switch (m_status) {
@@ -669,15 +742,22 @@ void SongPageManager::playPauseAction(int playtype)
 
 QCoro::Task<> SongPageManager::universalAction()
 {
+    const bool leave = m_status == ScrollStatus::finished || (m_status == ScrollStatus::ready && m_song.isNonSong);
+    if (leave) {
+        co_await nextSong();
+        co_return;
+    }
+    // Without scroll information (or automatic scrolling) there is nothing to start: a
+    // single pedal pages through the song as play does, to "Finished" and then on.
+    if (!hasScrollInfo() || !m_s.autoScroll) {
+        playPauseAction(0);
+        co_return;
+    }
     switch (m_status) {
     case ScrollStatus::ready:
-        if (m_song.isNonSong) {
-            co_await nextSong();
-        } else {
-            m_position = m_song.headerHeight;
-            sendCommand(QStringLiteral("play"));
-            startScroll();
-        }
+        m_position = m_song.headerHeight;
+        sendCommand(QStringLiteral("play"));
+        startScroll();
         break;
     case ScrollStatus::playing:
         sendCommand(QStringLiteral("pause"));
@@ -689,8 +769,6 @@ QCoro::Task<> SongPageManager::universalAction()
         startScroll();
         break;
     case ScrollStatus::finished:
-        co_await nextSong();
-        break;
     case ScrollStatus::loading:
         break;
     }
@@ -707,7 +785,7 @@ QCoro::Task<> SongPageManager::moveTo(qint64 index, bool clearPageOverrides)
         clearOverrides();
     setSongLoaded(false);
     setScrollOffset(-1.0);
-    m_entryIndex = index;
+    setEntryIndex(index);
     const int generation = m_loadGeneration + 1;
     co_await loadSong(index);
     if (!self || generation != m_loadGeneration)

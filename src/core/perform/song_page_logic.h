@@ -39,16 +39,34 @@ using FrameTickerFactory = std::function<std::unique_ptr<FrameTicker>()>;
 // Loads: the newest list move wins. Every load takes a new generation number; a load that
 // finds a newer one after any wait stops without painting or announcing anything more, and
 // translations never overlap: a newer load waits for a running one to end, then discards it.
+// While a load runs only list moves are carried out; play, restart, universal and page moves
+// would act on the song on its way out, and a load ends with nothing moving.
+//
+// TL Connect slaves hear "play", "pause", "up", "down" and "reset" only when this page makes
+// that move itself, so that they stay on the same spot as the master.
 class SongPageManager : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool metroFlash READ metroFlash NOTIFY metroFlashChanged)
-    Q_PROPERTY(QString clockText READ clockText NOTIFY clockTextChanged)
+    // What the song page shows. The title line is `titleText`; `songTitle` and `statusText`
+    // are its two parts, for a screen that shows or names them apart.
     Q_PROPERTY(QString titleText READ titleText NOTIFY titleTextChanged)
-    Q_PROPERTY(QString nextText READ nextText NOTIFY nextTextChanged)
+    Q_PROPERTY(QString songTitle READ songTitle NOTIFY titleTextChanged)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY statusChanged)
+    Q_PROPERTY(QColor statusColor READ statusColor NOTIFY statusChanged)
     Q_PROPERTY(bool playState READ playState NOTIFY playStateChanged)
+    Q_PROPERTY(QString clockText READ clockText NOTIFY clockTextChanged)
+    Q_PROPERTY(QString nextText READ nextText NOTIFY nextTextChanged)
+    Q_PROPERTY(bool metroFlash READ metroFlash NOTIFY metroFlashChanged)
+    // Beats per minute; below 1 the metronome is off.
+    Q_PROPERTY(int metroTempo READ metroTempo NOTIFY metroTempoChanged)
     Q_PROPERTY(double scrollOffset READ scrollOffset NOTIFY scrollOffsetChanged)
     Q_PROPERTY(bool songLoaded READ songLoaded NOTIFY songLoadedChanged)
-    Q_PROPERTY(QColor statusColor READ statusColor NOTIFY statusChanged)
+    // A model is loaded and may be painted.
+    Q_PROPERTY(bool songReady READ songReady NOTIFY songReadyChanged)
+    Q_PROPERTY(qint64 entryIndex READ entryIndex NOTIFY entryIndexChanged)
+    // The view reports its size; the song's heights are in the view's pixels.
+    Q_PROPERTY(QSizeF viewSize READ viewSize WRITE setViewSize NOTIFY viewSizeChanged)
+    Q_PROPERTY(double songHeight READ songHeight NOTIFY songGeometryChanged)
+    Q_PROPERTY(double heightWithTail READ heightWithTail NOTIFY songGeometryChanged)
 
 public:
     SongPageManager(GlobalDataManager& globals, MidiHelper& midi, CantabileHelper& cantabile,
@@ -83,7 +101,7 @@ public:
     int getPause(double from, double to) const;
 
     // The painter reports the view's size at every paint.
-    void setViewSize(QSizeF size) { m_viewSize = size; }
+    void setViewSize(QSizeF size);
     QSizeF viewSize() const { return m_viewSize; }
     bool songReady() const { return m_songReady; }
 
@@ -94,6 +112,8 @@ public:
     bool metroFlash() const { return m_metroFlash; }
     QString clockText() const { return m_clockText; }
     QString titleText() const { return m_titleText; }
+    QString songTitle() const { return m_songTitle; }
+    QString statusText() const;
     QString nextText() const { return m_nextText; }
     bool playState() const { return m_playState; }
     double scrollOffset() const { return m_scrollOffset; }
@@ -115,8 +135,9 @@ public:
     // Loads started so far (each list move starts one).
     int loadsStarted() const { return m_loadGeneration; }
 
-    // The song height with the tail, the focus offset and the end position for the
-    // current view.
+    // The height of the song model; with the tail, the focus offset and the end position
+    // for the current view.
+    double songHeight() const { return m_song.height; }
     double heightWithTail() const;
     double focusOffset() const;
     double endPosition() const;
@@ -130,6 +151,12 @@ Q_SIGNALS:
     void scrollOffsetChanged();
     void songLoadedChanged();
     void statusChanged();
+    void metroTempoChanged();
+    void songReadyChanged();
+    void entryIndexChanged();
+    void viewSizeChanged();
+    // The song model or the view size changed, and with them the song's heights.
+    void songGeometryChanged();
     // A load finished and its model is on screen.
     void songLoadFinished();
     // A translation ended (a load waiting to translate may go on).
@@ -143,16 +170,21 @@ private:
     QCoro::Task<> universalAction();
     void playPauseAction(int playtype);
     void updateTitle(const QString& title = QString());
-    void setScrollPosition();
+    // Applies `position` to the view; `nowMs` is the time it stands for.
+    void setScrollPosition(qint64 nowMs);
     void reset();
     void updateSongPosition(double elapsedMs);
+    bool waitIsOver(qint64 nowMs) const;
+    void endWait(qint64 nowMs);
+    void endPageMove();
     void updateMetronome(double elapsedMs);
     void setMetronomeTempo(int tempo);
     void updateClock();
     void startScroll();
     void pauseScroll();
-    void scrollDown(bool fullPage);
-    void scrollUp();
+    // Page moves; false when refused (no view yet, or a load runs).
+    bool scrollDown(bool fullPage);
+    bool scrollUp();
     void sendMidi(qint64 code);
     void sendCommand(const QString& command);
     bool isMaster() const;
@@ -167,6 +199,9 @@ private:
     void setPlayState(bool on);
     void setScrollOffset(double offset);
     void setSongLoaded(bool loaded);
+    void setSongReady(bool ready);
+    void setEntryIndex(qint64 index);
+    void setMetroTempoValue(int tempo);
 
     GlobalDataManager& m_globals;
     MidiHelper& m_midi;
@@ -204,6 +239,7 @@ private:
     bool m_metroFlash = false;
     QString m_clockText = QStringLiteral("00:00");
     QString m_titleText = QStringLiteral("- wait -");
+    QString m_songTitle = QStringLiteral("- wait -");
     QString m_nextText = QStringLiteral("- wait -");
     bool m_playState = false;
     double m_scrollOffset = -1.0;
