@@ -32,13 +32,19 @@ const char* const kShellUrl = "qrc:/qt/qml/Tavrine/ui/qml/Main.qml";
 
 App::App(PlatformRegistry& platform, QQuickView& window) : m_platform(platform), m_window(window) {}
 
-App::~App() = default;
+App::~App()
+{
+    // The screens bind to this object: they go first.
+    m_window.setSource(QUrl());
+}
 
 void App::registerQmlTypes() { qmlRegisterType<SongView>("Tavrine.Items", 1, 0, "SongView"); }
 
 bool App::start()
 {
-    QQuickStyle::setStyle(QStringLiteral("Material"));
+    // The style is chosen once per process, before the first QML loads.
+    if (QQuickStyle::name() != QLatin1String("Material"))
+        QQuickStyle::setStyle(QStringLiteral("Material"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     if (QFontDatabase::hasFamily(QStringLiteral("Roboto"))) {
         QFont font(QStringLiteral("Roboto"));
