@@ -311,7 +311,8 @@ void TestStartup::registryCreatesEachServiceOnce()
     ServiceRegistry services(platform.registry);
     // Each screen's logic object joins this list with its screen.
     QCOMPARE(services.registeredNames(), (QStringList{"SongPageManager", "GlobalDataManager", "PreferencesManager",
-                                                      "CantabileHelper", "TLConnectHelper", "MidiHelper"}));
+                                                      "CantabileHelper", "TLConnectHelper", "MidiHelper",
+                                                      "MidiAlert"}));
     QVERIFY(services.createdNames().isEmpty());
     GlobalDataManager* first = &services.get<GlobalDataManager>();
     QCOMPARE(&services.get<GlobalDataManager>(), first);
