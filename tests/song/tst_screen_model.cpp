@@ -287,7 +287,7 @@ private Q_SLOTS:
     // Tab sections must never fall back to a proportional font.
     void monospaceFontIsFixedPitch()
     {
-        loadApplicationFonts(QStringLiteral(TAVRINE_SOURCE_DIR "/third_party/fonts"));
+        loadApplicationFonts();
         const QFontInfo info(promptFont(true, 20, false, false));
         QVERIFY2(info.fixedPitch(), qPrintable(info.family()));
         const auto narrow = createTP(QStringLiteral("iiii"), 20, Qt::white, false, false, true);
@@ -298,7 +298,8 @@ private Q_SLOTS:
     void missingFontFilesAreReported()
     {
         const FontLoadReport report = loadApplicationFonts(QStringLiteral("/nonexistent-font-folder"));
-        QCOMPARE(report.missingFiles.size(), 4);
+        QCOMPARE(report.missingFiles.size(), 5);
+        QVERIFY(report.missingFiles.contains(QStringLiteral("/nonexistent-font-folder/TlIcons.ttf")));
         QVERIFY(report.loadedFiles.isEmpty());
         QVERIFY(!report.monoFamily.isEmpty());
     }

@@ -17,7 +17,6 @@ using namespace tavrine;
 
 namespace {
 const QString kSongDir = QStringLiteral(TAVRINE_TEST_DATA "/song");
-const QString kFontDir = QStringLiteral(TAVRINE_SOURCE_DIR "/third_party/fonts");
 
 // The first place where two JSON values differ, as a path.
 QString firstDifference(const Json& a, const Json& b, const QString& path)
@@ -55,9 +54,8 @@ class TestSongGolden : public QObject {
 private Q_SLOTS:
     void initTestCase()
     {
-        if (!QFileInfo::exists(kFontDir + QStringLiteral("/RobotoMono-Regular.ttf")))
-            QSKIP("Roboto Mono is not in third_party/fonts (run scripts/setup): the expected widths need it");
-        const FontLoadReport report = loadApplicationFonts(kFontDir);
+        // The expected widths are measured in the compiled-in Roboto Mono.
+        const FontLoadReport report = loadApplicationFonts();
         QVERIFY(report.robotoAvailable);
         QCOMPARE(report.monoFamily, QStringLiteral("Roboto Mono"));
     }

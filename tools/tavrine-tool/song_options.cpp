@@ -4,8 +4,6 @@
 #include "core/util/file_io.h"
 #include "core/util/json.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -50,9 +48,7 @@ std::optional<Settings> loadProfile(const QString& path)
 
 void loadFonts()
 {
-    const QString appDir = QCoreApplication::applicationDirPath();
-    loadApplicationFonts(findFontDirectory({QDir(appDir).filePath(QStringLiteral("../share/tavrine/fonts")),
-                                            QStringLiteral(TAVRINE_SOURCE_FONTS_DIR)}));
+    loadApplicationFonts();
 }
 
 QCoro::Task<SongFile> translateFile(QString path, Settings settings, bool light)

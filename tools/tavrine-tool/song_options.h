@@ -22,7 +22,7 @@ void err(const QString& text);
 // Prints the reason and yields nothing when the file cannot be read.
 std::optional<Settings> loadProfile(const QString& path);
 
-// Registers the song screen's fonts from the install location or the source tree.
+// Registers the song screen's fonts, which are compiled into the program.
 void loadFonts();
 
 struct SongFile {

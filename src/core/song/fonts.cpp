@@ -1,6 +1,7 @@
 #include "core/song/fonts.h"
 
 #include "core/util/logging.h"
+#include "core/util/resources.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -8,11 +9,18 @@
 
 namespace tavrine {
 
+FontLoadReport loadApplicationFonts()
+{
+    return loadApplicationFonts(QLatin1String(kFontResourceDir));
+}
+
 FontLoadReport loadApplicationFonts(const QString& directory)
 {
+    initResources();
     FontLoadReport report;
     const QStringList files{QStringLiteral("RobotoMono-Regular.ttf"), QStringLiteral("RobotoMono-Bold.ttf"),
-                            QStringLiteral("RobotoMono-Italic.ttf"), QStringLiteral("RobotoMono-BoldItalic.ttf")};
+                            QStringLiteral("RobotoMono-Italic.ttf"), QStringLiteral("RobotoMono-BoldItalic.ttf"),
+                            QStringLiteral("TlIcons.ttf")};
     const QDir dir(directory);
     bool monoLoaded = false;
     for (const QString& file : files) {
@@ -26,11 +34,12 @@ FontLoadReport loadApplicationFonts(const QString& directory)
         monoLoaded = monoLoaded || QFontDatabase::applicationFontFamilies(id).contains(QStringLiteral("Roboto Mono"));
     }
     report.robotoAvailable = QFontDatabase::hasFamily(QLatin1String(kProseFamily));
+    report.iconsAvailable = QFontDatabase::hasFamily(QLatin1String(kIconFamily));
     report.monoFamily = monoLoaded || QFontDatabase::hasFamily(QStringLiteral("Roboto Mono"))
                             ? QStringLiteral("Roboto Mono")
                             : QLatin1String(kMonoFallbackFamily);
     if (!report.missingFiles.isEmpty())
-        qCWarning(lcSong) << "Roboto Mono files missing:" << report.missingFiles << "- tab sections use"
+        qCWarning(lcSong) << "font files missing:" << report.missingFiles << "- tab sections use"
                           << report.monoFamily;
     if (!report.robotoAvailable)
         qCWarning(lcSong) << "the font family Roboto is not installed; the system sans font is used";
@@ -39,6 +48,7 @@ FontLoadReport loadApplicationFonts(const QString& directory)
 
 QString findFontDirectory(const QStringList& candidates)
 {
+    initResources();
     for (const QString& dir : candidates) {
         if (QFileInfo::exists(QDir(dir).filePath(QStringLiteral("RobotoMono-Regular.ttf"))))
             return dir;
