@@ -243,8 +243,9 @@ void TestStartup::registryCreatesEachServiceOnce()
     test::FakePlatform platform;
     ServiceRegistry services(platform.registry);
     // Each screen's logic object joins this list with its screen.
-    QCOMPARE(services.registeredNames(), (QStringList{"SongPageManager", "GlobalDataManager", "PreferencesManager",
-                                                      "CantabileHelper", "TLConnectHelper", "MidiHelper"}));
+    QCOMPARE(services.registeredNames(),
+             (QStringList{"SongPageManager", "GlobalDataManager", "HomePageManager", "PreferencesManager", "SyncPageManager",
+                          "CantabileHelper", "TLConnectHelper", "MidiHelper", "LinkConnections"}));
     QVERIFY(services.createdNames().isEmpty());
     GlobalDataManager* first = &services.get<GlobalDataManager>();
     QCOMPARE(&services.get<GlobalDataManager>(), first);

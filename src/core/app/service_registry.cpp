@@ -5,6 +5,9 @@
 #include "core/links/tl_connect_helper.h"
 #include "core/perform/song_page_logic.h"
 #include "core/platform/platform_registry.h"
+#include "core/screens/home_page_logic.h"
+#include "core/screens/link_connections.h"
+#include "core/screens/sync_page_logic.h"
 #include "core/state/global_data_manager.h"
 #include "core/state/preferences_manager.h"
 #include "core/util/clock.h"
@@ -36,12 +39,21 @@ void ServiceRegistry::registerServices()
     });
     add<GlobalDataManager>("GlobalDataManager",
                            [this] { return std::make_unique<GlobalDataManager>(m_platform, get<PreferencesManager>()); });
+    add<HomePageManager>("HomePageManager", [this] {
+        return std::make_unique<HomePageManager>(get<GlobalDataManager>(), get<LinkConnections>(), get<SyncPageManager>(),
+                                                 clock());
+    });
     add<PreferencesManager>("PreferencesManager", [] { return std::make_unique<PreferencesManager>(); });
+    add<SyncPageManager>("SyncPageManager", [this] { return std::make_unique<SyncPageManager>(get<GlobalDataManager>()); });
     add<CantabileHelper>("CantabileHelper", [this] { return std::make_unique<CantabileHelper>(clock()); });
     add<TLConnectHelper>("TLConnectHelper", [this] { return std::make_unique<TLConnectHelper>(*m_clock, m_platform); });
     add<MidiHelper>("MidiHelper", [this] {
         return std::make_unique<MidiHelper>(
             m_platform.get<MidiDeviceService>(QString::fromLatin1(platform_names::kMidiDevices)));
+    });
+    // The links as the visible screen uses them: opened, closed and wired for the profile.
+    add<LinkConnections>("LinkConnections", [this] {
+        return std::make_unique<LinkConnections>(get<MidiHelper>(), get<CantabileHelper>(), get<TLConnectHelper>());
     });
 }
 
