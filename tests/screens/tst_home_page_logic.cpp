@@ -36,7 +36,10 @@ public:
         calls << QStringLiteral("cantabileAlert:%1@%2/%3").arg(text).arg(topOffset).arg(textSize);
     }
     void showCantabileMidiAlert(const QString& text) override { calls << QStringLiteral("cantabileMidiAlert:") + text; }
-    void setupMidiAlerts(double textSize) override { calls << QStringLiteral("setupMidiAlerts:%1").arg(textSize); }
+    void setupMidiAlerts(double topOffset, double textSize) override
+    {
+        calls << QStringLiteral("setupMidiAlerts:%1/%2").arg(topOffset).arg(textSize);
+    }
     void processMidiAlert(const MidiAlertMessage& message) override { calls << QStringLiteral("midiAlert:") + message.text; }
     void closeMidiAlerts() override { calls << QStringLiteral("closeMidiAlerts"); }
     QCoro::Task<int> askTwoOptions(QString title, QString text, QString first, QString second) override

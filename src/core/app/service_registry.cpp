@@ -7,6 +7,7 @@
 #include "core/platform/platform_registry.h"
 #include "core/screens/home_page_logic.h"
 #include "core/screens/link_connections.h"
+#include "core/screens/song_page_controls.h"
 #include "core/screens/sync_page_logic.h"
 #include "core/state/global_data_manager.h"
 #include "core/state/preferences_manager.h"
@@ -54,6 +55,9 @@ void ServiceRegistry::registerServices()
     // The links as the visible screen uses them: opened, closed and wired for the profile.
     add<LinkConnections>("LinkConnections", [this] {
         return std::make_unique<LinkConnections>(get<MidiHelper>(), get<CantabileHelper>(), get<TLConnectHelper>());
+    });
+    add<SongPageControls>("SongPageControls", [this] {
+        return std::make_unique<SongPageControls>(get<GlobalDataManager>(), get<SongPageManager>(), get<LinkConnections>());
     });
 }
 

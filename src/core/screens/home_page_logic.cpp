@@ -29,8 +29,8 @@ qint64 rowOfSong(const Setlist& list, qint64 songId)
     return -1;
 }
 
-// Runs a step that nobody waits for; QCoro keeps the coroutine alive until it ends.
-void startDetached(QCoro::Task<> task) { Q_UNUSED(task); }
+// The link banners and MIDI alerts sit below the title bar.
+constexpr double kLinkBannerOffset = 56;
 
 } // namespace
 
@@ -333,7 +333,7 @@ QCoro::Task<> HomePageManager::openConnections(Settings profile)
     events.cantabileControlChange = [this](int value) { onCantabileControlChange(value); };
     events.connectSongLoad = [this](const QString& text) { onNetworkSongLoad(text); };
     events.inform = [this](const QString& text) { m_view->showInform(text); };
-    events.midiAlertSetup = [this] { m_view->setupMidiAlerts(m_sizes.title); };
+    events.midiAlertSetup = [this] { m_view->setupMidiAlerts(kLinkBannerOffset, m_sizes.title); };
     m_links.setEvents(std::move(events));
     co_await m_links.openConnections(profile);
 }
@@ -410,14 +410,15 @@ void HomePageManager::onNetworkSongLoad(const QString& text)
 
 void HomePageManager::onCantabileControlChange(int value)
 {
-    if (value < 11 || value > 15)
-        return;
-    const QString& message = m_globals.settings.cantabileMessage.at(size_t(value - 11));
+    const QString message = cantabileMessageFor(m_globals.settings, value);
     if (!message.isEmpty())
         m_view->showCantabileMidiAlert(message);
 }
 
-void HomePageManager::onSongStateChange(const QString& text) { m_view->showCantabileAlert(text, 56, m_sizes.title); }
+void HomePageManager::onSongStateChange(const QString& text)
+{
+    m_view->showCantabileAlert(text, kLinkBannerOffset, m_sizes.title);
+}
 
 void HomePageManager::onMidiAlert(const MidiAlertMessage& message) { m_view->processMidiAlert(message); }
 

@@ -1,30 +1,20 @@
 #pragma once
 
-#include "core/links/midi_alert_message.h"
+#include "core/screens/screen_messages.h"
 
 #include <QCoroTask>
 #include <QString>
 
 namespace tavrine {
 
-// What the home screen's logic asks of the screen that shows it: banners, dialogs, the
-// MIDI alert display and the other screens it opens. The Qt Quick home page implements it;
-// tests record the calls.
-class HomeView {
+// What the home screen's logic asks of the screen that shows it, beyond the links'
+// messages: banners, dialogs and the other screens it opens. The Qt Quick home page
+// implements it; tests record the calls.
+class HomeView : public ScreenMessages {
 public:
-    virtual ~HomeView() = default;
-
-    // Banners (information, "Sync successful", alert) and the two Cantabile banners.
-    virtual void showInform(const QString& text) = 0;
+    // The "Sync successful" and alert banners.
     virtual void showConfirm() = 0;
     virtual void showAlert(const QString& text) = 0;
-    virtual void showCantabileAlert(const QString& text, double topOffset, double textSize) = 0;
-    virtual void showCantabileMidiAlert(const QString& text) = 0;
-
-    // The MIDI alert display.
-    virtual void setupMidiAlerts(double textSize) = 0;
-    virtual void processMidiAlert(const MidiAlertMessage& message) = 0;
-    virtual void closeMidiAlerts() = 0;
 
     // A dialog with two buttons; 1 or 2 for the button pressed, -1 when it was closed
     // without an answer.

@@ -20,6 +20,13 @@ void deliver(const Handler& handler, Args&&... args)
 
 } // namespace
 
+QString cantabileMessageFor(const Settings& profile, int value)
+{
+    if (value < 11 || value > 15)
+        return {};
+    return profile.cantabileMessage.at(size_t(value - 11));
+}
+
 LinkConnections::LinkConnections(MidiHelper& midi, CantabileHelper& cantabile, TLConnectHelper& connect, QObject* parent)
     : QObject(parent), m_midi(midi), m_cantabile(cantabile), m_connect(connect)
 {

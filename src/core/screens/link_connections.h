@@ -94,4 +94,11 @@ private:
     ConnectionStatus m_connectStatus = ConnectionStatus::disconnected;
 };
 
+// The profile's Cantabile message for a control value of 11 to 15 (messages 0 to 4); empty
+// for other values and for messages not set.
+QString cantabileMessageFor(const Settings& profile, int value);
+
+// Runs a step that nobody waits for; QCoro keeps the coroutine alive until it ends.
+inline void startDetached(QCoro::Task<> task) { Q_UNUSED(task); }
+
 } // namespace tavrine
