@@ -6,14 +6,15 @@
 #include "backends/preferences_store_qsettings.h"
 #include "backends/service_discovery_avahi.h"
 #include "backends/wake_lock_dbus.h"
-#include "backends/window_manager_widget.h"
+#include "backends/window_manager_quick.h"
 
+#include <QCoroSignal>
 #include <QDesktopServices>
-#include <QFileDialog>
-#include <QMainWindow>
 #include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickView>
 #include <QStandardPaths>
-#include <QWindow>
 
 #include <sqlite3.h>
 
@@ -21,17 +22,53 @@ namespace tavrine {
 
 namespace {
 
-class DialogFolderPicker final : public FolderPicker {
+// Qt Quick Dialogs' folder dialog over the main window: the platform's own where the
+// desktop offers one, Qt Quick's otherwise.
+const char kFolderDialogQml[] = R"(
+import QtQuick
+import QtQuick.Dialogs
+FolderDialog {
+    required property QtObject relay
+    onAccepted: relay.finish(selectedFolder.toString())
+    onRejected: relay.finish("")
+}
+)";
+
+class FolderDialogRelay final : public QObject {
+    Q_OBJECT
 public:
-    explicit DialogFolderPicker(QMainWindow& window) : m_window(&window) {}
-    std::optional<QString> pickFolder(const QString& title, const QString& startFolder) override
+    Q_INVOKABLE void finish(const QString& folderUrl) { Q_EMIT done(folderUrl); }
+Q_SIGNALS:
+    void done(QString folderUrl);
+};
+
+class QuickFolderPicker final : public FolderPicker {
+public:
+    explicit QuickFolderPicker(QQuickView& window) : m_window(&window) {}
+    QCoro::Task<std::optional<QString>> pickFolder(QString title, QString startFolder) override
     {
-        const QString folder = QFileDialog::getExistingDirectory(m_window, title, startFolder);
-        return folder.isEmpty() ? std::nullopt : std::optional<QString>(folder);
+        if (!m_window || !m_window->engine())
+            co_return std::nullopt;
+        QQmlComponent component(m_window->engine());
+        component.setData(QByteArray(kFolderDialogQml), QUrl());
+        FolderDialogRelay relay;
+        std::unique_ptr<QObject> dialog(component.createWithInitialProperties(
+            {{QStringLiteral("relay"), QVariant::fromValue(static_cast<QObject*>(&relay))},
+             {QStringLiteral("title"), title},
+             {QStringLiteral("currentFolder"), QUrl::fromLocalFile(startFolder)},
+             {QStringLiteral("parentWindow"), QVariant::fromValue(static_cast<QWindow*>(m_window.data()))}}));
+        if (!dialog) {
+            qWarning() << "Cannot open the folder dialog:" << component.errorString();
+            co_return std::nullopt;
+        }
+        QMetaObject::invokeMethod(dialog.get(), "open");
+        const QString url = co_await qCoro(&relay, &FolderDialogRelay::done);
+        const QString folder = QUrl(url).toLocalFile();
+        co_return folder.isEmpty() ? std::nullopt : std::optional<QString>(folder);
     }
 
 private:
-    QPointer<QMainWindow> m_window;
+    QPointer<QQuickView> m_window;
 };
 
 class BuildPackageInfo final : public PackageInfo {
@@ -50,17 +87,17 @@ public:
 
 class WindowScreenInfo final : public ScreenInfo {
 public:
-    explicit WindowScreenInfo(QMainWindow& window) : m_window(&window) {}
+    explicit WindowScreenInfo(QQuickView& window) : m_window(&window) {}
     QSize viewSizeInDevicePixels() const override
     {
         if (!m_window)
             return {};
-        return m_window->size() * m_window->devicePixelRatioF();
+        return m_window->size() * m_window->devicePixelRatio();
     }
-    double devicePixelRatio() const override { return m_window ? m_window->devicePixelRatioF() : 1.0; }
+    double devicePixelRatio() const override { return m_window ? m_window->devicePixelRatio() : 1.0; }
 
 private:
-    QPointer<QMainWindow> m_window;
+    QPointer<QQuickView> m_window;
 };
 
 class BundledSqlite final : public SqliteProvider {
@@ -81,11 +118,11 @@ public:
 
 } // namespace
 
-void registerPlatformServices(PlatformRegistry& registry, QMainWindow& window)
+void registerPlatformServices(PlatformRegistry& registry, QQuickView& window)
 {
     using namespace platform_names;
     const auto name = [](const char* text) { return QString::fromLatin1(text); };
-    registry.registerService(name(kFolderPicker), std::make_unique<DialogFolderPicker>(window));
+    registry.registerService(name(kFolderPicker), std::make_unique<QuickFolderPicker>(window));
     registry.registerService(name(kMidiDevices), std::make_unique<RtMidiDeviceService>());
     registry.registerService(name(kServiceDiscovery), std::make_unique<AvahiServiceDiscovery>());
     registry.registerService(name(kPackageInfo), std::make_unique<BuildPackageInfo>());
@@ -95,7 +132,9 @@ void registerPlatformServices(PlatformRegistry& registry, QMainWindow& window)
     registry.registerService(name(kSqlite), std::make_unique<BundledSqlite>());
     registry.registerService(name(kUrlLauncher), std::make_unique<DesktopUrlLauncher>());
     registry.registerService(name(kWakeLock), std::make_unique<DBusWakeLock>());
-    registry.registerService(name(kWindowManager), std::make_unique<WidgetWindowManager>(window));
+    registry.registerService(name(kWindowManager), std::make_unique<QuickWindowManager>(window));
 }
 
 } // namespace tavrine
+
+#include "desktop_services.moc"

@@ -2,12 +2,12 @@
 
 #include "core/platform/platform_services.h"
 
-class QMainWindow;
+class QQuickView;
 
 namespace tavrine {
 
 // Registers the real platform services with `registry`, under their names, in the fixed
 // order App relies on.
-void registerPlatformServices(PlatformRegistry& registry, QMainWindow& window);
+void registerPlatformServices(PlatformRegistry& registry, QQuickView& window);
 
 } // namespace tavrine

@@ -7,23 +7,30 @@
 #include "host/main_window.h"
 #include "ui/app_entry.h"
 
-#include <QApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QIcon>
 
 int main(int argc, char* argv[])
 {
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tavrine"));
-    QApplication::setOrganizationName(QStringLiteral("Tavrine"));
-    QApplication::setApplicationVersion(QString::fromLatin1(tavrine::buildVersionName()));
+    QGuiApplication application(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("Tavrine"));
+    QGuiApplication::setOrganizationName(QStringLiteral("Tavrine"));
+    QGuiApplication::setApplicationVersion(QString::fromLatin1(tavrine::buildVersionName()));
+    // Without the icon resource the window keeps the desktop's default icon.
+    const QString icon = QStringLiteral(":/icons/tavrine.svg");
+    if (QFile::exists(icon))
+        QGuiApplication::setWindowIcon(QIcon(icon));
     // Closing the main window ends the program.
-    QApplication::setQuitOnLastWindowClosed(true);
+    QGuiApplication::setQuitOnLastWindowClosed(true);
 
     tavrine::PlatformRegistry platform;
     tavrine::MainWindow window;
     tavrine::registerPlatformServices(platform, window);
 
     tavrine::App app(platform, window);
-    app.start();
+    if (!app.start())
+        return 1;
     window.show();
     application.exec();
     return 0;

@@ -2,9 +2,9 @@
 
 namespace tavrine {
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
+MainWindow::MainWindow()
 {
-    setWindowTitle(QStringLiteral("Tavrine"));
+    setTitle(QStringLiteral("Tavrine"));
     // The first frame until App places the window from the stored preferences.
     setGeometry(10, 10, 600, 800);
 }

@@ -1,14 +1,15 @@
 #pragma once
 
-#include <QMainWindow>
+#include <QQuickView>
 
 namespace tavrine {
 
-// The host's one window. App fills it; the window itself adds nothing but its first frame.
-class MainWindow : public QMainWindow {
+// The host's one window, a Qt Quick view. App fills it; the window itself adds nothing but
+// its title and first frame.
+class MainWindow : public QQuickView {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    MainWindow();
 };
 
 } // namespace tavrine

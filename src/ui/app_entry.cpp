@@ -2,67 +2,105 @@
 
 #include "core/app/service_registry.h"
 #include "core/app/startup.h"
+#include "core/links/midi_alert.h"
+#include "core/links/midi_helper.h"
+#include "core/messages/popup_host.h"
+#include "core/perform/song_page_logic.h"
 #include "core/platform/platform_services.h"
 #include "core/song/fonts.h"
+#include "core/state/current_list_model.h"
 #include "core/state/global_data_manager.h"
 #include "core/state/theme_provider.h"
 #include "core/util/logging.h"
-#include "ui/home/home_page.h"
+#include "ui/dialogs/transpose_dialog.h"
+#include "ui/items/song_view.h"
+#include "ui/items/window_frame_ticker.h"
 #include "ui/shell/navigation_stack.h"
-#include "ui/shell/theme_applier.h"
 
-#include <QApplication>
-#include <QFontDatabase>
 #include <QDir>
-#include <QMainWindow>
-#include <QStyleFactory>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QQmlEngine>
+#include <QQuickStyle>
+#include <QQuickView>
 
 namespace tavrine {
 
-App::App(PlatformRegistry& platform, QMainWindow& window) : m_platform(platform), m_window(window) {}
+namespace {
+const char* const kShellUrl = "qrc:/qt/qml/Tavrine/ui/qml/Main.qml";
+} // namespace
+
+App::App(PlatformRegistry& platform, QQuickView& window) : m_platform(platform), m_window(window) {}
 
 App::~App() = default;
 
-void App::start()
+void App::registerQmlTypes() { qmlRegisterType<SongView>("Tavrine.Items", 1, 0, "SongView"); }
+
+bool App::start()
 {
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QQuickStyle::setStyle(QStringLiteral("Material"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     if (QFontDatabase::hasFamily(QStringLiteral("Roboto"))) {
         QFont font(QStringLiteral("Roboto"));
-        font.setPointSizeF(QApplication::font().pointSizeF());
-        QApplication::setFont(font);
+        font.setPointSizeF(QGuiApplication::font().pointSizeF());
+        QGuiApplication::setFont(font);
     }
     // Roboto Mono for tab sections: installed beside the program, or in the source tree
     // when run from a build folder.
     loadApplicationFonts(findFontDirectory(
         {QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../share/tavrine/fonts")),
          QStringLiteral(TAVRINE_SOURCE_FONTS_DIR)}));
+    registerQmlTypes();
 
     m_services = std::make_unique<ServiceRegistry>(m_platform);
     prepareStartup(*m_services);
     GlobalDataManager& globals = m_services->get<GlobalDataManager>();
+    m_problems = globals.startupProblems;
 
     m_theme = std::make_unique<ThemeProvider>(globals);
-    m_themeApplier = new ThemeApplier(*m_theme, this);
+    m_popups = new PopupHost(m_services->clock(),
+                             m_platform.get<FolderPicker>(QString::fromLatin1(platform_names::kFolderPicker)), this);
+    m_navigation = new NavigationStack(this);
+    m_currentList = new CurrentListModel(globals, this);
+    m_transpose = new TransposeDialog(this);
 
-    m_window.setWindowTitle(QStringLiteral("Tavrine"));
-    m_navigation = new NavigationStack(&m_window);
-    auto* home = new HomePage(globals, *m_theme, *m_themeApplier);
-    home->showProblems(globals.startupProblems);
-    m_navigation->setRoot(home);
-    m_window.setCentralWidget(m_navigation);
+    // The song engine advances once per frame the window shows.
+    Clock& clock = m_services->clock();
+    QQuickWindow* window = &m_window;
+    m_services->get<SongPageManager>().setFrameTickerFactory(
+        [window, &clock] { return std::make_unique<WindowFrameTicker>(*window, clock); });
 
-    if (auto* window = m_platform.get<WindowManager>(QString::fromLatin1(platform_names::kWindowManager))) {
-        window->setPreventClose(true);
-        connect(window, &WindowManager::closeRequested, this, &App::onCloseRequested);
+    // Alert messages from the MIDI link appear on the screen in front.
+    MidiAlert& alerts = m_services->get<MidiAlert>();
+    m_services->get<MidiHelper>().midiAlertCallback = [this, &alerts](const MidiAlertMessage& message) {
+        alerts.processMessage(message, *m_popups);
+    };
+
+    // The module's files are compiled in under qrc:/qt/qml.
+    m_window.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    m_window.setTitle(QStringLiteral("Tavrine"));
+    m_window.setResizeMode(QQuickView::SizeRootObjectToView);
+    m_window.setColor(m_theme->colors().screenBackground);
+    m_window.setInitialProperties({{QStringLiteral("shell"), QVariant::fromValue(static_cast<QObject*>(this))}});
+    m_window.setSource(QUrl(QString::fromLatin1(kShellUrl)));
+    const bool loaded = m_window.status() == QQuickView::Ready && m_window.rootObject();
+    if (!loaded) {
+        for (const QQmlError& error : m_window.errors())
+            qCWarning(lcApp) << "Cannot load the QML shell:" << error.toString();
     }
+
+    if (auto* manager = m_platform.get<WindowManager>(QString::fromLatin1(platform_names::kWindowManager))) {
+        manager->setPreventClose(true);
+        connect(manager, &WindowManager::closeRequested, this, &App::onCloseRequested);
+    }
+    return loaded;
 }
 
 void App::onCloseRequested()
 {
     m_services->get<GlobalDataManager>().storeScreenToPrefs();
-    if (auto* window = m_platform.get<WindowManager>(QString::fromLatin1(platform_names::kWindowManager)))
-        window->destroy();
+    if (auto* manager = m_platform.get<WindowManager>(QString::fromLatin1(platform_names::kWindowManager)))
+        manager->destroy();
 }
 
 } // namespace tavrine

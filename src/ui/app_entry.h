@@ -1,41 +1,73 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
 #include <memory>
 
-class QMainWindow;
+class QQuickView;
 
 namespace tavrine {
 
+class CurrentListModel;
 class NavigationStack;
 class PlatformRegistry;
+class PopupHost;
 class ServiceRegistry;
-class ThemeApplier;
 class ThemeProvider;
+class TransposeDialog;
 
 // App's entry point: fills the service registry, prepares the global state and the
-// window, and starts the application shell on the home screen inside the host's window.
+// window, and starts the QML shell on the first screen inside the host's window. The QML
+// side sees this object as `shell`: the theme, the popups, the navigation and the lists.
 class App : public QObject {
     Q_OBJECT
+    Q_MOC_INCLUDE("core/messages/popup_host.h")
+    Q_MOC_INCLUDE("core/state/current_list_model.h")
+    Q_MOC_INCLUDE("core/state/theme_provider.h")
+    Q_MOC_INCLUDE("ui/dialogs/transpose_dialog.h")
+    Q_MOC_INCLUDE("ui/shell/navigation_stack.h")
+    Q_PROPERTY(tavrine::ThemeProvider* theme READ themeObject CONSTANT)
+    Q_PROPERTY(tavrine::PopupHost* popups READ popupsObject CONSTANT)
+    Q_PROPERTY(tavrine::NavigationStack* navigation READ navigationObject CONSTANT)
+    Q_PROPERTY(tavrine::CurrentListModel* currentList READ currentListObject CONSTANT)
+    Q_PROPERTY(tavrine::TransposeDialog* transpose READ transposeObject CONSTANT)
+    Q_PROPERTY(QStringList problems READ problems CONSTANT)
 public:
-    App(PlatformRegistry& platform, QMainWindow& window);
+    App(PlatformRegistry& platform, QQuickView& window);
     ~App() override;
 
-    void start();
+    // Prepares the state, shows the first screen. Returns false when the QML shell could
+    // not be loaded (the errors are logged).
+    bool start();
 
     ServiceRegistry& services() { return *m_services; }
     NavigationStack& navigation() { return *m_navigation; }
     ThemeProvider& theme() { return *m_theme; }
+    PopupHost& popups() { return *m_popups; }
+    TransposeDialog& transpose() { return *m_transpose; }
+
+    ThemeProvider* themeObject() const { return m_theme.get(); }
+    PopupHost* popupsObject() const { return m_popups; }
+    NavigationStack* navigationObject() const { return m_navigation; }
+    CurrentListModel* currentListObject() const { return m_currentList; }
+    TransposeDialog* transposeObject() const { return m_transpose; }
+    QStringList problems() const { return m_problems; }
+
+    // Registers the C++ items of the QML shell (the song view) with the QML engine.
+    static void registerQmlTypes();
 
 private:
     void onCloseRequested();
 
     PlatformRegistry& m_platform;
-    QMainWindow& m_window;
+    QQuickView& m_window;
     std::unique_ptr<ServiceRegistry> m_services;
     std::unique_ptr<ThemeProvider> m_theme;
-    ThemeApplier* m_themeApplier = nullptr;
+    PopupHost* m_popups = nullptr;
     NavigationStack* m_navigation = nullptr;
+    CurrentListModel* m_currentList = nullptr;
+    TransposeDialog* m_transpose = nullptr;
+    QStringList m_problems;
 };
 
 } // namespace tavrine

@@ -245,7 +245,8 @@ void TestStartup::registryCreatesEachServiceOnce()
     // Each screen's logic object joins this list with its screen.
     QCOMPARE(services.registeredNames(),
              (QStringList{"SongPageManager", "GlobalDataManager", "HomePageManager", "PreferencesManager", "SyncPageManager",
-                          "CantabileHelper", "TLConnectHelper", "MidiHelper", "LinkConnections", "SongPageControls"}));
+                          "CantabileHelper", "TLConnectHelper", "MidiHelper", "MidiAlert", "LinkConnections",
+                          "SongPageControls"}));
     QVERIFY(services.createdNames().isEmpty());
     GlobalDataManager* first = &services.get<GlobalDataManager>();
     QCOMPARE(&services.get<GlobalDataManager>(), first);

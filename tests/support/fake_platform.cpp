@@ -20,7 +20,9 @@ FakePlatform::FakePlatform()
     screen = screenInfo.get();
     window = windowManager.get();
     package = packageInfo.get();
-    registry.registerService(QString::fromLatin1(kFolderPicker), std::make_unique<FakeFolderPicker>());
+    auto picker = std::make_unique<FakeFolderPicker>();
+    folderPicker = picker.get();
+    registry.registerService(QString::fromLatin1(kFolderPicker), std::move(picker));
     registry.registerService(QString::fromLatin1(kPackageInfo), std::move(packageInfo));
     registry.registerService(QString::fromLatin1(kPathProvider), std::make_unique<FakeStandardDirectories>(documents.path()));
     registry.registerService(QString::fromLatin1(kScreenInfo), std::move(screenInfo));

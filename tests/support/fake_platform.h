@@ -74,10 +74,20 @@ public:
     bool destroyed = false;
 };
 
-// Answers like a user who cancels, and opens nothing.
+// Answers with `answer` (nullopt: like a user who cancels) and opens nothing.
 class FakeFolderPicker final : public FolderPicker {
 public:
-    std::optional<QString> pickFolder(const QString&, const QString&) override { return std::nullopt; }
+    QCoro::Task<std::optional<QString>> pickFolder(QString title, QString startFolder) override
+    {
+        ++calls;
+        lastTitle = title;
+        lastStart = startFolder;
+        co_return answer;
+    }
+    std::optional<QString> answer;
+    QString lastTitle;
+    QString lastStart;
+    int calls = 0;
 };
 
 class FakeUrlLauncher final : public UrlLauncher {
@@ -102,6 +112,7 @@ public:
     FakeScreenInfo* screen;
     FakeWindowManager* window;
     FakePackageInfo* package;
+    FakeFolderPicker* folderPicker;
 
     // The home data directory the program will use ("<documents>/TavrineData").
     QString homeDirectory() const;

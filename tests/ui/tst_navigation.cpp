@@ -1,18 +1,17 @@
 #include "ui/shell/navigation_stack.h"
 
-#include <QLabel>
-#include <QPointer>
-#include <QTest>
 #include <QCoroTask>
+#include <QSignalSpy>
+#include <QTest>
 
 using namespace tavrine;
 
 namespace {
 
-// Pushes a screen and records the value it popped with.
-QCoro::Task<> pushAndRecord(NavigationStack& stack, QWidget* screen, QVariant* result, bool* done)
+// Pushes a page and records the value it popped with.
+QCoro::Task<> pushAndRecord(NavigationStack& stack, QString page, QVariant* result, bool* done)
 {
-    *result = co_await stack.push(screen);
+    *result = co_await stack.push(std::move(page));
     *done = true;
 }
 
@@ -21,49 +20,48 @@ QCoro::Task<> pushAndRecord(NavigationStack& stack, QWidget* screen, QVariant* r
 class TestNavigation : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void pushedScreenHandsBackItsResult();
+    void pushedPageHandsBackItsResult();
     void rootIsNeverPopped();
 };
 
-void TestNavigation::pushedScreenHandsBackItsResult()
+void TestNavigation::pushedPageHandsBackItsResult()
 {
     NavigationStack stack;
-    auto* root = new QLabel(QStringLiteral("home"));
-    stack.setRoot(root);
+    QSignalSpy pushes(&stack, &NavigationStack::pushRequested);
+    QSignalSpy pops(&stack, &NavigationStack::popRequested);
 
     QVariant outer;
     QVariant inner;
     bool outerDone = false;
     bool innerDone = false;
-    auto* settings = new QLabel(QStringLiteral("settings"));
-    auto* dialog = new QLabel(QStringLiteral("dialog"));
-    pushAndRecord(stack, settings, &outer, &outerDone);
-    pushAndRecord(stack, dialog, &inner, &innerDone);
-    QCOMPARE(stack.top(), dialog);
+    pushAndRecord(stack, QStringLiteral("SettingsPage.qml"), &outer, &outerDone);
+    pushAndRecord(stack, QStringLiteral("SyncPage.qml"), &inner, &innerDone);
+    QCOMPARE(stack.top(), QStringLiteral("SyncPage.qml"));
     QCOMPARE(stack.depth(), 3);
+    QCOMPARE(pushes.size(), 2);
+    QCOMPARE(pushes.at(1).at(0).toString(), QStringLiteral("SyncPage.qml"));
 
     stack.pop(QStringLiteral("chosen"));
     QTRY_VERIFY(innerDone); // the result arrives through the event loop
     QVERIFY(!outerDone);
     QCOMPARE(inner.toString(), QStringLiteral("chosen"));
-    QCOMPARE(stack.top(), settings);
+    QCOMPARE(stack.top(), QStringLiteral("SettingsPage.qml"));
+    QCOMPARE(pops.size(), 1);
 
-    QPointer<QLabel> gone(settings);
     stack.pop(42);
     QTRY_VERIFY(outerDone);
     QCOMPARE(outer.toInt(), 42);
-    QCOMPARE(stack.top(), root);
-    QTRY_VERIFY(gone.isNull()); // popped screens are deleted
+    QCOMPARE(stack.depth(), 1);
+    QCOMPARE(pops.size(), 2);
 }
 
 void TestNavigation::rootIsNeverPopped()
 {
     NavigationStack stack;
-    auto* root = new QLabel;
-    stack.setRoot(root);
+    QSignalSpy pops(&stack, &NavigationStack::popRequested);
     stack.pop(1);
-    QCOMPARE(stack.top(), root);
     QCOMPARE(stack.depth(), 1);
+    QCOMPARE(pops.size(), 0);
 }
 
 QTEST_MAIN(TestNavigation)

@@ -1,6 +1,7 @@
 #include "core/app/service_registry.h"
 
 #include "core/links/cantabile_helper.h"
+#include "core/links/midi_alert.h"
 #include "core/links/midi_helper.h"
 #include "core/links/tl_connect_helper.h"
 #include "core/perform/song_page_logic.h"
@@ -52,6 +53,7 @@ void ServiceRegistry::registerServices()
         return std::make_unique<MidiHelper>(
             m_platform.get<MidiDeviceService>(QString::fromLatin1(platform_names::kMidiDevices)));
     });
+    add<MidiAlert>("MidiAlert", [] { return std::make_unique<MidiAlert>(); });
     // The links as the visible screen uses them: opened, closed and wired for the profile.
     add<LinkConnections>("LinkConnections", [this] {
         return std::make_unique<LinkConnections>(get<MidiHelper>(), get<CantabileHelper>(), get<TLConnectHelper>());

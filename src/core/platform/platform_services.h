@@ -5,6 +5,7 @@
 
 #include "core/platform/platform_registry.h"
 
+#include <QCoroTask>
 #include <QObject>
 #include <QPoint>
 #include <QRect>
@@ -75,10 +76,11 @@ public:
     virtual bool launch(const QUrl& url) = 0;
 };
 
-// Asks the user for a folder; nullopt when the user cancels.
+// Asks the user for a folder; nullopt when the user cancels. The picker does not block the
+// event loop: the answer comes when the user closes it.
 class FolderPicker : public PlatformService {
 public:
-    virtual std::optional<QString> pickFolder(const QString& title, const QString& startFolder) = 0;
+    virtual QCoro::Task<std::optional<QString>> pickFolder(QString title, QString startFolder) = 0;
 };
 
 // Keeps the display awake while a song is on stage.

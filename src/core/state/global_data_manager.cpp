@@ -426,13 +426,27 @@ void GlobalDataManager::updateContent(bool loadAll)
     if (loadAll)
         currentList = allSongs;
     Q_EMIT contentChanged();
+    if (loadAll)
+        Q_EMIT currentListChanged();
 }
 
-void GlobalDataManager::loadAllSongs() { currentList = m_store->getAllSongs(); }
+void GlobalDataManager::loadAllSongs()
+{
+    currentList = m_store->getAllSongs();
+    Q_EMIT currentListChanged();
+}
 
-void GlobalDataManager::loadSetlist(qint64 id) { currentList = m_store->getSetlist(id); }
+void GlobalDataManager::loadSetlist(qint64 id)
+{
+    currentList = m_store->getSetlist(id);
+    Q_EMIT currentListChanged();
+}
 
-void GlobalDataManager::loadBook(qint64 id) { currentList = m_store->getBook(id); }
+void GlobalDataManager::loadBook(qint64 id)
+{
+    currentList = m_store->getBook(id);
+    Q_EMIT currentListChanged();
+}
 
 QStringList GlobalDataManager::getSetlistNames() const
 {

@@ -140,6 +140,8 @@ Q_SIGNALS:
     void settingsChanged();
     // The lists of the current source were reloaded.
     void contentChanged();
+    // currentList was replaced (all songs, a setlist or a book was loaded).
+    void currentListChanged();
 
 private:
     Status saveProfile(const Settings& profile);

@@ -73,6 +73,30 @@ void ThemeProvider::toggleTheme(bool dark)
     m_mode = dark ? ThemeMode::dark : ThemeMode::light;
     m_globals.darkMode = m_mode == ThemeMode::dark;
     Q_EMIT themeChanged(m_mode);
+    Q_EMIT darkChanged();
+}
+
+QVariantMap ThemeProvider::colorMap() const
+{
+    const ThemeColors& c = colors();
+    return {{QStringLiteral("primary"), c.primary},
+            {QStringLiteral("onPrimary"), c.onPrimary},
+            {QStringLiteral("secondary"), c.secondary},
+            {QStringLiteral("onSecondary"), c.onSecondary},
+            {QStringLiteral("background"), c.background},
+            {QStringLiteral("onBackground"), c.onBackground},
+            {QStringLiteral("surface"), c.surface},
+            {QStringLiteral("onSurface"), c.onSurface},
+            {QStringLiteral("error"), c.error},
+            {QStringLiteral("onError"), c.onError},
+            {QStringLiteral("canvas"), c.canvas},
+            {QStringLiteral("screenBackground"), c.screenBackground},
+            {QStringLiteral("navigationIndicator"), c.navigationIndicator},
+            {QStringLiteral("titleBarBackground"), c.titleBarBackground},
+            {QStringLiteral("titleBarText"), c.titleBarText},
+            {QStringLiteral("icons"), c.icons},
+            {QStringLiteral("outline"), c.outline},
+            {QStringLiteral("surfaceContainer"), c.surfaceContainer}};
 }
 
 } // namespace tavrine

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QObject>
+#include <QVariantMap>
 
 namespace tavrine {
 
@@ -29,6 +30,9 @@ struct ThemeColors {
 // The theme state shared by every screen. Every run starts dark; the theme is not stored.
 class ThemeProvider : public QObject {
     Q_OBJECT
+    Q_PROPERTY(bool dark READ isDark NOTIFY darkChanged)
+    // The colours of the theme by role name ("primary", "screenBackground", ...), for the shell.
+    Q_PROPERTY(QVariantMap colors READ colorMap NOTIFY darkChanged)
 public:
     explicit ThemeProvider(GlobalDataManager& globals);
 
@@ -39,10 +43,13 @@ public:
 
     // Switches to the dark theme when `dark`, else to the light one, and mirrors the
     // choice in the global darkMode flag that song rendering reads.
-    void toggleTheme(bool dark);
+    Q_INVOKABLE void toggleTheme(bool dark);
+
+    QVariantMap colorMap() const;
 
 Q_SIGNALS:
     void themeChanged(tavrine::ThemeMode mode);
+    void darkChanged();
 
 private:
     GlobalDataManager& m_globals;

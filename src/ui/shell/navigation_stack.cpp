@@ -5,25 +5,18 @@
 
 namespace tavrine {
 
-NavigationStack::NavigationStack(QWidget* parent) : QStackedWidget(parent) {}
+NavigationStack::NavigationStack(QObject* parent) : QObject(parent) {}
 
-void NavigationStack::setRoot(QWidget* screen)
+QCoro::Task<QVariant> NavigationStack::push(QString page, QVariantMap properties)
 {
-    insertWidget(0, screen);
-    if (count() == 1)
-        setCurrentWidget(screen);
-}
-
-QCoro::Task<QVariant> NavigationStack::push(QWidget* screen)
-{
-    addWidget(screen);
-    setCurrentWidget(screen);
-    screen->setFocus();
-    const QPointer<QWidget> pushed(screen);
+    const int serial = m_nextSerial++;
+    m_pages.push_back({serial, page});
+    Q_EMIT pushRequested(page, properties);
+    Q_EMIT depthChanged();
     QPointer<NavigationStack> self(this);
     while (self) {
         const auto [closed, result] = co_await qCoro(this, &NavigationStack::popped);
-        if (closed == pushed.data() || !pushed)
+        if (closed == serial)
             co_return result;
     }
     co_return QVariant();
@@ -31,17 +24,13 @@ QCoro::Task<QVariant> NavigationStack::push(QWidget* screen)
 
 void NavigationStack::pop(const QVariant& result)
 {
-    if (count() <= 1)
+    if (m_pages.empty())
         return;
-    QWidget* screen = widget(count() - 1);
-    removeWidget(screen);
-    setCurrentIndex(count() - 1);
-    if (QWidget* current = currentWidget())
-        current->setFocus();
-    Q_EMIT popped(screen, result);
-    screen->deleteLater();
+    const int serial = m_pages.back().serial;
+    m_pages.pop_back();
+    Q_EMIT popRequested();
+    Q_EMIT depthChanged();
+    Q_EMIT popped(serial, result);
 }
-
-QWidget* NavigationStack::top() const { return currentWidget(); }
 
 } // namespace tavrine

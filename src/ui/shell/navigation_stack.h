@@ -1,29 +1,47 @@
 #pragma once
 
-#include <QStackedWidget>
-#include <QVariant>
 #include <QCoroTask>
+#include <QObject>
+#include <QVariant>
+#include <QVariantMap>
+#include <vector>
 
 namespace tavrine {
 
 // The application's screens, one above the other. A screen is pushed and its caller awaits
-// the result it pops with, so every dialog-like screen reads as one sequential step.
-class NavigationStack : public QStackedWidget {
+// the result it pops with, so every dialog-like screen reads as one sequential step. The
+// QML StackView follows this stack: it pushes a page on pushRequested and pops it on
+// popRequested; the pages pop themselves through pop().
+class NavigationStack : public QObject {
     Q_OBJECT
+    Q_PROPERTY(int depth READ depth NOTIFY depthChanged)
 public:
-    explicit NavigationStack(QWidget* parent = nullptr);
+    explicit NavigationStack(QObject* parent = nullptr);
 
-    // Shows `screen` (taking ownership) as the first screen; it is never popped.
-    void setRoot(QWidget* screen);
-    // Shows `screen` above the current one and completes with the value it pops with.
-    QCoro::Task<QVariant> push(QWidget* screen);
+    // Shows `page` (a QML file of the module, "SettingsPage.qml") with `properties` above
+    // the current screen and completes with the value it pops with (invalid when the stack
+    // goes before it is popped).
+    QCoro::Task<QVariant> push(QString page, QVariantMap properties = {});
     // Closes the top screen (never the root) and hands `result` to the one who pushed it.
-    void pop(const QVariant& result = {});
-    QWidget* top() const;
-    int depth() const { return count(); }
+    Q_INVOKABLE void pop(const QVariant& result = {});
+    // Pages above the root, plus one for the root.
+    int depth() const { return int(m_pages.size()) + 1; }
+    QString top() const { return m_pages.empty() ? QString() : m_pages.back().page; }
 
 Q_SIGNALS:
-    void popped(QWidget* screen, QVariant result);
+    void pushRequested(const QString& page, const QVariantMap& properties);
+    void popRequested();
+    void depthChanged();
+    // The screen pushed as number `serial` closed with `result`.
+    void popped(int serial, QVariant result);
+
+private:
+    struct Entry {
+        int serial = 0;
+        QString page;
+    };
+    std::vector<Entry> m_pages;
+    int m_nextSerial = 1;
 };
 
 } // namespace tavrine

@@ -5,15 +5,15 @@
 #include <QObject>
 #include <QPointer>
 
-class QMainWindow;
+class QQuickWindow;
 
 namespace tavrine {
 
-// The window manager service over the host's main window.
-class WidgetWindowManager final : public WindowManager {
+// The window manager service over the host's Qt Quick window.
+class QuickWindowManager final : public WindowManager {
     Q_OBJECT
 public:
-    explicit WidgetWindowManager(QMainWindow& window);
+    explicit QuickWindowManager(QQuickWindow& window);
 
     void initialize() override;
     QPoint position() const override;
@@ -32,7 +32,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QPointer<QMainWindow> m_window;
+    QPointer<QQuickWindow> m_window;
     bool m_preventClose = false;
     bool m_destroying = false;
 };

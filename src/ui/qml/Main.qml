@@ -1,0 +1,63 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Tavrine
+
+// The window's content: the screens in a stack, the banners above them and the shared
+// dialogs. `shell` is the application object (theme, popups, navigation, lists).
+Item {
+    id: root
+    required property QtObject shell
+
+    ThemeColors {
+        id: themeColors
+        theme: root.shell.theme
+    }
+
+    Material.theme: root.shell.theme.dark ? Material.Dark : Material.Light
+    Material.primary: themeColors.titleBarBackground
+    Material.accent: themeColors.primary
+    Material.background: themeColors.screenBackground
+    Material.foreground: themeColors.foreground
+
+    Rectangle {
+        anchors.fill: parent
+        color: themeColors.screenBackground
+    }
+
+    StackView {
+        id: stack
+        objectName: "navigation"
+        anchors.fill: parent
+        initialItem: HomePage {
+            shell: root.shell
+            colors: themeColors
+        }
+    }
+
+    Connections {
+        target: root.shell.navigation
+        function onPushRequested(page, properties) {
+            const all = Object.assign({ shell: root.shell, colors: themeColors }, properties)
+            stack.push(Qt.resolvedUrl(page), all)
+        }
+        function onPopRequested() {
+            stack.pop()
+        }
+    }
+
+    BannerLayer {
+        anchors.fill: parent
+        z: 10
+        banners: root.shell.popups.banners
+    }
+
+    MessageDialogs {
+        popups: root.shell.popups
+        colors: themeColors
+    }
+
+    TransposeDialog {
+        logic: root.shell.transpose
+    }
+}

@@ -1,0 +1,47 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+
+// The coloured bar at the top of a screen: an optional back arrow, the title, and the
+// screen's actions (`trailing`, a component) on the right.
+ToolBar {
+    id: bar
+    required property QtObject colors
+    property string title
+    property bool backVisible: false
+    property Component trailing
+    signal back()
+
+    Material.background: colors.titleBarBackground
+    Material.foreground: colors.titleBarText
+    Material.elevation: 4
+    implicitHeight: 56
+
+    RowLayout {
+        anchors.fill: parent
+        anchors.leftMargin: bar.backVisible ? 4 : 16
+        anchors.rightMargin: 4
+        spacing: 8
+
+        IconButton {
+            visible: bar.backVisible
+            glyph: "\u2190"
+            tip: "Back"
+            onClicked: bar.back()
+        }
+        Label {
+            text: bar.title
+            font.pixelSize: 20
+            font.weight: Font.Medium
+            elide: Label.ElideRight
+            color: bar.colors.titleBarText
+            Layout.fillWidth: true
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+        Loader {
+            sourceComponent: bar.trailing
+        }
+    }
+}
