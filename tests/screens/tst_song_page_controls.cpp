@@ -321,8 +321,12 @@ void TestSongPageControls::keyPressMovesToTheNextSong()
     QVERIFY(!m_controls->keyPressed(Qt::Key_PageUp));
     QVERIFY(m_controls->keyPressed(Qt::Key_PageDown));
     QVERIFY(QTest::qWaitFor([this] { return m_engine->entryIndex() == 1 && m_engine->songLoaded(); }, 5000));
+    // On stage the window fills the screen and the display stays awake, until the page closes.
+    QVERIFY(m_platform->window->isFullScreen());
     QCOMPARE(m_controls->close(), qint64(1));
     QVERIFY(m_messages.calls.contains(QStringLiteral("closeMidiAlerts")));
+    QVERIFY(!m_platform->window->isFullScreen());
+    QVERIFY(!m_engine->playState());
 }
 
 QTEST_MAIN(TestSongPageControls)

@@ -59,7 +59,8 @@ void ServiceRegistry::registerServices()
         return std::make_unique<LinkConnections>(get<MidiHelper>(), get<CantabileHelper>(), get<TLConnectHelper>());
     });
     add<SongPageControls>("SongPageControls", [this] {
-        return std::make_unique<SongPageControls>(get<GlobalDataManager>(), get<SongPageManager>(), get<LinkConnections>());
+        return std::make_unique<SongPageControls>(get<GlobalDataManager>(), get<SongPageManager>(), get<LinkConnections>(),
+                                                  m_platform);
     });
 }
 

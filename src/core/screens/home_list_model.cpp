@@ -75,7 +75,7 @@ QVariant HomeListModel::data(const QModelIndex& index, int role) const
 QHash<int, QByteArray> HomeListModel::roleNames() const
 {
     return {{KindRole, "kind"},         {TitleRole, "title"},   {SubtitleRole, "subtitle"},
-            {IconColorRole, "iconColor"}, {EnergyRole, "energy"}, {HighlightedRole, "highlighted"}};
+            {IconColorRole, "iconColor"}, {EnergyRole, "energy"}, {HighlightedRole, "lastViewed"}};
 }
 
 } // namespace tavrine

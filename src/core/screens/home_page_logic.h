@@ -50,6 +50,7 @@ class HomePageManager : public QObject {
     Q_PROPERTY(bool midiShown READ midiShown NOTIFY contentChanged)
     Q_PROPERTY(bool connectShown READ connectShown NOTIFY contentChanged)
     Q_PROPERTY(bool cantabileShown READ cantabileShown NOTIFY contentChanged)
+    Q_PROPERTY(bool hideArtist READ hideArtist NOTIFY contentChanged)
     Q_PROPERTY(double textSize READ textSize NOTIFY contentChanged)
     Q_PROPERTY(double titleSize READ titleSize NOTIFY contentChanged)
     Q_PROPERTY(double subtitleSize READ subtitleSize NOTIFY contentChanged)
@@ -79,6 +80,7 @@ public:
     bool midiShown() const { return m_drawnProfile.midi; }
     bool connectShown() const { return m_drawnProfile.tavrineConnect; }
     bool cantabileShown() const { return m_drawnProfile.cantabileNetwork; }
+    bool hideArtist() const { return m_drawnProfile.hideArtist; }
     const HomeSizes& sizes() const { return m_sizes; }
     double textSize() const { return m_sizes.text; }
     double titleSize() const { return m_sizes.title; }

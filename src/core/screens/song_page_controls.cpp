@@ -1,5 +1,7 @@
 #include "core/screens/song_page_controls.h"
 
+#include "core/platform/platform_registry.h"
+#include "core/platform/platform_services.h"
 #include "core/screens/link_connections.h"
 #include "core/screens/screen_messages.h"
 #include "core/state/global_data_manager.h"
@@ -97,8 +99,14 @@ std::optional<ActionTypes> actionForCantabileValue(int value)
     return kActions[value - 1];
 }
 
-SongPageControls::SongPageControls(GlobalDataManager& globals, SongPageManager& engine, LinkConnections& links, QObject* parent)
-    : QObject(parent), m_globals(globals), m_engine(engine), m_links(links)
+SongPageControls::SongPageControls(GlobalDataManager& globals, SongPageManager& engine, LinkConnections& links,
+                                   PlatformRegistry& platform, QObject* parent)
+    : QObject(parent),
+      m_globals(globals),
+      m_engine(engine),
+      m_links(links),
+      m_window(platform.get<WindowManager>(QString::fromLatin1(platform_names::kWindowManager))),
+      m_wakeLock(platform.get<WakeLock>(QString::fromLatin1(platform_names::kWakeLock)))
 {
 }
 
@@ -108,6 +116,11 @@ void SongPageControls::open()
     m_sizes = songPageSizesFor(m_profile);
     Q_EMIT profileChanged();
     installCallbacks();
+    m_leaveFullScreen = m_window && !m_window->isFullScreen();
+    if (m_leaveFullScreen)
+        m_window->setFullScreen(true);
+    if (m_wakeLock)
+        m_wakeLock->enable();
     m_engine.initSongPage();
 }
 
@@ -116,7 +129,14 @@ qint64 SongPageControls::close()
     m_links.disconnectCallbacks(m_profile);
     if (m_messages)
         m_messages->closeMidiAlerts();
-    return m_engine.entryIndex();
+    const qint64 entry = m_engine.entryIndex();
+    m_engine.disposeSongPage();
+    if (m_leaveFullScreen && m_window)
+        m_window->setFullScreen(false);
+    m_leaveFullScreen = false;
+    if (m_wakeLock)
+        m_wakeLock->disable();
+    return entry;
 }
 
 void SongPageControls::installCallbacks()

@@ -11,7 +11,10 @@ namespace tavrine {
 
 class GlobalDataManager;
 class LinkConnections;
+class PlatformRegistry;
 class ScreenMessages;
+class WakeLock;
+class WindowManager;
 
 // The sizes of the song page's bars for the profile's header, footer and button bar sizes.
 struct SongPageSizes {
@@ -56,7 +59,8 @@ class SongPageControls : public QObject {
     Q_PROPERTY(double buttonHeight READ buttonHeight NOTIFY profileChanged)
     Q_PROPERTY(double buttonSymbolSize READ buttonSymbolSize NOTIFY profileChanged)
 public:
-    SongPageControls(GlobalDataManager& globals, SongPageManager& engine, LinkConnections& links, QObject* parent = nullptr);
+    SongPageControls(GlobalDataManager& globals, SongPageManager& engine, LinkConnections& links,
+                     PlatformRegistry& platform, QObject* parent = nullptr);
 
     void setMessages(ScreenMessages* messages) { m_messages = messages; }
 
@@ -74,8 +78,11 @@ public:
     double buttonSymbolSize() const { return m_sizes.buttonSymbolSize; }
 
     // The page opened: takes the profile, installs the link callbacks, starts the engine.
+    // On stage the song fills the screen and the display stays awake: the window goes full
+    // screen while the page is shown (unless it already is) and the wake lock is held.
     Q_INVOKABLE void open();
-    // The page closes: clears the callbacks and the MIDI alerts; the entry to hand back.
+    // The page closes: clears the callbacks and the MIDI alerts, stops the engine, gives the
+    // window and the display back; the entry to hand back.
     Q_INVOKABLE qint64 close();
 
     // A key went down; true when it triggered an action.
@@ -111,6 +118,9 @@ private:
     SongPageManager& m_engine;
     LinkConnections& m_links;
     ScreenMessages* m_messages = nullptr;
+    WindowManager* m_window = nullptr;
+    WakeLock* m_wakeLock = nullptr;
+    bool m_leaveFullScreen = false;
     Settings m_profile;
     SongPageSizes m_sizes;
 };
