@@ -7,6 +7,10 @@
 #include "core/messages/popup_host.h"
 #include "core/perform/song_page_logic.h"
 #include "core/platform/platform_services.h"
+#include "core/screens/home_page_logic.h"
+#include "core/screens/link_connections.h"
+#include "core/screens/song_page_controls.h"
+#include "core/screens/sync_page_logic.h"
 #include "core/song/fonts.h"
 #include "core/state/current_list_model.h"
 #include "core/state/global_data_manager.h"
@@ -15,9 +19,11 @@
 #include "ui/dialogs/transpose_dialog.h"
 #include "ui/items/song_view.h"
 #include "ui/items/window_frame_ticker.h"
+#include "ui/screens/screen_bridge.h"
 #include "ui/shell/navigation_stack.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QQmlEngine>
@@ -82,6 +88,12 @@ bool App::start()
         alerts.processMessage(message, *m_popups);
     };
 
+    // The screens' logic shows its messages and opens screens through the shell.
+    auto* windowManager = m_platform.get<WindowManager>(QString::fromLatin1(platform_names::kWindowManager));
+    m_screens = new ScreenBridge(*m_popups, alerts, *m_navigation, m_services->get<SyncPageManager>(), windowManager, this);
+    m_services->get<HomePageManager>().setView(m_screens);
+    m_services->get<SongPageControls>().setMessages(m_screens);
+
     // The module's files are compiled in under qrc:/qt/qml.
     m_window.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
     m_window.setTitle(QStringLiteral("Tavrine"));
@@ -104,9 +116,26 @@ bool App::start()
 
 void App::onCloseRequested()
 {
-    m_services->get<GlobalDataManager>().storeScreenToPrefs();
-    if (auto* manager = m_platform.get<WindowManager>(QString::fromLatin1(platform_names::kWindowManager)))
-        manager->destroy();
+    // Stores the window's place, closes the links, then lets the window go.
+    m_services->get<HomePageManager>().windowClosing();
+}
+
+HomePageManager* App::homeObject() const { return &m_services->get<HomePageManager>(); }
+LinkConnections* App::linksObject() const { return &m_services->get<LinkConnections>(); }
+SongPageControls* App::songControlsObject() const { return &m_services->get<SongPageControls>(); }
+SongPageManager* App::engineObject() const { return &m_services->get<SongPageManager>(); }
+
+void App::askTranspose()
+{
+    startDetached([](App* self) -> QCoro::Task<> {
+        QPointer<App> guard(self);
+        SongPageManager& engine = self->m_services->get<SongPageManager>();
+        const auto answer = co_await self->m_transpose->ask(engine.getAddTranspose(), engine.getCapoOverride());
+        if (!guard || !answer)
+            co_return;
+        engine.setOverrides(answer->first, answer->second);
+        co_await engine.reloadSong();
+    }(this));
 }
 
 } // namespace tavrine

@@ -9,6 +9,11 @@ class QQuickView;
 namespace tavrine {
 
 class CurrentListModel;
+class HomePageManager;
+class ScreenBridge;
+class SongPageControls;
+class SongPageManager;
+class LinkConnections;
 class NavigationStack;
 class PlatformRegistry;
 class PopupHost;
@@ -26,12 +31,22 @@ class App : public QObject {
     Q_MOC_INCLUDE("core/state/theme_provider.h")
     Q_MOC_INCLUDE("ui/dialogs/transpose_dialog.h")
     Q_MOC_INCLUDE("ui/shell/navigation_stack.h")
+    Q_MOC_INCLUDE("ui/screens/screen_bridge.h")
+    Q_MOC_INCLUDE("core/screens/home_page_logic.h")
+    Q_MOC_INCLUDE("core/screens/link_connections.h")
+    Q_MOC_INCLUDE("core/screens/song_page_controls.h")
+    Q_MOC_INCLUDE("core/perform/song_page_logic.h")
     Q_PROPERTY(tavrine::ThemeProvider* theme READ themeObject CONSTANT)
     Q_PROPERTY(tavrine::PopupHost* popups READ popupsObject CONSTANT)
     Q_PROPERTY(tavrine::NavigationStack* navigation READ navigationObject CONSTANT)
     Q_PROPERTY(tavrine::CurrentListModel* currentList READ currentListObject CONSTANT)
     Q_PROPERTY(tavrine::TransposeDialog* transpose READ transposeObject CONSTANT)
     Q_PROPERTY(QStringList problems READ problems CONSTANT)
+    Q_PROPERTY(tavrine::ScreenBridge* screens READ screensObject CONSTANT)
+    Q_PROPERTY(tavrine::HomePageManager* home READ homeObject CONSTANT)
+    Q_PROPERTY(tavrine::LinkConnections* links READ linksObject CONSTANT)
+    Q_PROPERTY(tavrine::SongPageControls* songControls READ songControlsObject CONSTANT)
+    Q_PROPERTY(tavrine::SongPageManager* engine READ engineObject CONSTANT)
 public:
     App(PlatformRegistry& platform, QQuickView& window);
     ~App() override;
@@ -52,6 +67,14 @@ public:
     CurrentListModel* currentListObject() const { return m_currentList; }
     TransposeDialog* transposeObject() const { return m_transpose; }
     QStringList problems() const { return m_problems; }
+    ScreenBridge* screensObject() const { return m_screens; }
+    HomePageManager* homeObject() const;
+    LinkConnections* linksObject() const;
+    SongPageControls* songControlsObject() const;
+    SongPageManager* engineObject() const;
+    // The song page's settings button: the transpose dialog on the engine's overrides; an
+    // answer sets them and reloads the song, a cancel changes nothing.
+    Q_INVOKABLE void askTranspose();
 
     // Registers the C++ items of the QML shell (the song view) with the QML engine.
     static void registerQmlTypes();
@@ -67,6 +90,7 @@ private:
     NavigationStack* m_navigation = nullptr;
     CurrentListModel* m_currentList = nullptr;
     TransposeDialog* m_transpose = nullptr;
+    ScreenBridge* m_screens = nullptr;
     QStringList m_problems;
 };
 

@@ -310,9 +310,10 @@ void TestStartup::registryCreatesEachServiceOnce()
     test::FakePlatform platform;
     ServiceRegistry services(platform.registry);
     // Each screen's logic object joins this list with its screen.
-    QCOMPARE(services.registeredNames(), (QStringList{"SongPageManager", "GlobalDataManager", "PreferencesManager",
-                                                      "CantabileHelper", "TLConnectHelper", "MidiHelper",
-                                                      "MidiAlert"}));
+    QCOMPARE(services.registeredNames(),
+             (QStringList{"SongPageManager", "GlobalDataManager", "HomePageManager", "PreferencesManager", "SyncPageManager",
+                          "CantabileHelper", "TLConnectHelper", "MidiHelper", "MidiAlert", "LinkConnections",
+                          "SongPageControls"}));
     QVERIFY(services.createdNames().isEmpty());
     GlobalDataManager* first = &services.get<GlobalDataManager>();
     QCOMPARE(&services.get<GlobalDataManager>(), first);

@@ -26,6 +26,28 @@ LibraryFixture& LibraryFixture::addSong(FixtureSong song)
     return *this;
 }
 
+LibraryFixture& LibraryFixture::addSetlist(const QString& name, const QList<SetlistItem>& items)
+{
+    Setlist setlist;
+    setlist.id = m_setlists.size() + 1;
+    setlist.sourceID = 1;
+    setlist.name = name;
+    for (SetlistItem item : items) {
+        item.id = 100 * setlist.id + setlist.items.size();
+        item.seqNo = setlist.items.size();
+        item.setlistID = setlist.id;
+        if (item.type == ItemType::song) {
+            for (qsizetype i = 0; i < m_songs.size(); ++i) {
+                if (m_songs.at(i).title == item.title)
+                    item.songID = i + 1;
+            }
+        }
+        setlist.items.append(item);
+    }
+    m_setlists.append(setlist);
+    return *this;
+}
+
 std::unique_ptr<ServiceRegistry> LibraryFixture::start(std::unique_ptr<Clock> clock)
 {
     Json source = Json::object();
@@ -37,20 +59,23 @@ std::unique_ptr<ServiceRegistry> LibraryFixture::start(std::unique_ptr<Clock> cl
 
     Json songs = Json::array();
     qint64 id = 0;
-    for (const FixtureSong& song : m_songs) {
-        const QString fileName = song.title + QStringLiteral(".txt");
-        Json row = Json::object();
-        row["id"] = ++id;
-        row["sourceID"] = 1;
-        row["title"] = song.title.toStdString();
-        if (!song.artist.isEmpty())
-            row["artist"] = song.artist.toStdString();
-        row["fileName"] = fileName.toStdString();
-        songs.push_back(row);
-        if (song.text)
-            writeFile(m_content + QLatin1Char('/') + fileName, *song.text);
+    for (const FixtureSong& fixtureSong : m_songs) {
+        Song song;
+        song.id = ++id;
+        song.sourceID = 1;
+        song.title = fixtureSong.title;
+        song.artist = fixtureSong.artist;
+        song.fileName = fixtureSong.title + QStringLiteral(".txt");
+        song.midiReceive = ProgramChange::fromValue(fixtureSong.midiReceive);
+        songs.push_back(song.toMap());
+        if (fixtureSong.text)
+            writeFile(m_content + QLatin1Char('/') + song.fileName, *fixtureSong.text);
     }
     writeFile(m_platform.storeDirectory() + QStringLiteral("/songs.json"), dumpCompact(songs));
+    Json setlists = Json::array();
+    for (const Setlist& setlist : m_setlists)
+        setlists.push_back(setlist.toMap());
+    writeFile(m_platform.storeDirectory() + QStringLiteral("/setlists.json"), dumpCompact(setlists));
 
     if (!ProfileDirectory(m_platform.profilesDirectory()).saveToFile(profile).ok())
         QTest::qFail("the fixture's profile could not be saved", __FILE__, __LINE__);

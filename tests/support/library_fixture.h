@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/library/records.h"
 #include "core/profile/settings.h"
 #include "core/util/clock.h"
 
@@ -22,6 +23,7 @@ struct FixtureSong {
     QString title;
     std::optional<QByteArray> text;
     QString artist;
+    qint64 midiReceive = -1; // the program value that selects it, -1 for none
 };
 
 // A home folder with one content source ("Band", id 1, the folder "<documents>/Songs"), its
@@ -36,6 +38,9 @@ public:
     QString contentFolder() const { return m_content; }
     // Songs get ids from 1 in the order they are added; the file is "<title>.txt".
     LibraryFixture& addSong(FixtureSong song);
+    // A setlist of the source; each entry names a song by title (its id is filled in) or is
+    // a section or an instruction.
+    LibraryFixture& addSetlist(const QString& name, const QList<SetlistItem>& items);
 
     // Writes sources.json, songs.json and the profile, then builds a registry (on `clock`,
     // or the real one) and runs start-up on it.
@@ -45,6 +50,7 @@ private:
     FakePlatform& m_platform;
     QString m_content;
     QList<FixtureSong> m_songs;
+    QList<Setlist> m_setlists;
 };
 
 } // namespace tavrine::test

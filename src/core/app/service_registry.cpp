@@ -6,6 +6,10 @@
 #include "core/links/tl_connect_helper.h"
 #include "core/perform/song_page_logic.h"
 #include "core/platform/platform_registry.h"
+#include "core/screens/home_page_logic.h"
+#include "core/screens/link_connections.h"
+#include "core/screens/song_page_controls.h"
+#include "core/screens/sync_page_logic.h"
 #include "core/state/global_data_manager.h"
 #include "core/state/preferences_manager.h"
 #include "core/util/clock.h"
@@ -37,7 +41,12 @@ void ServiceRegistry::registerServices()
     });
     add<GlobalDataManager>("GlobalDataManager",
                            [this] { return std::make_unique<GlobalDataManager>(m_platform, get<PreferencesManager>()); });
+    add<HomePageManager>("HomePageManager", [this] {
+        return std::make_unique<HomePageManager>(get<GlobalDataManager>(), get<LinkConnections>(), get<SyncPageManager>(),
+                                                 clock());
+    });
     add<PreferencesManager>("PreferencesManager", [] { return std::make_unique<PreferencesManager>(); });
+    add<SyncPageManager>("SyncPageManager", [this] { return std::make_unique<SyncPageManager>(get<GlobalDataManager>()); });
     add<CantabileHelper>("CantabileHelper", [this] { return std::make_unique<CantabileHelper>(clock()); });
     add<TLConnectHelper>("TLConnectHelper", [this] { return std::make_unique<TLConnectHelper>(*m_clock, m_platform); });
     add<MidiHelper>("MidiHelper", [this] {
@@ -45,6 +54,14 @@ void ServiceRegistry::registerServices()
             m_platform.get<MidiDeviceService>(QString::fromLatin1(platform_names::kMidiDevices)));
     });
     add<MidiAlert>("MidiAlert", [] { return std::make_unique<MidiAlert>(); });
+    // The links as the visible screen uses them: opened, closed and wired for the profile.
+    add<LinkConnections>("LinkConnections", [this] {
+        return std::make_unique<LinkConnections>(get<MidiHelper>(), get<CantabileHelper>(), get<TLConnectHelper>());
+    });
+    add<SongPageControls>("SongPageControls", [this] {
+        return std::make_unique<SongPageControls>(get<GlobalDataManager>(), get<SongPageManager>(), get<LinkConnections>(),
+                                                  m_platform);
+    });
 }
 
 void* ServiceRegistry::instance(std::type_index type)

@@ -4,25 +4,101 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tavrine
 
-// The first screen: the titles of the current list (all songs, a setlist or a book) under
-// the "Tavrine" title bar, with what start-up could not read in a banner above them.
+// The home screen: the shown list (all songs, a setlist or a book) with the drawer of lists,
+// the links' status buttons, the welcome page and the profile selector. Everything it does
+// is `home`'s (HomePageManager); this file only lays it out.
 Page {
     id: page
     required property QtObject shell
     required property QtObject colors
+    readonly property QtObject home: shell.home
+    readonly property QtObject links: shell.links
+    readonly property bool listShown: !home.welcomeMode && !home.profileSelectMode
 
+    Component.onCompleted: {
+        home.start()
+        Qt.callLater(home.firstFrameShown)
+    }
+
+    // The title bar's link glyphs (icon font "TlIcons").
+    function cantabileGlyph(status) { return status === 2 ? "\uE800" : status === 1 ? "\uE801" : "\uE802" }
+    function connectGlyph(status) { return status === 2 ? "\uE805" : status === 1 ? "\uE806" : "\uE807" }
 
     header: TitleBar {
         colors: page.colors
-        title: "Tavrine"
+        title: page.home.welcomeMode ? "Tavrine"
+             : page.home.profileSelectMode ? "Tavrine - Select Profile" : page.home.listTitle
+        leading: page.listShown ? menuButton : null
+        trailing: page.listShown ? linkButtons : null
+    }
 
-        trailing: IconButton {
-            objectName: "themeButton"
-            glyph: page.shell.theme.dark ? "\u2600" : "\u263E"
-            tip: page.shell.theme.dark ? "Light Mode" : "Dark Mode"
-            onClicked: page.shell.theme.toggleTheme(!page.shell.theme.dark)
+    Component {
+        id: menuButton
+        IconButton {
+            objectName: "menuButton"
+            glyph: "\u2630"
+            tip: "Menu"
+            onClicked: drawer.open()
         }
     }
+
+    Component {
+        id: linkButtons
+        Row {
+            IconButton {
+                objectName: "midiButton"
+                visible: page.home.midiShown
+                glyph: page.links.midiConnected ? "\uE803" : "\uE804"
+                glyphFamily: "TlIcons"
+                tip: "MIDI"
+                onClicked: page.home.pressMidi()
+            }
+            IconButton {
+                objectName: "connectButton"
+                visible: page.home.connectShown
+                glyph: page.connectGlyph(page.links.connectStatus)
+                glyphFamily: "TlIcons"
+                tip: "TL Connect"
+                onClicked: page.home.pressConnect()
+            }
+            IconButton {
+                objectName: "cantabileButton"
+                visible: page.home.cantabileShown
+                glyph: page.cantabileGlyph(page.links.cantabileStatus)
+                glyphFamily: "TlIcons"
+                tip: "Cantabile"
+                onClicked: page.home.pressCantabile()
+            }
+        }
+    }
+
+    Connections {
+        target: page.shell.screens
+        function onScrollRequested(row, animated) {
+            if (!animated) {
+                list.positionViewAtIndex(row, ListView.Beginning)
+                return
+            }
+            // The row 30 % down the visible height, in 200 ms.
+            const from = list.contentY
+            list.positionViewAtIndex(row, ListView.Beginning)
+            const to = Math.max(list.originY, list.contentY - list.height * 0.3)
+            list.contentY = from
+            scroll.to = to
+            scroll.restart()
+        }
+    }
+    NumberAnimation {
+        id: scroll
+        target: list
+        property: "contentY"
+        duration: 200
+        easing.type: Easing.Linear
+    }
+
+    // Back on "All Songs" twice within three seconds leaves; on another list, all songs.
+    Keys.onBackPressed: event => { event.accepted = !page.home.backRequested() }
+    focus: true
 
     ColumnLayout {
         anchors.fill: parent
@@ -49,64 +125,26 @@ Page {
         ListView {
             id: list
             objectName: "currentList"
-            visible: count > 0
+            visible: page.listShown && count > 1
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
-            model: page.shell.currentList
+            model: page.home.list
             boundsBehavior: Flickable.StopAtBounds
-            currentIndex: -1
             Accessible.role: Accessible.List
-            Accessible.name: "Songs"
-
-            delegate: ItemDelegate {
-                id: row
-                required property string title
-                required property string subtitle
-                required property string kind
-                required property int index
+            Accessible.name: page.home.listTitle
+            ScrollBar.vertical: ScrollBar {}
+            delegate: ListRow {
                 width: ListView.view.width
-                height: 56
-                text: title
-                highlighted: ListView.isCurrentItem
-                onClicked: ListView.view.currentIndex = index
-                Accessible.name: title
-
-                contentItem: ColumnLayout {
-                    spacing: 0
-                    Label {
-                        text: row.title
-                        font.pixelSize: 17
-                        font.bold: row.kind === "section"
-                        font.italic: row.kind === "instruction"
-                        color: page.colors.foreground
-                        elide: Text.ElideRight
-                        Layout.fillWidth: true
-                    }
-                    Label {
-                        visible: row.subtitle.length > 0
-                        text: row.subtitle
-                        font.pixelSize: 13
-                        color: page.colors.outline
-                        elide: Text.ElideRight
-                        Layout.fillWidth: true
-                    }
-                }
-                Rectangle {
-                    anchors.left: parent.left
-                    anchors.right: parent.right
-                    anchors.bottom: parent.bottom
-                    anchors.leftMargin: 16
-                    height: 1
-                    color: page.colors.outline
-                    opacity: 0.25
-                }
+                home: page.home
+                colors: page.colors
+                dark: page.shell.theme.dark
             }
         }
 
         Label {
             objectName: "emptyHint"
-            visible: list.count === 0
+            visible: page.listShown && list.count <= 1
             text: "No songs yet.\nChoose a content source with your song files to fill the library."
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
@@ -116,6 +154,78 @@ Page {
             Layout.fillWidth: true
             Layout.fillHeight: true
             Layout.margins: 32
+        }
+
+        WelcomePane {
+            visible: page.home.welcomeMode
+            home: page.home
+            colors: page.colors
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+        }
+
+        ListView {
+            id: profiles
+            objectName: "profileSelector"
+            visible: page.home.profileSelectMode && !page.home.welcomeMode
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            model: page.home.profileNames
+            Accessible.role: Accessible.List
+            Accessible.name: "Profiles"
+            delegate: ItemDelegate {
+                required property string modelData
+                width: ListView.view.width
+                height: Math.max(56, page.home.titleSize * 2.4)
+                Accessible.name: modelData
+                onClicked: page.home.selectProfile(modelData)
+                contentItem: RowLayout {
+                    spacing: 16
+                    Label {
+                        text: "\u263A"
+                        font.pixelSize: page.home.iconSize
+                        color: page.colors.icons
+                    }
+                    Label {
+                        text: modelData
+                        font.pixelSize: page.home.titleSize
+                        font.bold: true
+                        color: page.colors.foreground
+                        Layout.fillWidth: true
+                    }
+                }
+            }
+        }
+    }
+
+    HomeDrawer {
+        id: drawer
+        shell: page.shell
+        colors: page.colors
+        height: page.height + (page.header ? page.header.height : 0)
+    }
+
+    // The progress dialog of a sync run without its screen.
+    Popup {
+        objectName: "progressDialog"
+        modal: true
+        closePolicy: Popup.NoAutoClose
+        visible: page.shell.screens.progressShown
+        anchors.centerIn: Overlay.overlay
+        width: Math.min(page.width - 48, 420)
+        padding: 24
+        contentItem: RowLayout {
+            spacing: 20
+            BusyIndicator { running: true }
+            Label {
+                text: page.shell.screens.progressText
+                wrapMode: Text.Wrap
+                color: page.colors.surfaceText
+                Layout.fillWidth: true
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
         }
     }
 }

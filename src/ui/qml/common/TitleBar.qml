@@ -10,6 +10,7 @@ ToolBar {
     required property QtObject colors
     property string title
     property bool backVisible: false
+    property Component leading
     property Component trailing
     signal back()
 
@@ -24,6 +25,10 @@ ToolBar {
         anchors.rightMargin: 4
         spacing: 8
 
+        Loader {
+            sourceComponent: bar.leading
+            visible: sourceComponent !== null
+        }
         IconButton {
             visible: bar.backVisible
             glyph: "\u2190"

@@ -1,0 +1,452 @@
+#include "core/screens/home_page_logic.h"
+
+#include "core/screens/home_view.h"
+#include "core/screens/link_connections.h"
+#include "core/screens/sync_page_logic.h"
+#include "core/state/global_data_manager.h"
+#include "core/util/clock.h"
+
+#include <QPointer>
+
+namespace tavrine {
+
+namespace {
+
+// Small, medium and large columns of the home screen's size tables.
+constexpr HomeSizes kSizeColumns[] = {
+    {20, 16, 14, 14, 24, 0},
+    {26, 24, 18, 18, 36, 10},
+    {32, 28, 22, 22, 48, 20},
+};
+
+// The first row of `list` that holds the song `songId`, or -1.
+qint64 rowOfSong(const Setlist& list, qint64 songId)
+{
+    for (qint64 row = 0; row < list.items.size(); ++row) {
+        if (list.items.at(row).type == ItemType::song && list.items.at(row).songID == songId)
+            return row;
+    }
+    return -1;
+}
+
+// The link banners and MIDI alerts sit below the title bar.
+constexpr double kLinkBannerOffset = 56;
+
+} // namespace
+
+HomeSizes homeSizesFor(qint64 listTextSize, bool bigScreen)
+{
+    switch (listTextSize) {
+    case 1: return kSizeColumns[0];
+    case 2: return kSizeColumns[1];
+    case 3: return kSizeColumns[2];
+    default: return bigScreen ? kSizeColumns[1] : kSizeColumns[0];
+    }
+}
+
+HomePageManager::HomePageManager(GlobalDataManager& globals, LinkConnections& links, SyncPageManager& sync, Clock& clock,
+                                 QObject* parent)
+    : QObject(parent), m_globals(globals), m_links(links), m_sync(sync), m_clock(clock)
+{
+}
+
+HomePageManager::~HomePageManager() = default;
+
+QStringList HomePageManager::setlistNames() const { return m_globals.getSetlistNames(); }
+QStringList HomePageManager::bookNames() const { return m_globals.getBookNames(); }
+QStringList HomePageManager::profileNames() const { return m_globals.profileNames; }
+QString HomePageManager::profileName() const { return m_globals.currentProfileName; }
+
+void HomePageManager::setDontShowWelcome(bool on)
+{
+    if (m_dontShowWelcome == on)
+        return;
+    m_dontShowWelcome = on;
+    Q_EMIT modeChanged();
+}
+
+// ---------------------------------------------------------------------------------------
+// Start-up
+
+void HomePageManager::start()
+{
+    m_globals.fromSearch = false;
+    if (m_globals.getScreenDiag() >= 7)
+        m_globals.bigScreen = true;
+    m_welcomeMode = m_globals.showWelcome;
+    m_profileSelectMode = m_globals.selectProfileOnStart;
+    m_globals.refreshScreenSettings();
+    redraw();
+    Q_EMIT modeChanged();
+}
+
+void HomePageManager::firstFrameShown()
+{
+    if (!m_welcomeMode && !m_profileSelectMode)
+        startDetached(doPostInit());
+    else if (m_profileSelectMode)
+        startDetached(startupSync());
+}
+
+QCoro::Task<> HomePageManager::doPostInit()
+{
+    QPointer<HomePageManager> self(this);
+    co_await startupSync();
+    if (!self)
+        co_return;
+    co_await initializeView(m_globals.settings);
+    if (!self)
+        co_return;
+    co_await openConnections(m_globals.settings);
+}
+
+QCoro::Task<> HomePageManager::startupSync()
+{
+    switch (m_globals.startupSyncBehavior) {
+    case 1: co_await askToSync(); break;
+    case 2: co_await syncMeSilent(); break;
+    default: break;
+    }
+}
+
+QCoro::Task<> HomePageManager::askToSync()
+{
+    QPointer<HomePageManager> self(this);
+    const int answer = co_await m_view->askTwoOptions(QStringLiteral("Sync on Startup"), QStringLiteral("Start sync now?"),
+                                                      QStringLiteral("Sync"), QStringLiteral("Cancel"));
+    if (!self)
+        co_return;
+    if (answer == 1)
+        co_await syncMe();
+    else
+        co_await openConnections(m_globals.settings);
+}
+
+QCoro::Task<> HomePageManager::syncMe()
+{
+    QPointer<HomePageManager> self(this);
+    co_await closeConnections(m_drawnProfile);
+    disconnectCallbacks();
+    co_await m_view->openSyncPage();
+    if (!self)
+        co_return;
+    m_globals.updateContent(false);
+    co_await initializeView(m_drawnProfile);
+    connectCallbacks();
+    co_await openConnections(m_drawnProfile);
+}
+
+QCoro::Task<> HomePageManager::syncMeSilent()
+{
+    QPointer<HomePageManager> self(this);
+    co_await closeConnections(m_drawnProfile);
+    disconnectCallbacks();
+    m_view->showProgress(QStringLiteral("Initial Sync"));
+    const auto progress = [this](const QString& text) { m_view->showProgress(text); };
+    const SyncResult result = m_sync.syncAll(progress, progress, true);
+    m_view->hideProgress();
+    if (result == SyncResult::complete)
+        m_view->showConfirm();
+    else
+        m_view->showAlert(QStringLiteral("Sync failed"));
+    m_globals.updateContent(false);
+    co_await initializeView(m_drawnProfile);
+    if (!self)
+        co_return;
+    connectCallbacks();
+    co_await openConnections(m_drawnProfile);
+}
+
+QCoro::Task<> HomePageManager::initializeView(Settings profile)
+{
+    const QString view = profile.initialView;
+    const auto lookUp = [&](const QString& prefix, const QStringList& names, const QString& failure,
+                            const std::function<void(int)>& load) {
+        const QString name = view.mid(prefix.size()).trimmed();
+        const qsizetype index = names.indexOf(name);
+        if (index >= 0) {
+            load(int(index));
+            return true;
+        }
+        m_view->showAlert(failure + name);
+        return false;
+    };
+    if (view.startsWith(QLatin1String("setlist:"))) {
+        if (lookUp(QStringLiteral("setlist:"), setlistNames(), QStringLiteral("Failed to load Setlist: "),
+                   [this](int index) { loadSetlistAt(index); }))
+            co_return;
+    } else if (view.startsWith(QLatin1String("book:"))) {
+        if (lookUp(QStringLiteral("book:"), bookNames(), QStringLiteral("Failed to load Book: "),
+                   [this](int index) { loadBookAt(index); }))
+            co_return;
+    }
+    loadAllSongs();
+}
+
+// ---------------------------------------------------------------------------------------
+// Presentations
+
+void HomePageManager::welcomeOk()
+{
+    if (m_dontShowWelcome)
+        m_globals.setWelcomeScreen();
+    m_welcomeMode = false;
+    Q_EMIT modeChanged();
+    if (m_profileSelectMode)
+        return; // the profile selector comes next; it continues the start-up
+    const Settings profile = m_globals.settings;
+    startDetached([](HomePageManager* self, Settings profile) -> QCoro::Task<> {
+        QPointer<HomePageManager> guard(self);
+        co_await self->initializeView(profile);
+        if (guard)
+            co_await self->openConnections(profile);
+    }(this, profile));
+}
+
+void HomePageManager::showProfileSelector()
+{
+    m_profileSelectMode = true;
+    Q_EMIT modeChanged();
+}
+
+void HomePageManager::selectProfile(const QString& name) { startDetached(selectProfileSteps(name)); }
+
+QCoro::Task<> HomePageManager::selectProfileSteps(QString name)
+{
+    QPointer<HomePageManager> self(this);
+    co_await closeConnections(m_globals.settings);
+    if (!self)
+        co_return;
+    if (Status status = m_globals.loadProfileWithSource(name); !status)
+        m_view->showAlert(status.error);
+    m_globals.storeCurrentProfileToPrefs();
+    m_globals.updateContent(false);
+    startDetached(initializeView(m_globals.settings));
+    m_globals.refreshScreenSettings();
+    co_await openConnections(m_globals.settings);
+    if (!self)
+        co_return;
+    m_profileSelectMode = false;
+    redraw();
+    Q_EMIT modeChanged();
+}
+
+// ---------------------------------------------------------------------------------------
+// Lists
+
+void HomePageManager::loadList(std::function<void()> load)
+{
+    load();
+    m_lastViewedIndex = -1;
+    m_listTitle = m_globals.currentList.name;
+    redraw();
+    if (m_view)
+        m_view->scrollToRow(0, false);
+}
+
+void HomePageManager::loadAllSongs()
+{
+    loadList([this] { m_globals.loadAllSongs(); });
+}
+
+void HomePageManager::loadSetlistAt(int index)
+{
+    if (index < 0 || index >= m_globals.setlists.size())
+        return;
+    const qint64 id = m_globals.setlists.at(index).id;
+    loadList([this, id] { m_globals.loadSetlist(id); });
+}
+
+void HomePageManager::loadBookAt(int index)
+{
+    if (index < 0 || index >= m_globals.books.size())
+        return;
+    const qint64 id = m_globals.books.at(index).id;
+    loadList([this, id] { m_globals.loadBook(id); });
+}
+
+void HomePageManager::redraw()
+{
+    m_drawnProfile = m_globals.settings;
+    m_sizes = homeSizesFor(m_drawnProfile.listTextSize, m_globals.bigScreen);
+    HomeListModel::Options options;
+    options.useColor = m_drawnProfile.useColorInList;
+    options.useEnergy = m_drawnProfile.useEnergyInList;
+    options.hideArtist = m_drawnProfile.hideArtist;
+    options.highlightLastViewed = m_drawnProfile.highlightLastViewed;
+    options.lastViewedIndex = m_lastViewedIndex;
+    m_model.setList(m_globals.currentList, options);
+    Q_EMIT listChanged();
+    Q_EMIT contentChanged();
+}
+
+// ---------------------------------------------------------------------------------------
+// Other screens
+
+void HomePageManager::showSong(qint64 row) { startDetached(showSongAndWait(row)); }
+
+QCoro::Task<> HomePageManager::showSongAndWait(qint64 row)
+{
+    QPointer<HomePageManager> self(this);
+    m_globals.fromSearch = false;
+    m_globals.songIndex = row;
+    m_view->closeMidiAlerts();
+    disconnectCallbacks();
+    const qint64 result = co_await m_view->openSongPage();
+    if (!self)
+        co_return;
+    const qint64 shownRow = result < 0 ? 0 : result;
+    m_lastViewedIndex = result < 0 ? -1 : result;
+    m_links.refreshStatuses(m_globals.settings);
+    m_listTitle = m_globals.currentList.name;
+    redraw();
+    m_view->scrollToRow(shownRow, true);
+    connectCallbacks();
+}
+
+void HomePageManager::openSearch() { startDetached(openSearchAndWait()); }
+
+QCoro::Task<> HomePageManager::openSearchAndWait()
+{
+    QPointer<HomePageManager> self(this);
+    m_view->closeMidiAlerts();
+    disconnectCallbacks();
+    co_await m_view->openSearchPage();
+    if (!self)
+        co_return;
+    m_globals.fromSearch = false;
+    connectCallbacks();
+}
+
+void HomePageManager::syncNow() { startDetached(syncMe()); }
+
+// ---------------------------------------------------------------------------------------
+// Links
+
+QCoro::Task<> HomePageManager::openConnections(Settings profile)
+{
+    LinkEvents events;
+    events.midiProgramChange = [this](int program) { onMidiProgramChange(program); };
+    events.midiAlert = [this](const MidiAlertMessage& message) { onMidiAlert(message); };
+    events.cantabileProgramChange = [this](int program) { onProgramChange(program); };
+    events.cantabileSongState = [this](const QString& text) { onSongStateChange(text); };
+    events.cantabileControlChange = [this](int value) { onCantabileControlChange(value); };
+    events.connectSongLoad = [this](const QString& text) { onNetworkSongLoad(text); };
+    events.inform = [this](const QString& text) { m_view->showInform(text); };
+    events.midiAlertSetup = [this] { m_view->setupMidiAlerts(kLinkBannerOffset, m_sizes.title); };
+    m_links.setEvents(std::move(events));
+    co_await m_links.openConnections(profile);
+}
+
+QCoro::Task<> HomePageManager::closeConnections(Settings profile) { co_await m_links.closeConnections(profile); }
+
+void HomePageManager::connectCallbacks() { m_links.connectCallbacks(m_globals.settings); }
+
+void HomePageManager::disconnectCallbacks() { m_links.disconnectCallbacks(m_globals.settings); }
+
+void HomePageManager::pressMidi()
+{
+    m_view->closeMidiAlerts();
+    m_links.pressMidi(m_drawnProfile);
+}
+
+void HomePageManager::pressConnect() { m_links.pressConnect(m_drawnProfile); }
+
+void HomePageManager::pressCantabile() { startDetached(m_links.pressCantabile()); }
+
+void HomePageManager::onMidiProgramChange(int program)
+{
+    if (!m_globals.settings.midiInPC)
+        return;
+    onProgramChange(program);
+}
+
+void HomePageManager::onProgramChange(int program)
+{
+    const qint64 songId = m_globals.getPCInID(program);
+    if (songId < 0)
+        return;
+    openRowForSong(songId);
+}
+
+void HomePageManager::openRowForSong(qint64 songId)
+{
+    const qint64 row = rowOfSong(m_globals.currentList, songId);
+    if (row >= 0) {
+        showSong(row);
+        return;
+    }
+    const qint64 allRow = rowOfSong(m_globals.allSongs, songId);
+    if (m_globals.settings.midiChangeToAllOnPC && allRow >= 0) {
+        loadAllSongs();
+        showSong(allRow);
+    }
+}
+
+void HomePageManager::onNetworkSongLoad(const QString& text)
+{
+    const qint64 row = m_globals.findSongFileNameInSetlist(text);
+    if (row >= 0) {
+        showSong(row);
+        return;
+    }
+    if (m_globals.settings.midiChangeToAllOnPC) {
+        const qint64 allRow = m_globals.findSongFileNameInAll(text);
+        if (allRow >= 0) {
+            loadAllSongs();
+            showSong(allRow);
+            return;
+        }
+    }
+    // A master sends the title for setlist entries that are not songs.
+    const QList<SetlistItem>& items = m_model.list().items;
+    for (qint64 i = 0; i < items.size(); ++i) {
+        if (items.at(i).title == text) {
+            showSong(i);
+            return;
+        }
+    }
+}
+
+void HomePageManager::onCantabileControlChange(int value)
+{
+    const QString message = cantabileMessageFor(m_globals.settings, value);
+    if (!message.isEmpty())
+        m_view->showCantabileMidiAlert(message);
+}
+
+void HomePageManager::onSongStateChange(const QString& text)
+{
+    m_view->showCantabileAlert(text, kLinkBannerOffset, m_sizes.title);
+}
+
+void HomePageManager::onMidiAlert(const MidiAlertMessage& message) { m_view->processMidiAlert(message); }
+
+// ---------------------------------------------------------------------------------------
+// Leaving
+
+bool HomePageManager::backRequested()
+{
+    if (m_globals.currentList.name != QLatin1String("All Songs")) {
+        loadAllSongs();
+        m_lastBackPressMs.reset();
+        return false;
+    }
+    const qint64 now = m_clock.elapsedMs();
+    if (m_lastBackPressMs && (now - *m_lastBackPressMs) / 1000 < kBackWindowSeconds) {
+        startDetached(closeConnections(m_globals.settings));
+        return true;
+    }
+    m_lastBackPressMs = now;
+    m_view->showInform(QStringLiteral("Press 'back' button again to exit"));
+    return false;
+}
+
+void HomePageManager::windowClosing()
+{
+    m_globals.storeScreenToPrefs();
+    startDetached(closeConnections(m_globals.settings));
+    m_view->closeWindow();
+}
+
+} // namespace tavrine

@@ -1,0 +1,173 @@
+#pragma once
+
+#include "core/links/connection_status.h"
+#include "core/links/midi_alert_message.h"
+#include "core/profile/settings.h"
+#include "core/screens/home_list_model.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QStringList>
+#include <optional>
+
+namespace tavrine {
+
+class Clock;
+class GlobalDataManager;
+class HomeView;
+class LinkConnections;
+class SyncPageManager;
+
+// The sizes of the home screen's elements for the profile's list text size.
+struct HomeSizes {
+    double text = 20;     // title bar, drawer header
+    double title = 16;    // row titles, profile names, alert text
+    double subtitle = 14; // row subtitles, drawer header profile name
+    double drawer = 14;   // drawer entries
+    double icon = 24;     // row and title-bar icons
+    double titlePadding = 0;
+    bool operator==(const HomeSizes&) const = default;
+};
+
+// The column of the size tables for `listTextSize` (0 automatic, 1 small, 2 medium, 3 large).
+HomeSizes homeSizesFor(qint64 listTextSize, bool bigScreen);
+
+// Logic of the home screen: the shown list, the start-up sequence that runs once the window
+// is up (sync, first list, links), the links' events while the home screen is visible (a
+// program change or a TL Connect song change opens a row), and leaving the program.
+class HomePageManager : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString listTitle READ listTitle NOTIFY listChanged)
+    Q_PROPERTY(HomeListModel* list READ list CONSTANT)
+    Q_PROPERTY(qint64 lastViewedIndex READ lastViewedIndex NOTIFY listChanged)
+    Q_PROPERTY(bool welcomeMode READ welcomeMode NOTIFY modeChanged)
+    Q_PROPERTY(bool profileSelectMode READ profileSelectMode NOTIFY modeChanged)
+    Q_PROPERTY(bool dontShowWelcome READ dontShowWelcome WRITE setDontShowWelcome NOTIFY modeChanged)
+    Q_PROPERTY(QStringList setlistNames READ setlistNames NOTIFY contentChanged)
+    Q_PROPERTY(QStringList bookNames READ bookNames NOTIFY contentChanged)
+    Q_PROPERTY(QStringList profileNames READ profileNames NOTIFY contentChanged)
+    Q_PROPERTY(QString profileName READ profileName NOTIFY contentChanged)
+    Q_PROPERTY(bool midiShown READ midiShown NOTIFY contentChanged)
+    Q_PROPERTY(bool connectShown READ connectShown NOTIFY contentChanged)
+    Q_PROPERTY(bool cantabileShown READ cantabileShown NOTIFY contentChanged)
+    Q_PROPERTY(bool hideArtist READ hideArtist NOTIFY contentChanged)
+    Q_PROPERTY(double textSize READ textSize NOTIFY contentChanged)
+    Q_PROPERTY(double titleSize READ titleSize NOTIFY contentChanged)
+    Q_PROPERTY(double subtitleSize READ subtitleSize NOTIFY contentChanged)
+    Q_PROPERTY(double drawerSize READ drawerSize NOTIFY contentChanged)
+    Q_PROPERTY(double iconSize READ iconSize NOTIFY contentChanged)
+    Q_PROPERTY(double titlePadding READ titlePadding NOTIFY contentChanged)
+public:
+    static constexpr qint64 kBackWindowSeconds = 3;
+
+    HomePageManager(GlobalDataManager& globals, LinkConnections& links, SyncPageManager& sync, Clock& clock,
+                    QObject* parent = nullptr);
+    ~HomePageManager() override;
+
+    void setView(HomeView* view) { m_view = view; }
+
+    QString listTitle() const { return m_listTitle; }
+    HomeListModel* list() { return &m_model; }
+    qint64 lastViewedIndex() const { return m_lastViewedIndex; }
+    bool welcomeMode() const { return m_welcomeMode; }
+    bool profileSelectMode() const { return m_profileSelectMode; }
+    bool dontShowWelcome() const { return m_dontShowWelcome; }
+    void setDontShowWelcome(bool on);
+    QStringList setlistNames() const;
+    QStringList bookNames() const;
+    QStringList profileNames() const;
+    QString profileName() const;
+    bool midiShown() const { return m_drawnProfile.midi; }
+    bool connectShown() const { return m_drawnProfile.tavrineConnect; }
+    bool cantabileShown() const { return m_drawnProfile.cantabileNetwork; }
+    bool hideArtist() const { return m_drawnProfile.hideArtist; }
+    const HomeSizes& sizes() const { return m_sizes; }
+    double textSize() const { return m_sizes.text; }
+    double titleSize() const { return m_sizes.title; }
+    double subtitleSize() const { return m_sizes.subtitle; }
+    double drawerSize() const { return m_sizes.drawer; }
+    double iconSize() const { return m_sizes.icon; }
+    double titlePadding() const { return m_sizes.titlePadding; }
+
+    // The screen was created: reads the start-up flags and the window settings.
+    Q_INVOKABLE void start();
+    // The screen's first frame was drawn: the rest of the start-up, as the flags say.
+    Q_INVOKABLE void firstFrameShown();
+
+    // The welcome screen's OK, and a choice in the profile selector.
+    Q_INVOKABLE void welcomeOk();
+    Q_INVOKABLE void selectProfile(const QString& name);
+    Q_INVOKABLE void showProfileSelector();
+
+    // The drawer's lists (indexes into setlistNames / bookNames).
+    Q_INVOKABLE void loadAllSongs();
+    Q_INVOKABLE void loadSetlistAt(int index);
+    Q_INVOKABLE void loadBookAt(int index);
+
+    // A row was tapped: the song page opens on it.
+    Q_INVOKABLE void showSong(qint64 row);
+    Q_INVOKABLE void openSearch();
+    // The drawer's "Sync".
+    Q_INVOKABLE void syncNow();
+
+    // The title bar's link buttons.
+    Q_INVOKABLE void pressMidi();
+    Q_INVOKABLE void pressConnect();
+    Q_INVOKABLE void pressCantabile();
+
+    // The back request: true when the program may leave.
+    Q_INVOKABLE bool backRequested();
+    // The window's close button and the drawer's "Exit".
+    Q_INVOKABLE void windowClosing();
+
+    // Start-up steps, awaitable for tests.
+    QCoro::Task<> doPostInit();
+    QCoro::Task<> startupSync();
+    QCoro::Task<> initializeView(Settings profile);
+    QCoro::Task<> openConnections(Settings profile);
+    QCoro::Task<> closeConnections(Settings profile);
+    QCoro::Task<> showSongAndWait(qint64 row);
+
+    // The links' events while the home screen is visible.
+    void onMidiProgramChange(int program);
+    void onProgramChange(int program);
+    void onNetworkSongLoad(const QString& text);
+    void onCantabileControlChange(int value);
+    void onSongStateChange(const QString& text);
+    void onMidiAlert(const MidiAlertMessage& message);
+
+Q_SIGNALS:
+    void listChanged();
+    void modeChanged();
+    void contentChanged();
+
+private:
+    QCoro::Task<> askToSync();
+    QCoro::Task<> syncMe();
+    QCoro::Task<> syncMeSilent();
+    QCoro::Task<> selectProfileSteps(QString name);
+    QCoro::Task<> openSearchAndWait();
+    void loadList(std::function<void()> load);
+    void openRowForSong(qint64 songId);
+    void connectCallbacks();
+    void disconnectCallbacks();
+    // Copies the profile and the global current list into what the screen draws.
+    void redraw();
+
+    GlobalDataManager& m_globals;
+    LinkConnections& m_links;
+    SyncPageManager& m_sync;
+    Clock& m_clock;
+    HomeView* m_view = nullptr;
+    HomeListModel m_model;
+    QString m_listTitle = QStringLiteral("All Songs");
+    qint64 m_lastViewedIndex = -1;
+    bool m_welcomeMode = true;
+    bool m_profileSelectMode = false;
+    bool m_dontShowWelcome = false;
+    std::optional<qint64> m_lastBackPressMs;
+    Settings m_drawnProfile;
+    HomeSizes m_sizes;
+};
+
+} // namespace tavrine

@@ -1,0 +1,164 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+
+// The side drawer: all songs, the setlists and books of the source, and the admin entries
+// of the screens that exist so far.
+Drawer {
+    id: drawer
+    required property QtObject shell
+    required property QtObject colors
+    readonly property QtObject home: shell.home
+
+    width: Math.min(320, parent ? parent.width * 0.85 : 320)
+    // Popups live in the window's overlay: give the drawer the theme of the screens.
+    Material.theme: shell.theme.dark ? Material.Dark : Material.Light
+    background: Rectangle { color: drawer.colors.surface }
+
+    component Entry: ItemDelegate {
+        property string glyph
+        property string label
+        signal chosen()
+        width: ListView.view ? ListView.view.width : drawer.width
+        height: Math.max(44, drawer.home.drawerSize * 2.4)
+        text: label
+        Accessible.name: label
+        onClicked: {
+            drawer.close()
+            chosen()
+        }
+        contentItem: RowLayout {
+            spacing: 24
+            Label {
+                text: glyph
+                font.pixelSize: drawer.home.drawerSize * 1.3
+                color: drawer.colors.icons
+                Layout.preferredWidth: drawer.home.drawerSize * 1.5
+                horizontalAlignment: Text.AlignHCenter
+            }
+            Label {
+                text: label
+                font.pixelSize: drawer.home.drawerSize
+                color: drawer.colors.foreground
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+        }
+    }
+    component Section: Label {
+        property string label
+        text: label.toUpperCase()
+        font.pixelSize: drawer.home.drawerSize * 0.8
+        font.weight: Font.Medium
+        color: drawer.colors.outline
+        leftPadding: 16
+        topPadding: 16
+        bottomPadding: 4
+        Accessible.role: Accessible.Heading
+        Accessible.name: label
+    }
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: column.implicitHeight
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+
+        Column {
+            id: column
+            width: parent.width
+
+            Rectangle {
+                width: parent.width
+                height: drawer.home.textSize * 5
+                color: drawer.colors.titleBarBackground
+                Column {
+                    anchors.left: parent.left
+                    anchors.bottom: parent.bottom
+                    anchors.margins: 16
+                    spacing: drawer.home.subtitleSize / 2
+                    Label {
+                        text: "Tavrine"
+                        color: "white"
+                        font.pixelSize: drawer.home.textSize
+                        font.weight: Font.Medium
+                    }
+                    Label {
+                        text: drawer.home.profileName
+                        color: "white"
+                        font.pixelSize: drawer.home.subtitleSize
+                        Accessible.name: "Profile " + text
+                    }
+                }
+            }
+
+            Entry {
+                objectName: "allSongsEntry"
+                glyph: "\u266B"
+                label: "All Songs"
+                width: column.width
+                onChosen: drawer.home.loadAllSongs()
+            }
+            Section {
+                label: "Setlists"
+                visible: drawer.home.setlistNames.length > 0
+            }
+            Repeater {
+                model: drawer.home.setlistNames
+                Entry {
+                    required property string modelData
+                    required property int index
+                    glyph: "\u2630"
+                    label: modelData
+                    width: column.width
+                    onChosen: drawer.home.loadSetlistAt(index)
+                }
+            }
+            Section {
+                label: "Books"
+                visible: drawer.home.bookNames.length > 0
+            }
+            Repeater {
+                model: drawer.home.bookNames
+                Entry {
+                    required property string modelData
+                    required property int index
+                    glyph: "\u2637"
+                    label: modelData
+                    width: column.width
+                    onChosen: drawer.home.loadBookAt(index)
+                }
+            }
+            Section { label: "Admin" }
+            Entry {
+                objectName: "themeEntry"
+                glyph: drawer.shell.theme.dark ? "\u2600" : "\u263E"
+                label: drawer.shell.theme.dark ? "Light Mode" : "Dark Mode"
+                width: column.width
+                onChosen: drawer.shell.theme.toggleTheme(!drawer.shell.theme.dark)
+            }
+            Entry {
+                objectName: "syncEntry"
+                glyph: "\u21BB"
+                label: "Sync"
+                width: column.width
+                onChosen: drawer.home.syncNow()
+            }
+            Entry {
+                objectName: "profileEntry"
+                glyph: "\u263A"
+                label: "Select Profile"
+                width: column.width
+                onChosen: drawer.home.showProfileSelector()
+            }
+            Entry {
+                objectName: "exitEntry"
+                glyph: "\u23FB"
+                label: "Exit"
+                width: column.width
+                onChosen: drawer.home.windowClosing()
+            }
+        }
+    }
+}

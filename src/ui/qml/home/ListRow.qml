@@ -1,0 +1,91 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Tavrine
+
+// One row of the home list: a song (note icon in its colour, title, artist, energy), a
+// section (white on dark grey) or an instruction (grey, italic); the last row stays empty.
+ItemDelegate {
+    id: row
+    required property QtObject home
+    required property QtObject colors
+    required property bool dark
+    required property int index
+    required property string kind
+    required property string title
+    required property string subtitle
+    required property color iconColor
+    required property int energy
+    required property bool lastViewed
+
+    readonly property color textColor: lastViewed ? Material.color(Material.Blue)
+                                     : kind === "section" ? "white"
+                                     : kind === "instruction" ? Material.color(Material.Grey) : colors.foreground
+    readonly property real padding_: home.titlePadding / (home.hideArtist ? 3 : 1)
+
+    enabled: kind.length > 0
+    height: kind.length === 0 ? 72 : Math.max(48, content.implicitHeight + 2 * Math.max(8, padding_))
+    text: title
+    Accessible.name: kind === "song" && subtitle.length > 0 ? title + ", " + subtitle : title
+    onClicked: home.showSong(index)
+
+    background: Rectangle {
+        color: row.kind === "section" ? Material.color(Material.Grey, Material.Shade700)
+             : row.down ? Qt.rgba(0.5, 0.5, 0.5, 0.2) : row.hovered ? Qt.rgba(0.5, 0.5, 0.5, 0.1) : "transparent"
+        Rectangle {
+            visible: row.kind === "song"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.leftMargin: 16
+            height: 1
+            color: row.colors.outline
+            opacity: 0.2
+        }
+    }
+
+    contentItem: RowLayout {
+        id: content
+        visible: row.kind.length > 0
+        spacing: 16
+        Label {
+            text: row.kind === "song" ? "\u266A" : row.kind === "section" ? "\u2261" : "\u275D"
+            font.pixelSize: row.home.iconSize * (row.kind === "song" && row.home.hideArtist ? 0.8 : 1)
+            color: row.kind === "section" ? "white"
+                 : row.kind === "instruction" ? Material.color(Material.Grey)
+                 : row.iconColor.a > 0 ? row.iconColor : row.colors.icons
+            horizontalAlignment: Text.AlignHCenter
+            Layout.preferredWidth: row.home.iconSize
+            Accessible.ignored: true
+        }
+        ColumnLayout {
+            spacing: 2
+            Layout.fillWidth: true
+            Label {
+                text: row.title
+                font.pixelSize: row.home.titleSize
+                font.bold: row.kind !== "instruction"
+                font.italic: row.kind === "instruction"
+                color: row.textColor
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+            Label {
+                visible: row.kind === "song" && row.subtitle.length > 0
+                text: row.subtitle
+                font.pixelSize: row.home.subtitleSize
+                color: row.lastViewed ? row.textColor : row.colors.outline
+                elide: Text.ElideRight
+                Layout.fillWidth: true
+            }
+        }
+        EnergyIndicator {
+            visible: row.energy > 0
+            level: row.energy
+            dark: row.dark
+            Layout.preferredWidth: row.home.iconSize * 0.8
+            Layout.preferredHeight: row.home.iconSize * 0.8
+        }
+    }
+}

@@ -1,0 +1,71 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+
+// The first start's page: what Tavrine needs (a content folder) and where to read how.
+Item {
+    id: pane
+    required property QtObject home
+    required property QtObject colors
+    readonly property string helpAddress: "https://tavrine.app/help"
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        width: Math.min(pane.width - 48, 350)
+        spacing: 16
+
+        Image {
+            source: "qrc:/icons/tavrine.svg"
+            sourceSize.height: 70
+            Layout.alignment: Qt.AlignHCenter
+            Accessible.name: "Tavrine"
+        }
+        Label {
+            text: "Welcome to Tavrine"
+            font.bold: true
+            font.pixelSize: 20
+            color: pane.colors.foreground
+            Layout.alignment: Qt.AlignHCenter
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
+        }
+        Label {
+            text: "To work with Tavrine,\n you have to provide it with some content.\n\n Please follow the link below to the documentation page to find out how to how to create song files and other Tavrine content, and how to load this content into Tavrine"
+            wrapMode: Text.Wrap
+            lineHeight: 1.4
+            horizontalAlignment: Text.AlignHCenter
+            color: pane.colors.foreground
+            Layout.fillWidth: true
+            Accessible.name: text
+        }
+        Button {
+            text: "Tavrine Help Page"
+            flat: true
+            font.underline: true
+            Layout.alignment: Qt.AlignHCenter
+            Accessible.name: text
+            onClicked: Qt.openUrlExternally(pane.helpAddress)
+        }
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter
+            Label {
+                text: "Do not show this screen in future"
+                color: pane.colors.foreground
+            }
+            CheckBox {
+                checked: pane.home.dontShowWelcome
+                onToggled: pane.home.dontShowWelcome = checked
+                Accessible.name: "Do not show this screen in future"
+            }
+        }
+        Button {
+            objectName: "welcomeOk"
+            text: "OK"
+            highlighted: true
+            Layout.alignment: Qt.AlignHCenter
+            Accessible.name: text
+            onClicked: pane.home.welcomeOk()
+        }
+    }
+}

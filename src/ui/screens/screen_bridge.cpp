@@ -1,0 +1,98 @@
+#include "ui/screens/screen_bridge.h"
+
+#include "core/links/midi_alert.h"
+#include "core/messages/popup_dialogs.h"
+#include "core/messages/popup_host.h"
+#include "core/platform/platform_services.h"
+#include "core/screens/sync_page_logic.h"
+#include "ui/shell/navigation_stack.h"
+
+namespace tavrine {
+
+ScreenBridge::ScreenBridge(PopupHost& popups, MidiAlert& alerts, NavigationStack& navigation, SyncPageManager& sync,
+                           WindowManager* window, QObject* parent)
+    : QObject(parent), m_popups(popups), m_alerts(alerts), m_navigation(navigation), m_sync(sync), m_window(window)
+{
+}
+
+void ScreenBridge::showInform(const QString& text) { showSnackInform(text, m_popups); }
+
+void ScreenBridge::showCantabileAlert(const QString& text, double topOffset, double textSize)
+{
+    tavrine::showCantabileAlert(text, m_popups, topOffset, textSize);
+}
+
+void ScreenBridge::showCantabileMidiAlert(const QString& text) { tavrine::showCantabileMidiAlert(text, m_alerts, m_popups); }
+
+void ScreenBridge::setupMidiAlerts(double topOffset, double textSize)
+{
+    m_alerts.alertTextSize = textSize;
+    m_alerts.setFlashDuration();
+    m_alerts.setAlertPosition();
+    m_alerts.edgeOffset = topOffset;
+}
+
+void ScreenBridge::processMidiAlert(const MidiAlertMessage& message) { m_alerts.processMessage(message, m_popups); }
+
+void ScreenBridge::closeMidiAlerts() { tavrine::closeMidiAlerts(m_alerts); }
+
+void ScreenBridge::showConfirm() { showSnackConfirm(m_popups); }
+
+void ScreenBridge::showAlert(const QString& text) { showSnackAlert(text, m_popups); }
+
+QCoro::Task<int> ScreenBridge::askTwoOptions(QString title, QString text, QString first, QString second)
+{
+    co_return co_await getTwoOptionsDialog(title, text, first, second, m_popups);
+}
+
+void ScreenBridge::showProgress(const QString& message)
+{
+    m_progressText = message;
+    m_progressShown = true;
+    Q_EMIT progressChanged();
+}
+
+void ScreenBridge::hideProgress()
+{
+    m_progressShown = false;
+    Q_EMIT progressChanged();
+}
+
+QCoro::Task<qint64> ScreenBridge::openSongPage()
+{
+    const QVariant result = co_await m_navigation.push(QStringLiteral("SongPage.qml"));
+    bool ok = false;
+    const qint64 row = result.toLongLong(&ok);
+    co_return ok ? row : -1;
+}
+
+// The search screen is not built yet: the home screen offers no way to it.
+QCoro::Task<> ScreenBridge::openSearchPage() { co_return; }
+
+// Until the sync screen is built, a sync runs behind the progress dialog and reports its
+// outcome in a banner, as the silent start-up sync does.
+QCoro::Task<> ScreenBridge::openSyncPage()
+{
+    showProgress(QStringLiteral("Database refresh"));
+    const auto progress = [this](const QString& line) {
+        if (!line.isEmpty())
+            showProgress(line);
+    };
+    const SyncResult result = m_sync.syncAll(progress, progress);
+    hideProgress();
+    if (result == SyncResult::complete)
+        showConfirm();
+    else
+        showAlert(QStringLiteral("Sync failed"));
+    co_return;
+}
+
+void ScreenBridge::scrollToRow(qint64 row, bool animated) { Q_EMIT scrollRequested(row, animated); }
+
+void ScreenBridge::closeWindow()
+{
+    if (m_window)
+        m_window->destroy();
+}
+
+} // namespace tavrine

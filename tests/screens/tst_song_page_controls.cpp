@@ -1,0 +1,333 @@
+// The song page's keys, MIDI codes, link events and bar sizes, with the real engine on a
+// small library.
+#include "core/app/service_registry.h"
+#include "core/perform/song_page_logic.h"
+#include "core/platform/platform_registry.h"
+#include "core/screens/screen_messages.h"
+#include "core/screens/song_page_controls.h"
+#include "core/state/global_data_manager.h"
+#include "support/fake_midi_devices.h"
+#include "support/fake_platform.h"
+#include "support/fake_service_discovery.h"
+#include "support/library_fixture.h"
+#include "support/manual_clock.h"
+
+#include <QTest>
+
+using namespace tavrine;
+
+Q_DECLARE_METATYPE(std::optional<tavrine::ActionTypes>)
+
+namespace {
+
+class RecordingMessages final : public ScreenMessages {
+public:
+    QStringList calls;
+    void showInform(const QString& text) override { calls << QStringLiteral("inform:") + text; }
+    void showCantabileAlert(const QString& text, double topOffset, double textSize) override
+    {
+        calls << QStringLiteral("cantabileAlert:%1@%2/%3").arg(text).arg(topOffset).arg(textSize);
+    }
+    void showCantabileMidiAlert(const QString& text) override { calls << QStringLiteral("cantabileMidiAlert:") + text; }
+    void setupMidiAlerts(double topOffset, double textSize) override
+    {
+        calls << QStringLiteral("setupMidiAlerts:%1/%2").arg(topOffset).arg(textSize);
+    }
+    void processMidiAlert(const MidiAlertMessage& message) override { calls << QStringLiteral("midiAlert:") + message.text; }
+    void closeMidiAlerts() override { calls << QStringLiteral("closeMidiAlerts"); }
+};
+
+SetlistItem entry(const char* title, ItemType type = ItemType::song)
+{
+    SetlistItem item;
+    item.title = QString::fromUtf8(title);
+    item.type = type;
+    return item;
+}
+
+QByteArray song(const char* title) { return QByteArray("{title: ") + title + "}\n{duration: 60}\n[C]la la\n"; }
+
+} // namespace
+
+class TestSongPageControls : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void keyNames_data();
+    void keyNames();
+    void keyTableFirstRowWins();
+    void midiCodes_data();
+    void midiCodes();
+    void cantabileValues();
+    void sizes_data();
+    void sizes();
+    void programChange_data();
+    void programChange();
+    void connectSongChange_data();
+    void connectSongChange();
+    void connectCommands();
+    void cantabileControl();
+    void keyPressMovesToTheNextSong();
+
+private:
+    void openPage(const std::function<void(Settings&)>& adjust, bool fromSearch = false);
+
+    std::unique_ptr<test::FakePlatform> m_platform;
+    std::unique_ptr<ServiceRegistry> m_services;
+    GlobalDataManager* m_globals = nullptr;
+    SongPageManager* m_engine = nullptr;
+    SongPageControls* m_controls = nullptr;
+    RecordingMessages m_messages;
+};
+
+void TestSongPageControls::init()
+{
+    m_platform = std::make_unique<test::FakePlatform>();
+    m_platform->registry.registerService(QString::fromLatin1(platform_names::kMidiDevices),
+                                         std::make_unique<test::FakeMidiDevices>());
+    m_platform->registry.registerService(QString::fromLatin1(platform_names::kServiceDiscovery),
+                                         std::make_unique<test::FakeServiceDiscovery>());
+    m_messages = RecordingMessages();
+}
+
+void TestSongPageControls::cleanup()
+{
+    if (m_engine)
+        m_engine->disposeSongPage();
+    m_engine = nullptr;
+    m_services.reset();
+    m_platform.reset();
+}
+
+void TestSongPageControls::openPage(const std::function<void(Settings&)>& adjust, bool fromSearch)
+{
+    test::LibraryFixture library(*m_platform);
+    library.addSong({QStringLiteral("Alpha"), song("Alpha"), {}, 3})
+        .addSong({QStringLiteral("Bravo"), song("Bravo")})
+        .addSong({QStringLiteral("Charlie"), song("Charlie"), {}, 5})
+        .addSetlist(QStringLiteral("Gig"), {entry("Alpha"), entry("Break", ItemType::section), entry("Bravo")});
+    if (adjust)
+        adjust(library.profile);
+    m_services = library.start(std::make_unique<test::ManualClock>());
+    m_globals = &m_services->get<GlobalDataManager>();
+    m_engine = &m_services->get<SongPageManager>();
+    m_engine->setFrameTickerFactory([] { return std::make_unique<test::ManualFrameTicker>(); });
+    m_controls = &m_services->get<SongPageControls>();
+    m_controls->setMessages(&m_messages);
+    m_globals->loadSetlist(m_globals->setlists.first().id);
+    m_globals->songIndex = 0;
+    m_globals->fromSearch = false;
+    m_controls->open();
+    m_engine->setViewSize(QSizeF(600, 800));
+    QVERIFY(QTest::qWaitFor([this] { return m_engine->songLoaded(); }, 5000));
+    // A page opened from the search screen plays the results; what counts here is the flag.
+    m_globals->fromSearch = fromSearch;
+}
+
+void TestSongPageControls::keyNames_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("letter") << int(Qt::Key_N) << "N";
+    QTest::newRow("space") << int(Qt::Key_Space) << "{SPACE}";
+    QTest::newRow("page down") << int(Qt::Key_PageDown) << "{PGDN}";
+    QTest::newRow("page up") << int(Qt::Key_PageUp) << "{PGUP}";
+    QTest::newRow("left") << int(Qt::Key_Left) << "{LEFT}";
+    QTest::newRow("return") << int(Qt::Key_Return) << "{RETURN}";
+    QTest::newRow("keypad enter") << int(Qt::Key_Enter) << "{RETURN}";
+    QTest::newRow("escape") << int(Qt::Key_Escape) << "{ESCAPE}";
+    QTest::newRow("backspace") << int(Qt::Key_Backspace) << "{BACKSPACE}";
+    QTest::newRow("digit") << int(Qt::Key_5) << "";
+    QTest::newRow("function key") << int(Qt::Key_F5) << "";
+}
+
+void TestSongPageControls::keyNames()
+{
+    QFETCH(int, key);
+    QFETCH(QString, name);
+    QCOMPARE(songPageKeyName(key), name);
+}
+
+void TestSongPageControls::keyTableFirstRowWins()
+{
+    Settings profile;
+    profile.keyDown = QStringLiteral("{SPACE}");
+    profile.keyUp = QStringLiteral("{SPACE}");
+    profile.keyPausePlay = QStringLiteral("P");
+    profile.keyUniversal = QStringLiteral("5");
+    QCOMPARE(actionForKeyName(profile, songPageKeyName(Qt::Key_Space)), std::optional(ActionTypes::down));
+    QCOMPARE(actionForKeyName(profile, songPageKeyName(Qt::Key_P)), std::optional(ActionTypes::play));
+    // A digit never triggers anything, whatever the profile says.
+    QCOMPARE(actionForKeyName(profile, songPageKeyName(Qt::Key_5)), std::nullopt);
+    QCOMPARE(actionForKeyName(profile, QString()), std::nullopt);
+}
+
+void TestSongPageControls::midiCodes_data()
+{
+    QTest::addColumn<qint64>("code");
+    QTest::addColumn<std::optional<ActionTypes>>("action");
+    QTest::newRow("note on both play and next: play") << qint64(0x9000 + 60) << std::optional(ActionTypes::play);
+    QTest::newRow("controller for next") << qint64(0xB000 + 64) << std::optional(ActionTypes::next);
+    QTest::newRow("controller for previous") << qint64(0xB000 + 65) << std::optional(ActionTypes::previous);
+    QTest::newRow("same number as a note, but a controller") << qint64(0xB000 + 60) << std::optional<ActionTypes>();
+    QTest::newRow("unmapped note") << qint64(0x9000 + 1) << std::optional<ActionTypes>();
+    QTest::newRow("none") << qint64(-1) << std::optional<ActionTypes>();
+}
+
+void TestSongPageControls::midiCodes()
+{
+    QFETCH(qint64, code);
+    QFETCH(std::optional<ActionTypes>, action);
+    Settings profile;
+    profile.midiInKeyPausePlay = 0x9000 + 60;
+    profile.midiInKeyNextSong = 0x9000 + 60;
+    profile.midiInKeyNextSong = 0xB000 + 64;
+    profile.midiInKeyPrevSong = 0xB000 + 65;
+    profile.midiInKeyUniversal = 0x9000 + 60;
+    QCOMPARE(actionForMidiCode(profile, code), action);
+}
+
+void TestSongPageControls::cantabileValues()
+{
+    const std::optional<ActionTypes> expected[] = {std::nullopt,          ActionTypes::play,     ActionTypes::up,
+                                                   ActionTypes::down,     ActionTypes::previous, ActionTypes::next,
+                                                   ActionTypes::restart,  ActionTypes::universal, std::nullopt};
+    for (int value = 0; value <= 8; ++value)
+        QCOMPARE(actionForCantabileValue(value), expected[value]);
+}
+
+void TestSongPageControls::sizes_data()
+{
+    QTest::addColumn<qint64>("header");
+    QTest::addColumn<qint64>("footer");
+    QTest::addColumn<qint64>("buttons");
+    QTest::addColumn<QList<double>>("expected"); // title bar, title text, dot, banner offset, status bar, status text, button
+    QTest::newRow("small") << qint64(1) << qint64(1) << qint64(1) << QList<double>{48, 18, 40, 48, 30, 16, 60};
+    QTest::newRow("large") << qint64(3) << qint64(3) << qint64(2) << QList<double>{100, 34, 88, 100, 80, 32, 120};
+    QTest::newRow("huge header: banners at 48") << qint64(4) << qint64(2) << qint64(1) << QList<double>{260, 26, 250, 48, 50, 22, 60};
+    QTest::newRow("out of range") << qint64(9) << qint64(0) << qint64(5) << QList<double>{260, 26, 250, 48, 30, 16, 120};
+}
+
+void TestSongPageControls::sizes()
+{
+    QFETCH(qint64, header);
+    QFETCH(qint64, footer);
+    QFETCH(qint64, buttons);
+    QFETCH(QList<double>, expected);
+    Settings profile;
+    profile.headerSize = header;
+    profile.footerSize = footer;
+    profile.buttonBarSize = buttons;
+    const SongPageSizes s = songPageSizesFor(profile);
+    QCOMPARE((QList<double>{s.titleBarHeight, s.titleTextSize, s.metronomeDotSize, s.linkBannerOffset, s.statusBarHeight,
+                            s.statusTextSize, s.buttonHeight}),
+             expected);
+}
+
+void TestSongPageControls::programChange_data()
+{
+    QTest::addColumn<bool>("changeToAll");
+    QTest::addColumn<bool>("fromSearch");
+    QTest::addColumn<int>("program");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<qint64>("index");
+    QTest::newRow("song in the setlist") << false << false << 3 << "Gig" << qint64(0);
+    QTest::newRow("only in all songs, switch on") << true << false << 5 << "All Songs" << qint64(2);
+    QTest::newRow("only in all songs, switch off") << false << false << 5 << "Gig" << qint64(-1);
+    QTest::newRow("opened from search") << true << true << 5 << "Gig" << qint64(-1);
+    QTest::newRow("unknown program") << true << false << 9 << "Gig" << qint64(-1);
+}
+
+void TestSongPageControls::programChange()
+{
+    QFETCH(bool, changeToAll);
+    QFETCH(bool, fromSearch);
+    QFETCH(int, program);
+    QFETCH(QString, list);
+    QFETCH(qint64, index);
+    openPage([&](Settings& profile) { profile.midiChangeToAllOnPC = changeToAll; }, fromSearch);
+    // Start away from the first entry so that "no move" shows as staying on the third.
+    QCoro::waitFor(m_engine->goToSong(2));
+    QCoro::waitFor(m_controls->goToProgram(program));
+    QCOMPARE(m_engine->setlist().name, list);
+    QCOMPARE(m_engine->entryIndex(), index < 0 ? qint64(2) : index);
+}
+
+void TestSongPageControls::connectSongChange_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("changeSongs");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<qint64>("index");
+    QTest::newRow("a song file in the setlist") << "Bravo" << true << "Gig" << qint64(2);
+    QTest::newRow("a song file only in all songs") << "Charlie" << true << "All Songs" << qint64(2);
+    QTest::newRow("a section's title") << "Break" << true << "Gig" << qint64(1);
+    QTest::newRow("song changes off") << "Bravo" << false << "Gig" << qint64(0);
+    QTest::newRow("nothing of that name") << "Nobody" << true << "Gig" << qint64(0);
+}
+
+void TestSongPageControls::connectSongChange()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, changeSongs);
+    QFETCH(QString, list);
+    QFETCH(qint64, index);
+    openPage([&](Settings& profile) {
+        profile.connectChangeSongs = changeSongs;
+        profile.midiChangeToAllOnPC = true;
+    });
+    QCoro::waitFor(m_controls->goToSongFile(name));
+    QCOMPARE(m_engine->setlist().name, list);
+    QCOMPARE(m_engine->entryIndex(), index);
+}
+
+void TestSongPageControls::connectCommands()
+{
+    openPage([](Settings& profile) {
+        profile.connectPlayPause = true;
+        profile.connectReset = false;
+    });
+    m_controls->onConnectCommand(QStringLiteral("pause")); // paused already: nothing
+    QVERIFY(!m_engine->playState());
+    m_controls->onConnectCommand(QStringLiteral("play"));
+    QVERIFY(m_engine->playState());
+    m_controls->onConnectCommand(QStringLiteral("play")); // playing already: nothing
+    QVERIFY(m_engine->playState());
+    m_controls->onConnectCommand(QStringLiteral("reset")); // switched off in the profile
+    QVERIFY(m_engine->playState());
+    m_controls->onConnectCommand(QStringLiteral("pause"));
+    QVERIFY(!m_engine->playState());
+}
+
+void TestSongPageControls::cantabileControl()
+{
+    openPage([](Settings& profile) {
+        profile.cantabileUseCC = true;
+        profile.cantabileMessage[1] = QStringLiteral("[T]Solo");
+    });
+    m_controls->onCantabileControlChange(9); // beyond the actions, before the messages
+    m_controls->onCantabileControlChange(13); // message 2 is not set
+    QVERIFY(m_messages.calls.filter(QStringLiteral("cantabileMidiAlert")).isEmpty());
+    m_controls->onCantabileControlChange(12);
+    QCOMPARE(m_messages.calls.filter(QStringLiteral("cantabileMidiAlert")), test::strings({"cantabileMidiAlert:[T]Solo"}));
+    m_controls->onCantabileControlChange(1);
+    QVERIFY(m_engine->playState());
+}
+
+void TestSongPageControls::keyPressMovesToTheNextSong()
+{
+    openPage([](Settings& profile) { profile.keyNextSong = QStringLiteral("{PGDN}"); });
+    QVERIFY(!m_controls->keyPressed(Qt::Key_PageUp));
+    QVERIFY(m_controls->keyPressed(Qt::Key_PageDown));
+    QVERIFY(QTest::qWaitFor([this] { return m_engine->entryIndex() == 1 && m_engine->songLoaded(); }, 5000));
+    // On stage the window fills the screen and the display stays awake, until the page closes.
+    QVERIFY(m_platform->window->isFullScreen());
+    QCOMPARE(m_controls->close(), qint64(1));
+    QVERIFY(m_messages.calls.contains(QStringLiteral("closeMidiAlerts")));
+    QVERIFY(!m_platform->window->isFullScreen());
+    QVERIFY(!m_engine->playState());
+}
+
+QTEST_MAIN(TestSongPageControls)
+#include "tst_song_page_controls.moc"
