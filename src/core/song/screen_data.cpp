@@ -192,7 +192,9 @@ PrompterLine PrompterLine::picture(const QImage& image)
     line.isPicture = true;
     line.isEmpty = false;
     line.image = image;
-    line.invertedImage = image;
+    // Inverting works on pixel values: in a palette image (what PNG optimisers write) those
+    // are colour indices, and flipping them garbles the picture. In 32 bits they are colours.
+    line.invertedImage = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     line.invertedImage.invertPixels();
     line.height = image.height();
     line.width = image.width();
