@@ -307,6 +307,41 @@ private Q_SLOTS:
         QCOMPARE(line.invertedImage.pixel(2, 0), 0xFF000000u);
     }
 
+    void runningSeconds_data()
+    {
+        QTest::addColumn<bool>("scrolls"); // hasScrollInfo
+        QTest::addColumn<QList<ScrollEntry>>("table");
+        QTest::addColumn<QList<PauseEntry>>("pauses");
+        QTest::addColumn<int>("seconds");
+        const QList<PauseEntry> none;
+        // The song is 250 pixels tall in every row.
+        QTest::newRow("one speed to the end") << true << QList<ScrollEntry>{{50, 0, 2}} << none << 100;
+        QTest::newRow("timed pauses count") << true << QList<ScrollEntry>{{50, 0, 2}}
+                                            << QList<PauseEntry>{{60, 5}, {70, 0}, {80, 3}} << 108;
+        QTest::newRow("stops count nothing") << true << QList<ScrollEntry>{{50, 0, 2}} << QList<PauseEntry>{{60, -1}} << 100;
+        // Marks at 0 s and 30 s; the last speed goes on to the end: 30 + 125 / 2.5.
+        QTest::newRow("time marks") << true << QList<ScrollEntry>{{50, 0, 2.5}, {125, 30, 2.5}} << none << 80;
+        QTest::newRow("slower after a mark") << true << QList<ScrollEntry>{{50, 0, 2.5}, {125, 30, 1.25}} << none << 130;
+        QTest::newRow("rounded to a second") << true << QList<ScrollEntry>{{50, 0, 3}} << none << 67;
+        QTest::newRow("standing still") << true << QList<ScrollEntry>{{50, 0, 0}} << none << 0;
+        QTest::newRow("no scroll information") << false << QList<ScrollEntry>{{50, 0, 2}} << QList<PauseEntry>{{60, 5}} << 0;
+        QTest::newRow("empty table") << true << QList<ScrollEntry>() << none << 0;
+    }
+    void runningSeconds()
+    {
+        QFETCH(bool, scrolls);
+        QFETCH(QList<ScrollEntry>, table);
+        QFETCH(QList<PauseEntry>, pauses);
+        QFETCH(int, seconds);
+        PrompterSong song;
+        song.height = 250;
+        song.headerHeight = 50;
+        song.hasScrollInfo = scrolls;
+        song.scrolls = table;
+        song.pauses = pauses;
+        QCOMPARE(song.runningSeconds(), seconds);
+    }
+
     void centredLinesSitInTheMiddle()
     {
         Settings settings;

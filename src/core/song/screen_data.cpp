@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QTextLayout>
 #include <cmath>
+#include <limits>
 
 namespace tavrine {
 
@@ -211,6 +212,27 @@ void PrompterSong::calcPositions(double lineSpacing)
         y += line.height + lineSpacing;
     }
     height = y;
+}
+
+int PrompterSong::runningSeconds() const
+{
+    if (!hasScrollInfo)
+        return 0;
+    double seconds = 0;
+    for (qsizetype i = 0; i < scrolls.size(); ++i) {
+        // Each speed holds up to the next entry; the last one to the end of the song.
+        const ScrollEntry& entry = scrolls.at(i);
+        const double until = i + 1 < scrolls.size() ? scrolls.at(i + 1).position : height;
+        if (until > entry.position && entry.speed > 0)
+            seconds += (until - entry.position) / entry.speed;
+    }
+    for (const PauseEntry& pause : pauses) {
+        if (pause.seconds > 0)
+            seconds += pause.seconds;
+    }
+    if (seconds >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return int(std::lround(seconds));
 }
 
 // ---- PrompterPainter
