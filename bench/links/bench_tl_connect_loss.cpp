@@ -121,6 +121,23 @@ struct Pair {
 
 double seconds(Steady::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// One iteration's time, added to the run's total.
+void record(benchmark::State& state, double took, double& total)
+{
+    state.SetIterationTime(took);
+    total += took;
+}
+
+// The mean of the run next to the figure it should meet, and their ratio.
+void reportMean(benchmark::State& state, double total, const char* meanName, const char* budgetName, double budget,
+                const char* ratioName)
+{
+    const double mean = total / double(state.iterations());
+    state.counters[meanName] = mean;
+    state.counters[budgetName] = budget;
+    state.counters[ratioName] = mean / budget;
+}
+
 void BM_SlaveNoticesVanishedMaster(benchmark::State& state)
 {
     if (!g_privateNetwork) {
@@ -154,15 +171,10 @@ void BM_SlaveNoticesVanishedMaster(benchmark::State& state)
             state.SkipWithError("the slave did not notice within a minute");
             return;
         }
-        const double took = seconds(pair.lostAt - gone);
-        state.SetIterationTime(took);
-        total += took;
+        record(state, seconds(pair.lostAt - gone), total);
     }
-    const double budget = double(TLConnectHelper::kMasterKeepAlive.detectionTime().count());
-    const double mean = total / double(state.iterations());
-    state.counters["notice_s"] = mean;
-    state.counters["keepalive_budget_s"] = budget;
-    state.counters["notice_per_budget"] = mean / budget;
+    reportMean(state, total, "notice_s", "keepalive_budget_s",
+               double(TLConnectHelper::kMasterKeepAlive.detectionTime().count()), "notice_per_budget");
 }
 
 void BM_SlaveFollowsMasterElsewhere(benchmark::State& state)
@@ -195,15 +207,10 @@ void BM_SlaveFollowsMasterElsewhere(benchmark::State& state)
             state.SkipWithError("the slave did not follow");
             return;
         }
-        const double took = seconds(pair.connectedAt - announced);
-        state.SetIterationTime(took);
-        total += took;
+        record(state, seconds(pair.connectedAt - announced), total);
     }
-    const double interval = 2.0; // the slave's connect timer
-    const double mean = total / double(state.iterations());
-    state.counters["follow_s"] = mean;
-    state.counters["connect_interval_s"] = interval;
-    state.counters["follow_per_interval"] = mean / interval;
+    reportMean(state, total, "follow_s", "connect_interval_s",
+               std::chrono::duration<double>(TLConnectHelper::kConnectInterval).count(), "follow_per_interval");
 }
 
 } // namespace

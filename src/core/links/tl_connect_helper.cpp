@@ -14,7 +14,6 @@ namespace tavrine {
 
 namespace {
 
-constexpr std::chrono::milliseconds kConnectInterval{2000};
 constexpr std::chrono::milliseconds kConnectTimeOut{1000};
 constexpr int kMaxConnectAttempts = 60;
 

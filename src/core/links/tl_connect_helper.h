@@ -33,6 +33,8 @@ public:
     using TextCallback = std::function<void(const QString&)>;
 
     static constexpr char kServiceType[] = "_tavrine._tcp";
+    // A slave looking for its master tries every this often.
+    static constexpr std::chrono::milliseconds kConnectInterval{2000};
     // Upper bound of one block read from the master; a longer block is read in pieces.
     static constexpr qint64 kMaxBlockBytes = 64 * 1024;
     // A master keeps at most this much unsent for one slave (a message is a few dozen bytes):
