@@ -352,7 +352,7 @@ RtMidiDeviceService::RtMidiDeviceService(System system, std::chrono::millisecond
         qCWarning(lcMidi).noquote() << "MIDI is not available:" << reasons.join(QStringLiteral("; "));
         return;
     }
-    qCInfo(lcMidi) << "MIDI system:" << systemName();
+    qCDebug(lcMidi) << "MIDI system:" << systemName();
     d->lastSnapshot = d->snapshot(d->listDevices());
     connect(&d->pollTimer, &QTimer::timeout, this, &RtMidiDeviceService::checkSetup);
     d->pollTimer.start(pollInterval);

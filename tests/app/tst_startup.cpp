@@ -1,5 +1,6 @@
 #include "core/app/service_registry.h"
 #include "core/app/startup.h"
+#include "core/platform/platform_services.h"
 #include "core/perform/song_page_logic.h"
 #include "core/profile/profile_directory.h"
 #include "core/state/global_data_manager.h"
@@ -16,6 +17,14 @@
 using namespace tavrine;
 
 namespace {
+
+// Messages that reach the log, as a plain run shows them.
+QStringList* g_logged = nullptr;
+void keepMessage(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    if (g_logged)
+        *g_logged << text;
+}
 
 void writeProfile(const test::FakePlatform& platform, const QString& name, std::optional<qint64> source = {})
 {
@@ -44,6 +53,7 @@ private Q_SLOTS:
     void storedGeometryAndAlwaysOnTop();
     void registryCreatesEachServiceOnce();
     void themeToggleMirrorsDarkMode();
+    void plainStartLogsNothing();
 };
 
 void TestStartup::firstStart()
@@ -342,4 +352,23 @@ void TestStartup::themeToggleMirrorsDarkMode()
 }
 
 QTEST_GUILESS_MAIN(TestStartup)
+void TestStartup::plainStartLogsNothing()
+{
+    // The library version of the legacy reader is for those who ask for debug lines.
+    struct Sqlite final : SqliteProvider {
+        QString libraryVersion() const override { return QStringLiteral("3.40.1"); }
+    };
+    test::FakePlatform platform;
+    platform.registry.registerService(QString::fromLatin1(platform_names::kSqlite), std::make_unique<Sqlite>());
+    ServiceRegistry services(platform.registry);
+    QStringList logged;
+    g_logged = &logged;
+    const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
+    prepareStartup(services);
+    qInstallMessageHandler(previous);
+    g_logged = nullptr;
+    QVERIFY(services.get<GlobalDataManager>().startupProblems.isEmpty());
+    QCOMPARE(logged, QStringList());
+}
+
 #include "tst_startup.moc"

@@ -105,13 +105,18 @@ private Q_SLOTS:
     void events();
     void songChangeLooksUpProgram_data();
     void songChangeLooksUpProgram();
-    void lateAnswerIsTakenAsTheResponse();
+    void lateAnswerIsDroppedButEventsAreNot();
+    void pedalPressWhileARequestWaits();
+    void songChangesInARow();
     void subscribeToCC6_data();
     void subscribeToCC6();
     void recoversFromBrokenConnection_data();
     void recoversFromBrokenConnection();
     void disconnectWhileOpeningStaysDisconnected();
-    void silentHostIsDroppedByKeepAlive();
+    void keepAlive_data();
+    void keepAlive();
+    void reconnectDoesNotWaitForCloseAnswers_data();
+    void reconnectDoesNotWaitForCloseAnswers();
     void destroyedWhileWaiting();
 };
 
@@ -490,7 +495,7 @@ void TestCantabileHelper::hangUp()
 
 void TestCantabileHelper::events_data()
 {
-    QTest::addColumn<QString>("message"); // %1 song epid, %2 bindings epid
+    QTest::addColumn<QString>("message"); // %1 song epid, %2 bindings epid, %3 the watch's id
     QTest::addColumn<QStringList>("songStates");
     QTest::addColumn<QList<int>>("controls");
 
@@ -531,6 +536,25 @@ void TestCantabileHelper::events_data()
                                         << none << noControls;
     QTest::newRow("invoked value fraction")
         << QStringLiteral(R"({"epid":%2,"eventName":"invoked","data":{"controller":6,"value":2.5}})") << none << noControls;
+    // The host's documented shape names the watch, not the controller.
+    QTest::newRow("invoked, our watch") << QStringLiteral(R"({"epid":%2,"eventName":"invoked","data":{"watchId":%3,"value":3}})")
+                                        << none << QList<int>{3};
+    QTest::newRow("invoked, our watch, value 0")
+        << QStringLiteral(R"({"epid":%2,"eventName":"invoked","data":{"watchId":%3,"value":0}})") << none << QList<int>{0};
+    QTest::newRow("invoked, our watch, controller 6")
+        << QStringLiteral(R"({"epid":%2,"eventName":"invoked","data":{"watchId":%3,"controller":6,"value":3}})") << none
+        << QList<int>{3};
+    QTest::newRow("invoked, our watch, controller 7")
+        << QStringLiteral(R"({"epid":%2,"eventName":"invoked","data":{"watchId":%3,"controller":7,"value":3}})") << none
+        << noControls;
+    QTest::newRow("invoked, our watch, value null")
+        << QStringLiteral(R"({"epid":%2,"eventName":"invoked","data":{"watchId":%3,"value":null}})") << none << noControls;
+    QTest::newRow("invoked, another watch") << QStringLiteral(R"({"epid":%2,"eventName":"invoked","data":{"watchId":99,"value":3}})")
+                                            << none << noControls;
+    QTest::newRow("invoked, watch id as text")
+        << QStringLiteral(R"({"epid":%2,"eventName":"invoked","data":{"watchId":"%3","value":3}})") << none << noControls;
+    QTest::newRow("invoked, our watch, song epid")
+        << QStringLiteral(R"({"epid":%1,"eventName":"invoked","data":{"watchId":%3,"value":3}})") << none << noControls;
     QTest::newRow("invoked, song epid") << QStringLiteral(R"({"epid":%1,"eventName":"invoked","data":{"controller":6,"value":3}})")
                                         << none << noControls;
     QTest::newRow("current song changed") << QStringLiteral(R"({"epid":%1,"eventName":"currentSongChanged","data":{"name":"X"}})")
@@ -552,13 +576,16 @@ void TestCantabileHelper::events()
     Rig rig;
     rig.link.setShowChanges(true);
     rig.link.setUseCC(true);
+    rig.host.setWatchId(21);
     QVERIFY(rig.connectAndListen());
     QCOMPARE(rig.link.songEndpointId(), rig.host.songEpid());
     QCOMPARE(rig.link.bindingsEndpointId(), rig.host.bindingsEpid());
+    QCOMPARE(rig.link.watchId(), 21);
     const qsizetype requestsBefore = rig.host.requests().size();
 
     message.replace(QLatin1String("%1"), QString::number(rig.host.songEpid()));
     message.replace(QLatin1String("%2"), QString::number(rig.host.bindingsEpid()));
+    message.replace(QLatin1String("%3"), QString::number(rig.host.watchId()));
     rig.host.sendText(message);
     QVERIFY(rig.sync());
     QCOMPARE(rig.songStates, songStates);
@@ -620,7 +647,7 @@ void TestCantabileHelper::songChangeLooksUpProgram()
     QCOMPARE(rig.programs, programs);
 }
 
-void TestCantabileHelper::lateAnswerIsTakenAsTheResponse()
+void TestCantabileHelper::lateAnswerIsDroppedButEventsAreNot()
 {
     Rig rig;
     rig.link.setShowChanges(true);
@@ -636,15 +663,58 @@ void TestCantabileHelper::lateAnswerIsTakenAsTheResponse()
     TRY_VERIFY(load.isReady());
     QVERIFY(rig.link.responsePending());
 
-    // The next message is the late answer, whatever it looks like: this one is an event and is
-    // not reported.
+    // An event never answers a request: it is reported, and the late answer is still awaited.
     rig.host.pushCurrentStateChanged(QStringLiteral("Outro"));
-    TRY_VERIFY(!rig.link.responsePending());
-    // The held answer now arrives as a message of its own and is ignored; the link goes on.
+    TRY_COMPARE(rig.songStates, QStringList{QStringLiteral("Intro Song - Outro")});
+    QVERIFY(rig.link.responsePending());
+    // The late answer arrives and is dropped; the link goes on.
     rig.host.sendHeldAnswers();
+    TRY_VERIFY(!rig.link.responsePending());
     rig.host.pushCurrentStateChanged(QStringLiteral("Bridge"));
-    TRY_COMPARE(rig.songStates, QStringList{QStringLiteral("Intro Song - Bridge")});
+    TRY_COMPARE(rig.songStates, (QStringList{QStringLiteral("Intro Song - Outro"), QStringLiteral("Intro Song - Bridge")}));
     QCOMPARE(rig.link.linkStatus(), ConnectionStatus::connected);
+}
+
+void TestCantabileHelper::pedalPressWhileARequestWaits()
+{
+    Rig rig;
+    rig.link.setUseCC(true);
+    QVERIFY(rig.connectAndListen());
+
+    // The host is slow to answer a load; a pedal press comes in before the answer.
+    rig.host.scriptReplies({Reply::late});
+    QCoro::Task<> load = rig.link.loadSong(12);
+    TRY_COMPARE(rig.host.requestsTo(QStringLiteral("/loadSongByProgram")).size(), 1);
+    rig.host.pushInvokedWatch(5);
+    TRY_COMPARE(rig.controls, QList<int>{5});
+    QVERIFY(rig.link.responsePending());
+    QVERIFY(!load.isReady());
+    // The answer then ends the wait, without any time-out.
+    rig.host.sendHeldAnswers();
+    TRY_VERIFY(load.isReady());
+    QVERIFY(!rig.link.responsePending());
+}
+
+void TestCantabileHelper::songChangesInARow()
+{
+    Rig rig;
+    rig.link.setChangeSongs(true);
+    QVERIFY(rig.connectAndListen());
+    rig.host.setCurrentSong(QStringLiteral("Second Song"), 21, QStringLiteral("Verse"));
+
+    // Two song changes close together: the second comes while the first's look-up waits,
+    // and the answers come late, oldest first. Each answer goes to its own request.
+    rig.host.scriptReplies({Reply::late, Reply::late});
+    rig.host.pushSongChanged();
+    TRY_COMPARE(rig.host.requestsTo(QStringLiteral("/currentSong")).size(), 1);
+    rig.host.setCurrentSong(QStringLiteral("Third Song"), 22, QStringLiteral("Intro"));
+    rig.host.pushSongChanged();
+    TRY_COMPARE(rig.host.requestsTo(QStringLiteral("/currentSong")).size(), 2);
+    QCOMPARE(rig.songStates, (QStringList{QStringLiteral("Second Song - Verse"), QStringLiteral("Third Song - Intro")}));
+    rig.host.sendHeldAnswers();
+    TRY_COMPARE(rig.programs, (QList<int>{21, 22}));
+    QVERIFY(!rig.link.responsePending());
+    QCOMPARE(rig.link.songName(), QStringLiteral("Third Song"));
 }
 
 void TestCantabileHelper::subscribeToCC6_data()
@@ -681,6 +751,14 @@ void TestCantabileHelper::subscribeToCC6()
     QCOMPARE(answer, result);
     QCOMPARE(rig.link.nextRequestId(), rid + 1); // a rid is drawn in any case
     QCOMPARE(rig.host.requests().size(), before + (bindings ? 1 : 0));
+    // Only an accepted watch makes the host's events of that watch count as controller 6.
+    QCOMPARE(rig.link.watchId(), result == 1 ? rig.host.watchId() : -1);
+    if (!bindings)
+        return;
+    rig.host.pushInvokedWatch(9);
+    rig.host.pushInvokedWatch(10, rig.host.watchId() + 1);
+    QVERIFY(rig.sync());
+    QCOMPARE(rig.controls, result == 1 ? QList<int>{9} : QList<int>());
 }
 
 void TestCantabileHelper::recoversFromBrokenConnection_data()
@@ -746,18 +824,74 @@ void TestCantabileHelper::disconnectWhileOpeningStaysDisconnected()
     QCOMPARE(link.networkStatus(), -1);
 }
 
-void TestCantabileHelper::silentHostIsDroppedByKeepAlive()
+void TestCantabileHelper::keepAlive_data()
 {
+    QTest::addColumn<bool>("pongsFromSecondTick"); // the host's pongs may arrive from then on
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<ConnectionStatus>("status");
+
+    // A host busy loading a song answers the first ping more than a second late.
+    QTest::newRow("one late pong, then on time") << true << 10 << ConnectionStatus::connected;
+    QTest::newRow("no pong for 4 s") << false << 4 << ConnectionStatus::connected;
+    QTest::newRow("no pong for 5 s: gone") << false << 5 << ConnectionStatus::connecting;
+}
+
+void TestCantabileHelper::keepAlive()
+{
+    QFETCH(bool, pongsFromSecondTick);
+    QFETCH(int, seconds);
+    QFETCH(ConnectionStatus, status);
+
     Rig rig;
     rig.link.setPingInterval(1000ms);
     QVERIFY(rig.connectAndListen());
-    // Two ticks with no chance for a pong to arrive in between (the loop does not run): the
-    // host counts as gone and the link re-opens.
+    // The clock moves while the event loop does not run, so no pong can arrive unless the
+    // test waits for it.
+    for (int second = 1; second <= seconds; ++second) {
+        rig.clock.advance(1000);
+        if (second == 1)
+            QVERIFY(rig.link.awaitingPong());
+        if (pongsFromSecondTick && second >= 2)
+            TRY_VERIFY(!rig.link.awaitingPong());
+    }
+    TRY_COMPARE(rig.link.linkStatus(), status);
+    QCOMPARE(rig.logs.contains(QStringLiteral("no answer to keep-alive ping")), status != ConnectionStatus::connected);
+    QCOMPARE(rig.host.connectionsAccepted(), 1);
+}
+
+void TestCantabileHelper::reconnectDoesNotWaitForCloseAnswers_data()
+{
+    QTest::addColumn<bool>("answerClose");
+    QTest::newRow("host answers closes") << true;
+    QTest::newRow("host stays silent (as documented)") << false;
+}
+
+void TestCantabileHelper::reconnectDoesNotWaitForCloseAnswers()
+{
+    QFETCH(bool, answerClose);
+    Rig rig;
+    rig.link.setShowChanges(true);
+    rig.link.setUseCC(true);
+    rig.host.setAnswerClose(answerClose);
+    QVERIFY(rig.connectAndListen());
+    const qsizetype before = rig.host.requests().size();
+    rig.statuses.clear();
+
+    QCoro::Task<> cycle = rig.link.reconnect();
+    TRY_COMPARE(rig.host.requests().size(), before + 1); // the song endpoint's close
+    rig.clock.advance(CantabileHelper::kCloseAnswerTimeout.count());
+    TRY_COMPARE(rig.host.requests().size(), before + 2); // the bindings endpoint's close
+    rig.clock.advance(CantabileHelper::kCloseAnswerTimeout.count());
+    TRY_COMPARE(rig.statuses, (Statuses{ConnectionStatus::closing, ConnectionStatus::disconnected}));
+    QCOMPARE(rig.host.requests().at(before).text, CantabileHelper::closeEndpointRequest(rig.host.songEpid(), int(before) + 1));
+    QCOMPARE(rig.host.requests().at(before + 1).text,
+             CantabileHelper::closeEndpointRequest(rig.host.bindingsEpid(), int(before) + 2));
+    // Then only the one-second pause of a reconnect.
     rig.clock.advance(1000);
+    TRY_VERIFY(cycle.isReady());
     QCOMPARE(rig.link.linkStatus(), ConnectionStatus::connected);
-    rig.clock.advance(1000);
-    TRY_COMPARE(rig.link.linkStatus(), ConnectionStatus::connecting);
-    QVERIFY(rig.logs.contains(QStringLiteral("no answer to keep-alive ping")));
+    QVERIFY(!rig.link.responsePending());
+    QCOMPARE(rig.host.connectionsAccepted(), 2);
 }
 
 void TestCantabileHelper::destroyedWhileWaiting()

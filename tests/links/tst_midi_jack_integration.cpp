@@ -23,6 +23,14 @@ namespace {
 
 const char kPeerName[] = "TavrinePeer";
 
+// Messages that reach the log, as a plain run shows them.
+QStringList* g_logged = nullptr;
+void keepMessage(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    if (g_logged)
+        *g_logged << text;
+}
+
 // A JACK client with one MIDI output ("out") and one MIDI input ("in").
 class JackPeer {
 public:
@@ -107,6 +115,7 @@ private Q_SLOTS:
     void listsThePeerButNotItself();
     void receivesSendsAndFollowsReplug();
     void badInputLeavesTheLinkWorking();
+    void startsQuietly();
 
 private:
     bool connectLink();
@@ -238,6 +247,19 @@ void TestMidiJackIntegration::badInputLeavesTheLinkWorking()
     QCOMPARE(m_events, (QStringList{QStringLiteral("note:2")}));
     // RtMidi may drop part of a flood, the link never invents notes.
     QVERIFY(m_notes >= 2 && m_notes <= 3001);
+}
+
+void TestMidiJackIntegration::startsQuietly()
+{
+    // Which MIDI system runs is a debug line: a plain start prints nothing when all is well.
+    QStringList logged;
+    g_logged = &logged;
+    const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
+    auto service = std::make_unique<RtMidiDeviceService>(RtMidiDeviceService::System::jack);
+    qInstallMessageHandler(previous);
+    g_logged = nullptr;
+    QCOMPARE(service->systemName(), QStringLiteral("jack"));
+    QCOMPARE(logged, QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestMidiJackIntegration)

@@ -9,6 +9,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -28,6 +29,7 @@ struct Device {
     std::unique_ptr<TLConnectHelper> link;
     QList<ConnectionStatus> statuses;
     QStringList songs, commands, alerts, logs;
+    QStringList received; // "song TEXT" and "command TEXT" in the order they came
 
     Device()
     {
@@ -38,8 +40,14 @@ struct Device {
         link->setShowAlerts(true);
         link->setServerPort(0); // any free port: tests never depend on 3000 being free
         link->setConnectivityCallback([this](ConnectionStatus s) { statuses << s; });
-        link->setSongLoadCallback([this](const QString& t) { songs << t; });
-        link->setCommandCallback([this](const QString& t) { commands << t; });
+        link->setSongLoadCallback([this](const QString& t) {
+            songs << t;
+            received << QStringLiteral("song ") + t;
+        });
+        link->setCommandCallback([this](const QString& t) {
+            commands << t;
+            received << QStringLiteral("command ") + t;
+        });
         link->setAlertCallback([this](const QString& t) { alerts << t; });
         link->setLogCallback([this](const QString& t) { logs << t; });
     }
@@ -51,16 +59,26 @@ struct Device {
 struct RawMaster {
     QTcpServer server;
     QTcpSocket* peer = nullptr;
-    RawMaster()
+    RawMaster() : RawMaster(QHostAddress(QHostAddress::LocalHost)) {}
+    explicit RawMaster(const QHostAddress& address, quint16 port = 0)
     {
-        server.listen(QHostAddress::LocalHost);
+        server.listen(address, port);
         QObject::connect(&server, &QTcpServer::newConnection, &server, [this] { peer = server.nextPendingConnection(); });
     }
     NetworkService service(const QString& name) const
     {
-        return {name, kType, QStringLiteral("master.local"), int(server.serverPort()), {QStringLiteral("127.0.0.1")}};
+        return {name, kType, QStringLiteral("master.local"), int(server.serverPort()), {server.serverAddress().toString()}};
     }
 };
+
+// A slave that has found `master` and connected to it.
+bool connectSlave(Device& slave, RawMaster& master)
+{
+    slave.discovery->announce(master.service(QStringLiteral("Tavrine")));
+    slave.link->startClient(QStringLiteral("Tavrine"));
+    slave.tick();
+    return QTest::qWaitFor([&] { return slave.link->clientStatus() == ConnectionStatus::connected && master.peer; }, 5000);
+}
 
 } // namespace
 
@@ -72,16 +90,21 @@ private Q_SLOTS:
     void masterSendsWireTexts();
     void masterIgnoresSlaveBytes();
     void masterPortInUse();
+    void masterClosesSlaveThatDoesNotRead();
     void startServerTwiceKeepsOneServer();
     void slaveParsesBlocks_data();
     void slaveParsesBlocks();
     void twoMessagesInOneBlock();
+    void stopInACallbackEndsTheBlock();
     void slaveBoundsBlocks();
     void nameMatchesExactly_data();
     void nameMatchesExactly();
     void unreachableServiceIsRetried();
     void connectAttemptTimesOut();
     void lossAndReconnect();
+    void masterConnectionKeepsAlive();
+    void masterAnnouncedElsewhere_data();
+    void masterAnnouncedElsewhere();
     void givesUpAfterSixtyTicks_data();
     void givesUpAfterSixtyTicks();
     void startClientTwiceKeepsOneSearch();
@@ -196,6 +219,51 @@ void TestTLConnectHelper::masterPortInUse()
     QCOMPARE(master.discovery->registrations().size(), 1);
 }
 
+void TestTLConnectHelper::masterClosesSlaveThatDoesNotRead()
+{
+    Device master;
+    master.link->startServer(QStringLiteral("Tavrine"));
+    const quint16 port = quint16(master.link->listeningPort());
+
+    // A slave that never reads, with a small receive buffer so the system holds little for it.
+    const int stuck = ::socket(AF_INET, SOCK_STREAM, 0);
+    QVERIFY(stuck >= 0);
+    auto closeStuck = qScopeGuard([stuck] { ::close(stuck); });
+    const int small = 4096;
+    QCOMPARE(::setsockopt(stuck, SOL_SOCKET, SO_RCVBUF, &small, sizeof small), 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    QCOMPARE(::connect(stuck, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    // And one that reads everything.
+    QTcpSocket reader;
+    reader.connectToHost(QHostAddress::LocalHost, port);
+    QTRY_COMPARE(master.link->clientCount(), 2);
+
+    // Long names fill the stuck slave's share quickly; the reader keeps up.
+    const QString name(16 * 1024, u'x');
+    const QByteArray message = QByteArray("SongChange: ") + name.toUtf8();
+    qint64 sent = 0;
+    qint64 read = 0;
+    while (master.link->clientCount() == 2 && sent < 64 * 1024 * 1024) {
+        master.link->sendSongChange(name);
+        sent += message.size();
+        QCoreApplication::processEvents();
+        read += reader.readAll().size();
+    }
+    QCOMPARE(master.link->clientCount(), 1);
+    QVERIFY(master.logs.contains(QStringLiteral("client does not read its messages: closing its connection")));
+    QCOMPARE(master.alerts.count(QStringLiteral("Server: client disconnecting")), 1);
+    // It was cut once it held more than the bound unsent, not at the first message.
+    QVERIFY2(sent > TLConnectHelper::kMaxUnsentBytes, qPrintable(QString::number(sent)));
+
+    // The reading slave goes on getting every message.
+    master.link->sendCommand(QStringLiteral("play"));
+    QTRY_COMPARE(read += reader.readAll().size(), sent + qint64(sizeof "Command: play") - 1);
+    QCOMPARE(reader.state(), QAbstractSocket::ConnectedState);
+}
+
 void TestTLConnectHelper::startServerTwiceKeepsOneServer()
 {
     Device master;
@@ -219,51 +287,74 @@ void TestTLConnectHelper::startServerTwiceKeepsOneServer()
 void TestTLConnectHelper::slaveParsesBlocks_data()
 {
     QTest::addColumn<QByteArray>("block");
-    QTest::addColumn<QStringList>("songs");
-    QTest::addColumn<QStringList>("commands");
+    QTest::addColumn<QStringList>("received"); // "song TEXT" / "command TEXT", in order
     QTest::addColumn<QString>("logged");
-    QTest::newRow("song") << QByteArray("SongChange: Amazing Grace.txt") << QStringList{QStringLiteral("Amazing Grace.txt")}
-                          << QStringList{} << QStringLiteral("received data from master - SongChange: Amazing Grace.txt");
-    QTest::newRow("untrimmed") << QByteArray("SongChange:  Blue Moon \n") << QStringList{QStringLiteral(" Blue Moon \n")}
-                               << QStringList{} << QString();
-    QTest::newRow("UTF-8 title") << QByteArray("SongChange: \xc3\x9c" "ber") << QStringList{QStringLiteral("Über")}
-                                 << QStringList{} << QString();
-    QTest::newRow("empty song") << QByteArray("SongChange: ") << QStringList{QString()} << QStringList{} << QString();
-    QTest::newRow("command") << QByteArray("Command: pause") << QStringList{} << QStringList{QStringLiteral("pause")}
-                             << QString();
-    QTest::newRow("unknown command passed on") << QByteArray("Command: jump") << QStringList{}
-                                               << QStringList{QStringLiteral("jump")} << QString();
-    QTest::newRow("prefix case differs") << QByteArray("songchange: X") << QStringList{} << QStringList{}
+    const auto song = [](const QString& text) -> QString { return QStringLiteral("song ") + text; };
+    const auto command = [](const QString& text) -> QString { return QStringLiteral("command ") + text; };
+    QTest::newRow("song") << QByteArray("SongChange: Amazing Grace.txt") << QStringList{song(QStringLiteral("Amazing Grace.txt"))}
+                          << QStringLiteral("received data from master - SongChange: Amazing Grace.txt");
+    QTest::newRow("untrimmed but the line end") << QByteArray("SongChange:  Blue Moon \n")
+                                                << QStringList{song(QStringLiteral(" Blue Moon "))} << QString();
+    QTest::newRow("CR LF dropped") << QByteArray("Command: play\r\n") << QStringList{command(QStringLiteral("play"))} << QString();
+    QTest::newRow("UTF-8 title") << QByteArray("SongChange: \xc3\x9c" "ber") << QStringList{song(QStringLiteral("Über"))} << QString();
+    QTest::newRow("empty song") << QByteArray("SongChange: ") << QStringList{song(QString())} << QString();
+    QTest::newRow("empty song, line end") << QByteArray("SongChange: \r\n") << QStringList{song(QString())} << QString();
+    QTest::newRow("command") << QByteArray("Command: pause") << QStringList{command(QStringLiteral("pause"))} << QString();
+    QTest::newRow("unknown command passed on") << QByteArray("Command: jump") << QStringList{command(QStringLiteral("jump"))}
+                                               << QString();
+    QTest::newRow("prefix case differs") << QByteArray("songchange: X") << QStringList{}
                                          << QStringLiteral("received data from master - songchange: X");
-    QTest::newRow("prefix without space") << QByteArray("Command:play") << QStringList{} << QStringList{}
+    QTest::newRow("prefix without space") << QByteArray("Command:play") << QStringList{}
                                           << QStringLiteral("received data from master - Command:play");
-    QTest::newRow("path-like name is only a name") << QByteArray("SongChange: ../../etc/passwd") << QStringList{QStringLiteral("../../etc/passwd")}
-                                                   << QStringList{} << QString();
-    QTest::newRow("invalid UTF-8") << QByteArray("SongChange: \xff\xfe") << QStringList{} << QStringList{}
+    QTest::newRow("path-like name is only a name") << QByteArray("SongChange: ../../etc/passwd")
+                                                   << QStringList{song(QStringLiteral("../../etc/passwd"))} << QString();
+    QTest::newRow("invalid UTF-8") << QByteArray("SongChange: \xff\xfe") << QStringList{}
                                    << QStringLiteral("received data is not valid UTF-8");
-    QTest::newRow("cut UTF-8 sequence") << QByteArray("Command: \xc3") << QStringList{} << QStringList{}
+    QTest::newRow("cut UTF-8 sequence") << QByteArray("Command: \xc3") << QStringList{}
                                         << QStringLiteral("received data is not valid UTF-8");
+    // Messages sent close together reach a busy slave as one block.
+    QTest::newRow("song, then command") << QByteArray("SongChange: A.txtCommand: play")
+                                        << QStringList{song(QStringLiteral("A.txt")), command(QStringLiteral("play"))}
+                                        << QStringLiteral("received data from master - SongChange: A.txtCommand: play");
+    QTest::newRow("command, then song") << QByteArray("Command: resetSongChange: B.txt")
+                                        << QStringList{command(QStringLiteral("reset")), song(QStringLiteral("B.txt"))} << QString();
+    QTest::newRow("two songs") << QByteArray("SongChange: A.txtSongChange: B.txt")
+                               << QStringList{song(QStringLiteral("A.txt")), song(QStringLiteral("B.txt"))} << QString();
+    QTest::newRow("every command word") << QByteArray("Command: playCommand: pauseCommand: upCommand: downCommand: reset")
+                                        << QStringList{command(QStringLiteral("play")), command(QStringLiteral("pause")),
+                                                       command(QStringLiteral("up")), command(QStringLiteral("down")),
+                                                       command(QStringLiteral("reset"))}
+                                        << QString();
+    QTest::newRow("line-ended messages") << QByteArray("SongChange: A.txt\r\nCommand: down\n")
+                                         << QStringList{song(QStringLiteral("A.txt")), command(QStringLiteral("down"))} << QString();
+    QTest::newRow("noise, then a message") << QByteArray("hello SongChange: A.txt") << QStringList{song(QStringLiteral("A.txt"))}
+                                           << QString();
+    // "Command: " starts a message only with one of the five words, followed by nothing,
+    // a line end or the next message.
+    QTest::newRow("command text inside a song name") << QByteArray("SongChange: Command: play it.txt")
+                                                     << QStringList{song(QStringLiteral("Command: play it.txt"))} << QString();
+    QTest::newRow("unknown command word does not split") << QByteArray("SongChange: A Command: jump")
+                                                         << QStringList{song(QStringLiteral("A Command: jump"))} << QString();
+    QTest::newRow("command word run on") << QByteArray("Command: playlist") << QStringList{command(QStringLiteral("playlist"))}
+                                         << QString();
+    QTest::newRow("command word at the end of a name") << QByteArray("SongChange: Intro Command: up")
+                                                       << QStringList{song(QStringLiteral("Intro ")), command(QStringLiteral("up"))}
+                                                       << QString();
 }
 
 void TestTLConnectHelper::slaveParsesBlocks()
 {
     QFETCH(QByteArray, block);
-    QFETCH(QStringList, songs);
-    QFETCH(QStringList, commands);
+    QFETCH(QStringList, received);
     QFETCH(QString, logged);
     RawMaster master;
     Device slave;
-    slave.discovery->announce(master.service(QStringLiteral("Tavrine")));
-    slave.link->startClient(QStringLiteral("Tavrine"));
-    slave.tick();
-    QTRY_COMPARE(slave.link->clientStatus(), ConnectionStatus::connected);
-    QTRY_VERIFY(master.peer);
+    QVERIFY(connectSlave(slave, master));
 
     const int before = slave.logs.count(QStringLiteral("Event received"));
     master.peer->write(block);
     QTRY_COMPARE(slave.logs.count(QStringLiteral("Event received")), before + 1);
-    QCOMPARE(slave.songs, songs);
-    QCOMPARE(slave.commands, commands);
+    QCOMPARE(slave.received, received);
     if (!logged.isEmpty())
         QVERIFY2(slave.logs.contains(logged), qPrintable(slave.logs.join(QLatin1Char('|'))));
 }
@@ -281,12 +372,30 @@ void TestTLConnectHelper::twoMessagesInOneBlock()
     QTRY_COMPARE(slave.link->clientStatus(), ConnectionStatus::connected);
     QTRY_COMPARE(master.link->clientCount(), 1);
 
-    // Both writes leave in one block before the event loop runs: the slave sees one message.
+    // The writes leave in one block before the event loop runs: the slave reads them apart.
     master.link->sendSongChange(QStringLiteral("First.txt"));
     master.link->sendSongChange(QStringLiteral("Second.txt"));
-    QTRY_COMPARE(slave.songs, QStringList{QStringLiteral("First.txtSongChange: Second.txt")});
     master.link->sendCommand(QStringLiteral("play"));
-    QTRY_COMPARE(slave.commands, QStringList{QStringLiteral("play")});
+    QTRY_COMPARE(slave.received, (QStringList{QStringLiteral("song First.txt"), QStringLiteral("song Second.txt"),
+                                              QStringLiteral("command play")}));
+    QCOMPARE(slave.logs.count(QStringLiteral("Event received")), 1);
+}
+
+void TestTLConnectHelper::stopInACallbackEndsTheBlock()
+{
+    RawMaster master;
+    Device slave;
+    QVERIFY(connectSlave(slave, master));
+    // The screen that gets the song change stops the link (it opens another page).
+    slave.link->setSongLoadCallback([&](const QString& t) {
+        slave.received << QStringLiteral("song ") + t;
+        slave.link->stopClient();
+    });
+    master.peer->write("SongChange: A.txtCommand: play");
+    QTRY_COMPARE(slave.received, QStringList{QStringLiteral("song A.txt")});
+    QCOMPARE(slave.link->clientStatus(), ConnectionStatus::disconnected);
+    QTRY_COMPARE(master.peer->state(), QAbstractSocket::UnconnectedState);
+    QCOMPARE(slave.received, QStringList{QStringLiteral("song A.txt")});
 }
 
 void TestTLConnectHelper::slaveBoundsBlocks()
@@ -443,6 +552,93 @@ void TestTLConnectHelper::lossAndReconnect()
     QTRY_COMPARE(slave.link->clientStatus(), ConnectionStatus::connected);
     QTRY_COMPARE(master.link->clientCount(), 1);
     master.link->sendSongChange(QStringLiteral("Again.txt"));
+    QTRY_COMPARE(slave.songs, QStringList{QStringLiteral("Again.txt")});
+}
+
+void TestTLConnectHelper::masterConnectionKeepsAlive()
+{
+    RawMaster master;
+    Device slave;
+    QVERIFY(connectSlave(slave, master));
+    const QTcpSocket* connection = slave.link->masterConnection();
+    QVERIFY(connection);
+
+    // Read back from the system: keep-alive is on, with timings short enough to notice a
+    // master that vanished without closing within seconds rather than hours.
+    const int fd = int(connection->socketDescriptor());
+    const auto option = [fd](int level, int name) {
+        int value = -1;
+        socklen_t length = sizeof value;
+        return ::getsockopt(fd, level, name, &value, &length) == 0 ? value : -1;
+    };
+    QCOMPARE(option(SOL_SOCKET, SO_KEEPALIVE), 1);
+    QCOMPARE(option(IPPROTO_TCP, TCP_KEEPIDLE), 2);
+    QCOMPARE(option(IPPROTO_TCP, TCP_KEEPINTVL), 1);
+    QCOMPARE(option(IPPROTO_TCP, TCP_KEEPCNT), 3);
+    QCOMPARE(tcpKeepAliveOf(*connection), std::optional<TcpKeepAlive>(TLConnectHelper::kMasterKeepAlive));
+    QCOMPARE(TLConnectHelper::kMasterKeepAlive.detectionTime(), std::chrono::seconds(5));
+    QVERIFY(!slave.logs.join(QLatin1Char('|')).contains(QStringLiteral("may go unnoticed")));
+}
+
+void TestTLConnectHelper::masterAnnouncedElsewhere_data()
+{
+    QTest::addColumn<QString>("newAddress"); // "" for the same place
+    QTest::addColumn<bool>("newPort");
+    QTest::addColumn<bool>("redials");
+    QTest::newRow("another port") << QStringLiteral("127.0.0.1") << true << true;
+    QTest::newRow("another address") << QStringLiteral("127.0.0.2") << false << true;
+    QTest::newRow("the same place again") << QString() << false << false;
+    QTest::newRow("found without an address") << QStringLiteral("none") << true << false;
+}
+
+void TestTLConnectHelper::masterAnnouncedElsewhere()
+{
+    QFETCH(QString, newAddress);
+    QFETCH(bool, newPort);
+    QFETCH(bool, redials);
+
+    // The master vanished without closing: its connection still looks open from here, and
+    // nothing new is accepted where it was.
+    RawMaster gone;
+    Device slave;
+    QVERIFY(connectSlave(slave, gone));
+    const NetworkService old = gone.service(QStringLiteral("Tavrine"));
+    gone.server.close();
+
+    // It comes back and is announced, maybe somewhere else.
+    const bool elsewhere = !newAddress.isEmpty() && newAddress != QLatin1String("none");
+    RawMaster back(QHostAddress(elsewhere ? newAddress : QStringLiteral("127.0.0.1")), newPort ? 0 : quint16(old.port));
+    QVERIFY(back.server.isListening());
+    NetworkService announced = back.service(QStringLiteral("Tavrine"));
+    if (newAddress.isEmpty())
+        announced = old;
+    else if (newAddress == QLatin1String("none"))
+        announced.addresses.clear();
+    QCOMPARE(announced.port != old.port, newPort);
+    slave.statuses.clear();
+    const int events = slave.logs.count(QStringLiteral("Network event received"));
+    slave.discovery->announce(announced);
+    QTRY_COMPARE(slave.logs.count(QStringLiteral("Network event received")), events + 1);
+
+    if (!redials) {
+        QCOMPARE(slave.link->clientStatus(), ConnectionStatus::connected);
+        QVERIFY(slave.statuses.isEmpty());
+        QVERIFY(!slave.alerts.contains(QStringLiteral("Connection lost - reconnecting...")));
+        return;
+    }
+    // The loss is reported and the search starts as for a closed connection ...
+    QCOMPARE(slave.statuses, QList<ConnectionStatus>{ConnectionStatus::connecting});
+    QVERIFY(slave.alerts.contains(QStringLiteral("Connection lost - reconnecting...")));
+    QVERIFY(slave.link->isConnectTimerActive());
+    QCOMPARE(slave.link->connectAttempts(), 0);
+    QVERIFY(!slave.link->masterConnection());
+    // ... and the next tick finds the master where it is now.
+    slave.tick();
+    QTRY_COMPARE(slave.link->clientStatus(), ConnectionStatus::connected);
+    QTRY_VERIFY(back.peer);
+    QCOMPARE(slave.link->masterConnection()->peerPort(), back.server.serverPort());
+    QCOMPARE(slave.link->masterConnection()->peerAddress(), back.server.serverAddress());
+    back.peer->write("SongChange: Again.txt");
     QTRY_COMPARE(slave.songs, QStringList{QStringLiteral("Again.txt")});
 }
 

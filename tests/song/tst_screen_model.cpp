@@ -2,9 +2,13 @@
 #include "core/song/color.h"
 #include "core/song/fonts.h"
 #include "core/song/laid_out_text.h"
+#include "core/song/picture_loader.h"
 #include "core/song/screen_data.h"
 
+#include <QCoroTask>
+#include <QDir>
 #include <QFontInfo>
+#include <QTemporaryDir>
 #include <QPainter>
 #include <QtTest>
 
@@ -261,6 +265,114 @@ private Q_SLOTS:
         QCOMPARE(image.pixel(6, 7), QRgb(background));
         QCOMPARE(image.pixel(8, 7), QRgb(picture));
         QCOMPARE(image.pixel(8, 16), QRgb(background));
+    }
+
+    // The light theme shows every picture with inverted colours, whatever its pixel format:
+    // palette images (what PNG optimisers write), one-bit, grey, 16-bit, 64-bit and
+    // premultiplied ones all end as the negative of the same colours.
+    void pictureInversionInvertsColours_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::newRow("palette (indexed 8)") << int(QImage::Format_Indexed8);
+        QTest::newRow("one bit") << int(QImage::Format_Mono);
+        QTest::newRow("one bit, LSB first") << int(QImage::Format_MonoLSB);
+        QTest::newRow("grey 8") << int(QImage::Format_Grayscale8);
+        QTest::newRow("grey 16") << int(QImage::Format_Grayscale16);
+        QTest::newRow("alpha 8") << int(QImage::Format_Alpha8);
+        QTest::newRow("RGB 16") << int(QImage::Format_RGB16);
+        QTest::newRow("RGB 888") << int(QImage::Format_RGB888);
+        QTest::newRow("RGB 32") << int(QImage::Format_RGB32);
+        QTest::newRow("ARGB 32") << int(QImage::Format_ARGB32);
+        QTest::newRow("ARGB 32 premultiplied") << int(QImage::Format_ARGB32_Premultiplied);
+        QTest::newRow("RGBA 8888") << int(QImage::Format_RGBA8888);
+        QTest::newRow("RGBA 64") << int(QImage::Format_RGBA64);
+        QTest::newRow("null image") << int(QImage::Format_Invalid);
+    }
+    void pictureInversionInvertsColours()
+    {
+        QFETCH(int, format);
+        QImage colours(4, 2, QImage::Format_ARGB32);
+        const QRgb samples[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu,
+                                0xFF000000u, 0xFF804020u, 0x80FF8000u, 0x00000000u};
+        for (int i = 0; i < 8; ++i)
+            colours.setPixel(i % 4, i / 4, samples[i]);
+        const QImage image = format == QImage::Format_Invalid ? QImage() : colours.convertToFormat(QImage::Format(format));
+        const PrompterLine line = PrompterLine::picture(image);
+        QCOMPARE(line.image, image);
+        QCOMPARE(line.invertedImage.size(), image.size());
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb shown = image.pixelColor(x, y).rgba(); // not premultiplied
+                const QRgb expected = qRgba(255 - qRed(shown), 255 - qGreen(shown), 255 - qBlue(shown), qAlpha(shown));
+                const QRgb actual = line.invertedImage.pixel(x, y);
+                // Premultiplied pixels round by one either way when they are unpremultiplied.
+                const bool near = std::abs(qRed(actual) - qRed(expected)) <= 1 && std::abs(qGreen(actual) - qGreen(expected)) <= 1
+                                  && std::abs(qBlue(actual) - qBlue(expected)) <= 1 && qAlpha(actual) == qAlpha(expected);
+                QVERIFY2(near, qPrintable(QStringLiteral("(%1, %2): %3 instead of %4")
+                                              .arg(x)
+                                              .arg(y)
+                                              .arg(actual, 8, 16, QLatin1Char('0'))
+                                              .arg(expected, 8, 16, QLatin1Char('0'))));
+            }
+        }
+    }
+
+    // A palette PNG of the content folder at the default picture size reaches the screen
+    // model still in its palette form: the light theme shows its negative all the same.
+    void palettePngFromThePicturesFolder()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("Pictures")));
+        QImage palette(3, 1, QImage::Format_Indexed8);
+        palette.setColorTable({0xFF102030u, 0xFFFF0000u, 0xFFFFFFFFu});
+        for (int x = 0; x < 3; ++x)
+            palette.setPixel(x, 0, uint(x));
+        QVERIFY(palette.save(folder.filePath(QStringLiteral("Pictures/logo.png")), "PNG"));
+
+        const Settings settings; // picture size 100
+        const QImage loaded = QCoro::waitFor(
+            loadFolderPicture(folder.path(), QStringLiteral("logo.png"), 100, settings.pictureSize));
+        QCOMPARE(loaded.format(), QImage::Format_Indexed8);
+        const PrompterLine line = PrompterLine::picture(loaded);
+        QCOMPARE(line.invertedImage.pixel(0, 0), 0xFFEFDFCFu);
+        QCOMPARE(line.invertedImage.pixel(1, 0), 0xFF00FFFFu);
+        QCOMPARE(line.invertedImage.pixel(2, 0), 0xFF000000u);
+    }
+
+    void runningSeconds_data()
+    {
+        QTest::addColumn<bool>("scrolls"); // hasScrollInfo
+        QTest::addColumn<QList<ScrollEntry>>("table");
+        QTest::addColumn<QList<PauseEntry>>("pauses");
+        QTest::addColumn<int>("seconds");
+        const QList<PauseEntry> none;
+        // The song is 250 pixels tall in every row.
+        QTest::newRow("one speed to the end") << true << QList<ScrollEntry>{{50, 0, 2}} << none << 100;
+        QTest::newRow("timed pauses count") << true << QList<ScrollEntry>{{50, 0, 2}}
+                                            << QList<PauseEntry>{{60, 5}, {70, 0}, {80, 3}} << 108;
+        QTest::newRow("stops count nothing") << true << QList<ScrollEntry>{{50, 0, 2}} << QList<PauseEntry>{{60, -1}} << 100;
+        // Marks at 0 s and 30 s; the last speed goes on to the end: 30 + 125 / 2.5.
+        QTest::newRow("time marks") << true << QList<ScrollEntry>{{50, 0, 2.5}, {125, 30, 2.5}} << none << 80;
+        QTest::newRow("slower after a mark") << true << QList<ScrollEntry>{{50, 0, 2.5}, {125, 30, 1.25}} << none << 130;
+        QTest::newRow("rounded to a second") << true << QList<ScrollEntry>{{50, 0, 3}} << none << 67;
+        QTest::newRow("standing still") << true << QList<ScrollEntry>{{50, 0, 0}} << none << 0;
+        QTest::newRow("no scroll information") << false << QList<ScrollEntry>{{50, 0, 2}} << QList<PauseEntry>{{60, 5}} << 0;
+        QTest::newRow("empty table") << true << QList<ScrollEntry>() << none << 0;
+    }
+    void runningSeconds()
+    {
+        QFETCH(bool, scrolls);
+        QFETCH(QList<ScrollEntry>, table);
+        QFETCH(QList<PauseEntry>, pauses);
+        QFETCH(int, seconds);
+        PrompterSong song;
+        song.height = 250;
+        song.headerHeight = 50;
+        song.hasScrollInfo = scrolls;
+        song.scrolls = table;
+        song.pauses = pauses;
+        QCOMPARE(song.runningSeconds(), seconds);
     }
 
     void centredLinesSitInTheMiddle()

@@ -154,7 +154,7 @@ QString CantabileStandIn::answerFor(const Request& request) const
                && request.epid == m_bindingsEpid) {
         // ASSUMPTION: the host accepts the watch with the link's "midiOutputPort." name and
         // "routingMode" key (only "midiInputPort." watches are documented).
-        answer.insert(QStringLiteral("data"), QJsonObject{{QStringLiteral("watchId"), 12}, {QStringLiteral("value"), QJsonValue()}});
+        answer.insert(QStringLiteral("data"), QJsonObject{{QStringLiteral("watchId"), m_watchId}, {QStringLiteral("value"), QJsonValue()}});
     } else if (request.method == QLatin1String("GET") && samePath(request.ep, QLatin1String("/api/setList/currentSong"))) {
         // ASSUMPTION: no public source documents this request; "item" is taken to have the
         // shape of a set-list item.
@@ -261,8 +261,17 @@ void CantabileStandIn::pushInvoked(int controller, int value, int epid)
     // documented watchId and value.
     sendText(compact(QJsonObject{{QStringLiteral("epid"), epid == -1 ? m_bindingsEpid : epid},
                                  {QStringLiteral("eventName"), QStringLiteral("invoked")},
-                                 {QStringLiteral("data"), QJsonObject{{QStringLiteral("watchId"), 12},
+                                 {QStringLiteral("data"), QJsonObject{{QStringLiteral("watchId"), m_watchId},
                                                                       {QStringLiteral("controller"), controller},
+                                                                      {QStringLiteral("value"), value}}}}));
+}
+
+void CantabileStandIn::pushInvokedWatch(int value, int watchId)
+{
+    // The shape the vendor's client reads: {"watchId": N, "value": V}.
+    sendText(compact(QJsonObject{{QStringLiteral("epid"), m_bindingsEpid},
+                                 {QStringLiteral("eventName"), QStringLiteral("invoked")},
+                                 {QStringLiteral("data"), QJsonObject{{QStringLiteral("watchId"), watchId == -1 ? m_watchId : watchId},
                                                                       {QStringLiteral("value"), value}}}}));
 }
 

@@ -62,6 +62,9 @@ public:
     void setBindingsEpid(int epid) { m_bindingsEpid = epid; }
     int songEpid() const { return m_songEpid; }
     int bindingsEpid() const { return m_bindingsEpid; }
+    // The "watchId" the answer to a watch request hands out.
+    void setWatchId(int watchId) { m_watchId = watchId; }
+    int watchId() const { return m_watchId; }
     // Whether the close of an endpoint is answered (the vendor client expects no answer).
     void setAnswerClose(bool on) { m_answerClose = on; }
 
@@ -76,6 +79,8 @@ public:
     void pushSongChangedData(const QString& dataJson, int epid = -1);
     void pushCurrentStateChanged(const QString& state, int epid = -1);
     void pushInvoked(int controller, int value, int epid = -1);
+    // "invoked" in the documented shape: the watch's id and the value, no controller.
+    void pushInvokedWatch(int value, int watchId = -1);
     // Any text to every connected client.
     void sendText(const QString& text);
     // Aborts every open connection without a closing handshake.
@@ -109,6 +114,7 @@ private:
     QString m_songOpenData;
     int m_songEpid = 3;
     int m_bindingsEpid = 7;
+    int m_watchId = 12;
     bool m_answerClose = true;
     int m_connectionsAccepted = 0;
 };

@@ -28,8 +28,10 @@ QString describe(const QString& path, const SongFile& file)
         text += problem.line > 0 ? QStringLiteral("  line %1: %2\n").arg(problem.line).arg(problem.message)
                                  : QStringLiteral("  %1\n").arg(problem.message);
     }
-    text += QStringLiteral("  duration: %1 (%2 s)\n").arg(clockText(t.songDuration)).arg(t.songDuration);
     const PrompterSong& song = t.song;
+    // What the timetable gives, however the song is timed (a duration, time marks, bars).
+    const int duration = song.runningSeconds();
+    text += QStringLiteral("  duration: %1 (%2 s)\n").arg(clockText(duration)).arg(duration);
     if (!song.hasScrollInfo) {
         text += QStringLiteral("  scroll table: none, the song moves only by hand\n");
     } else {

@@ -29,7 +29,7 @@ void prepareStartup(ServiceRegistry& services)
     checkPlatformBindings(platform);
 
     if (auto* sqlite = platform.get<SqliteProvider>(QString::fromLatin1(platform_names::kSqlite)))
-        qCInfo(lcApp) << "Legacy database reader uses SQLite" << sqlite->libraryVersion();
+        qCDebug(lcApp) << "Legacy database reader uses SQLite" << sqlite->libraryVersion();
 
     GlobalDataManager& globals = services.get<GlobalDataManager>();
     // A store without its sources file takes over the library of the legacy database.

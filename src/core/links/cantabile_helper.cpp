@@ -12,6 +12,8 @@
 #include <QCoroSignal>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 using namespace std::chrono_literals;
 
 namespace tavrine {
@@ -48,7 +50,18 @@ private:
     int m_value = 0;
 };
 
+// One request waiting for its answer; it lives in the waiting coroutine's frame.
+struct CantabileHelper::Waiter {
+    int rid = -1;
+    quint64 socketSerial = 0;
+    Latch latch;
+    QString answer;
+};
+
 namespace {
+
+// How many requests that gave up waiting are remembered, so their late answers are known.
+constexpr qsizetype kMaxLateAnswers = 16;
 
 // Latch values.
 constexpr int kTimedOut = 0;
@@ -364,13 +377,17 @@ QCoro::Task<int> CantabileHelper::openNetwork()
     if (outcome == kAnswered && socket->state() == QAbstractSocket::ConnectedState) {
         m_socketReady = true;
         m_awaitingPong = false;
+        m_lastPongMs = m_clock.elapsedMs();
         if (m_pingInterval > 0ms)
             m_pingTimer->start(m_pingInterval);
         log(QStringLiteral("Subscribing to connection"));
         QObject::connect(socket, &QWebSocket::textMessageReceived, this, &CantabileHelper::onEventReceived);
         QObject::connect(socket, &QWebSocket::binaryMessageReceived, this,
                          [this](const QByteArray& message) { onEventReceived(QString::fromUtf8(message)); });
-        QObject::connect(socket, &QWebSocket::pong, this, [this] { m_awaitingPong = false; });
+        QObject::connect(socket, &QWebSocket::pong, this, [this] {
+            m_awaitingPong = false;
+            m_lastPongMs = m_clock.elapsedMs();
+        });
         QObject::connect(socket, &QWebSocket::disconnected, this, &CantabileHelper::onDoneReceived);
     } else {
         dropSocket();
@@ -383,6 +400,9 @@ void CantabileHelper::dropSocket()
     ++m_socketSerial;
     m_pingTimer->stop();
     m_socketReady = false;
+    // Late answers can only come on the socket their requests went out on.
+    m_lateRids.clear();
+    updateResponsePending();
     if (!m_socket)
         return;
     QWebSocket* socket = m_socket.get();
@@ -476,8 +496,9 @@ void CantabileHelper::onPingTimer()
 {
     if (!m_socket || !m_socketReady)
         return;
-    if (m_awaitingPong) {
-        // No pong for a whole interval: the host or the network is gone.
+    if (m_clock.elapsedMs() - m_lastPongMs >= kKeepAliveTimeout.count()) {
+        // No pong for several seconds: the host or the network is gone. A single late pong
+        // (a host busy loading a song) does not get this far.
         log(QStringLiteral("no answer to keep-alive ping"));
         m_pingTimer->stop();
         m_socket->abort();
@@ -490,53 +511,96 @@ void CantabileHelper::onPingTimer()
 // ---------------------------------------------------------------------------------------
 // Requests and events
 
-QCoro::Task<QString> CantabileHelper::sendAndWait(QString text)
+QCoro::Task<QString> CantabileHelper::sendAndWait(QString text, int rid, std::chrono::milliseconds timeout)
 {
     if (!m_socket || networkStatus() != kSocketOpen)
         co_return QString();
     m_socket->sendTextMessage(text);
-    m_responsePending = true;
     m_lastResponse.clear();
 
-    // A request sent while another still waits takes over the answer.
-    if (m_responseLatch)
-        m_responseLatch->release(kTimedOut);
-    Latch answered;
-    m_responseLatch = &answered;
-    std::unique_ptr<Timer> timeout = m_clock.createTimer();
-    QObject::connect(timeout.get(), &Timer::timeout, &answered, [&answered] { answered.release(kTimedOut); });
-    timeout->start(kResponseTimeout, true);
+    Waiter waiter;
+    waiter.rid = rid;
+    waiter.socketSerial = m_socketSerial;
+    m_waiters.push_back(&waiter);
+    updateResponsePending();
 
     QPointer<CantabileHelper> self(this);
-    const int outcome = co_await answered.wait();
+    Waiter* const waiting = &waiter;
+    std::unique_ptr<Timer> timer = m_clock.createTimer();
+    QObject::connect(timer.get(), &Timer::timeout, &waiter.latch, [self, waiting] {
+        if (self)
+            self->giveUpWaiting(waiting);
+        else
+            waiting->latch.release(kTimedOut);
+    });
+    timer->start(timeout, true);
+
+    const int outcome = co_await waiter.latch.wait();
     if (!self)
         co_return QString();
-    if (m_responseLatch == &answered)
-        m_responseLatch = nullptr;
-    // After a time-out the request stays pending: the next message is its late answer.
-    co_return outcome == kAnswered ? m_lastResponse : QString();
+    std::erase(m_waiters, &waiter);
+    co_return outcome == kAnswered ? waiter.answer : QString();
 }
+
+void CantabileHelper::giveUpWaiting(Waiter* waiter)
+{
+    std::erase(m_waiters, waiter);
+    // The answer may still come: it is then known as late and dropped.
+    if (waiter->socketSerial == m_socketSerial) {
+        m_lateRids.append(waiter->rid);
+        while (m_lateRids.size() > kMaxLateAnswers)
+            m_lateRids.removeFirst();
+    }
+    updateResponsePending();
+    waiter->latch.release(kTimedOut);
+}
+
+void CantabileHelper::takeAnswer(const QString& message, int rid)
+{
+    m_lastResponse = message;
+    if (rid != -1 && m_lateRids.removeOne(rid)) {
+        updateResponsePending();
+        return;
+    }
+    auto it = std::find_if(m_waiters.begin(), m_waiters.end(), [rid](const Waiter* w) { return w->rid == rid; });
+    if (it == m_waiters.end()) {
+        if (m_waiters.empty()) {
+            // Nothing waits any more: this is the late answer of a request that gave up.
+            m_lateRids.clear();
+            updateResponsePending();
+            return;
+        }
+        // No rid, or one nobody waits for: the newest request takes it and finds it wrong.
+        it = std::prev(m_waiters.end());
+    }
+    Waiter* waiter = *it;
+    m_waiters.erase(it);
+    waiter->answer = message;
+    updateResponsePending();
+    waiter->latch.release(kAnswered);
+}
+
+void CantabileHelper::updateResponsePending() { m_responsePending = !m_waiters.empty() || !m_lateRids.isEmpty(); }
 
 void CantabileHelper::onEventReceived(const QString& message)
 {
-    if (m_responsePending) {
-        m_responsePending = false;
-        m_lastResponse = message;
-        if (m_responseLatch)
-            m_responseLatch->release(kAnswered);
+    const std::optional<QJsonObject> object = parseObject(message);
+    // Events name themselves and never answer a request: one that comes while a request
+    // waits is handled like any other, and the request goes on waiting.
+    if (object && object->contains(QLatin1String("eventName"))) {
+        const QString eventName = textField(*object, QLatin1String("eventName"), QString());
+        if (eventName == QLatin1String("songChanged"))
+            processSongChanged(*object);
+        else if (eventName == QLatin1String("currentStateChanged"))
+            processCurrentStateChanged(*object);
+        else if (eventName == QLatin1String("invoked"))
+            processInvoked(*object);
+        // "", "currentSongChanged" and every other event are not used.
         return;
     }
-    const std::optional<QJsonObject> event = parseObject(message);
-    if (!event)
-        return;
-    const QString eventName = textField(*event, QLatin1String("eventName"), QString());
-    if (eventName == QLatin1String("songChanged"))
-        processSongChanged(*event);
-    else if (eventName == QLatin1String("currentStateChanged"))
-        processCurrentStateChanged(*event);
-    else if (eventName == QLatin1String("invoked"))
-        processInvoked(*event);
-    // "", "currentSongChanged" and every other event are not used.
+    // Anything else answers a request; while none waits it is not used.
+    if (m_responsePending)
+        takeAnswer(message, object ? intField(*object, QLatin1String("rid")) : -1);
 }
 
 QCoro::Task<> CantabileHelper::startListening()
@@ -586,7 +650,7 @@ QCoro::Task<> CantabileHelper::openEndpoints()
 QCoro::Task<QString> CantabileHelper::openEndpoint(const QString& name)
 {
     const int rid = getRequestID();
-    const QString response = co_await sendAndWait(openEndpointRequest(name, rid));
+    const QString response = co_await sendAndWait(openEndpointRequest(name, rid), rid);
     co_return acceptedAnswer(response, rid) ? response : QString();
 }
 
@@ -612,6 +676,7 @@ QCoro::Task<int> CantabileHelper::openSongEndpoint()
 
 QCoro::Task<int> CantabileHelper::openBindingsEndpoint()
 {
+    m_watchId = -1; // a watch belongs to the endpoint it was made on
     QPointer<CantabileHelper> self(this);
     const QString response = co_await openEndpoint(QStringLiteral("bindings"));
     if (!self)
@@ -626,31 +691,43 @@ QCoro::Task<int> CantabileHelper::subscribeToCC6()
     const int rid = getRequestID();
     if (m_bindingsEndpointId == -1)
         co_return -1;
-    const QString response = co_await sendAndWait(watchCC6Request(m_bindingsEndpointId, rid, m_midiPortName));
-    co_return acceptedAnswer(response, rid) ? 1 : -1;
+    QPointer<CantabileHelper> self(this);
+    const QString response = co_await sendAndWait(watchCC6Request(m_bindingsEndpointId, rid, m_midiPortName), rid);
+    if (!self)
+        co_return -1;
+    const std::optional<QJsonObject> answer = acceptedAnswer(response, rid);
+    // The host's "invoked" events name the watch by this id.
+    m_watchId = answer ? intField(answer->value(QLatin1String("data")).toObject(), QLatin1String("watchId")) : -1;
+    co_return answer ? 1 : -1;
 }
 
 QCoro::Task<> CantabileHelper::closeEndpoints()
 {
     log(QStringLiteral("close Cantabile endpoints"));
     QPointer<CantabileHelper> self(this);
+    // The host does not answer a close; each gets a moment, not the full time-out, so that
+    // a reconnect is quick.
     if (m_songEndpointId != -1) {
-        co_await sendAndWait(closeEndpointRequest(m_songEndpointId, getRequestID()));
+        const int rid = getRequestID();
+        co_await sendAndWait(closeEndpointRequest(m_songEndpointId, rid), rid, kCloseAnswerTimeout);
         if (!self)
             co_return;
         m_songEndpointId = -1;
     }
     if (m_bindingsEndpointId != -1) {
-        co_await sendAndWait(closeEndpointRequest(m_bindingsEndpointId, getRequestID()));
+        const int rid = getRequestID();
+        co_await sendAndWait(closeEndpointRequest(m_bindingsEndpointId, rid), rid, kCloseAnswerTimeout);
         if (!self)
             co_return;
         m_bindingsEndpointId = -1;
+        m_watchId = -1;
     }
 }
 
 QCoro::Task<> CantabileHelper::loadSong(int program)
 {
-    co_await sendAndWait(loadSongByProgramRequest(getRequestID(), program));
+    const int rid = getRequestID();
+    co_await sendAndWait(loadSongByProgramRequest(rid, program), rid);
 }
 
 QCoro::Task<> CantabileHelper::processSongChanged(QJsonObject event)
@@ -674,7 +751,7 @@ QCoro::Task<> CantabileHelper::processSongChanged(QJsonObject event)
 
     const int rid = getRequestID();
     QPointer<CantabileHelper> self(this);
-    const QString response = co_await sendAndWait(currentSongRequest(rid));
+    const QString response = co_await sendAndWait(currentSongRequest(rid), rid);
     if (!self)
         co_return;
     const std::optional<QJsonObject> answer = acceptedAnswer(response, rid);
@@ -711,7 +788,11 @@ void CantabileHelper::processInvoked(const QJsonObject& event)
     const QJsonObject data = dataValue.toObject();
     const int controller = intField(data, QLatin1String("controller"));
     const int value = intField(data, QLatin1String("value"));
-    if (controller == 6 && value != -1 && m_useCC) {
+    // The host names the watch that fired, not the controller: an event of the watch on
+    // controller 6 counts, unless a controller field says it is another controller.
+    const bool ourWatch = m_watchId != -1 && intField(data, QLatin1String("watchId")) == m_watchId
+                          && !data.contains(QLatin1String("controller"));
+    if ((controller == 6 || ourWatch) && value != -1 && m_useCC) {
         log(QStringLiteral("Control Change 6: ") + QString::number(value));
         m_controlChangeCallback(value);
     }

@@ -3,12 +3,14 @@
 #include "core/links/connection_status.h"
 
 #include <QObject>
+#include <QList>
 #include <QString>
 #include <QCoroTask>
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QWebSocket;
 class QJsonObject;
@@ -25,10 +27,12 @@ class Timer;
 // passes on the value of MIDI controller 6 that the host routes through one of its output
 // ports, and asks the host to load a song by program value.
 //
-// Requests are numbered with a request id ("rid") and answered by the host; at most one
-// request waits for its answer at a time, and whatever message arrives while one waits is
-// taken as its answer. Every wait is a coroutine on the event loop and every time-out and
-// timer comes from the Clock, so tests drive time by hand.
+// Requests are numbered with a request id ("rid") and answered by the host, which echoes the
+// rid. Events name themselves ("eventName") and carry no rid: they are always handled as
+// events, also while a request waits. Any other message that arrives while a request waits
+// is its answer: the request with the message's rid, else the newest one (which then finds
+// the rid wrong). Every wait is a coroutine on the event loop and every time-out and timer
+// comes from the Clock, so tests drive time by hand.
 class CantabileHelper : public QObject {
     Q_OBJECT
 public:
@@ -43,9 +47,14 @@ public:
     static constexpr int kMaxReopenAttempts = 60;
     static constexpr std::chrono::milliseconds kReopenInterval{2000};
     static constexpr std::chrono::milliseconds kResponseTimeout{2000};
+    // The host sends no answer to the close of an endpoint; a moment is all it gets.
+    static constexpr std::chrono::milliseconds kCloseAnswerTimeout{250};
     static constexpr std::chrono::milliseconds kConnectTimeout{2000};
     static constexpr std::chrono::milliseconds kReconnectPause{1000};
     static constexpr std::chrono::milliseconds kDefaultPingInterval{1000};
+    // A host busy loading a song answers pings late; only this long without any pong counts
+    // as a host or network that is gone.
+    static constexpr std::chrono::milliseconds kKeepAliveTimeout{5000};
     // The host's messages are a few hundred bytes; anything far larger is not from it.
     static constexpr quint64 kMaxIncomingMessageSize = 1024 * 1024;
 
@@ -96,9 +105,12 @@ public:
     // Replaces the six callbacks with ones that do nothing.
     void clearCallbacks();
 
-    // Keep-alive pings on the open socket; a host that misses a pong for a whole interval is
-    // taken as gone. Zero turns the pings off (tests that move the clock in large steps).
+    // Keep-alive pings on the open socket, one per interval; a host that sends no pong for
+    // kKeepAliveTimeout is taken as gone. Zero turns the pings off (tests that move the clock
+    // in large steps).
     void setPingInterval(std::chrono::milliseconds interval) { m_pingInterval = interval; }
+    // A ping has gone out and its pong has not come back yet.
+    bool awaitingPong() const { return m_awaitingPong; }
 
     ConnectionStatus linkStatus() const { return m_linkStatus; }
     int networkState() const { return m_networkState; }
@@ -110,6 +122,8 @@ public:
     QString songName() const { return m_songName; }
     int songEndpointId() const { return m_songEndpointId; }
     int bindingsEndpointId() const { return m_bindingsEndpointId; }
+    // "watchId" of the accepted watch on controller 6, -1 none.
+    int watchId() const { return m_watchId; }
 
     // The request texts, exactly as they go on the wire.
     static QString openEndpointRequest(const QString& name, int rid);
@@ -120,6 +134,7 @@ public:
 
 private:
     class Latch;
+    struct Waiter;
     struct SocketDeleter {
         void operator()(QWebSocket* socket) const;
     };
@@ -134,7 +149,10 @@ private:
     void onEventReceived(const QString& message);
     void onPingTimer();
 
-    QCoro::Task<QString> sendAndWait(QString text);
+    QCoro::Task<QString> sendAndWait(QString text, int rid, std::chrono::milliseconds timeout = kResponseTimeout);
+    void takeAnswer(const QString& message, int rid);
+    void giveUpWaiting(Waiter* waiter);
+    void updateResponsePending();
     QCoro::Task<> openEndpoints();
     QCoro::Task<QString> openEndpoint(const QString& name);
     QCoro::Task<int> openSongEndpoint();
@@ -161,6 +179,7 @@ private:
     std::unique_ptr<Timer> m_pingTimer;
     std::chrono::milliseconds m_pingInterval = kDefaultPingInterval;
     bool m_awaitingPong = false;
+    qint64 m_lastPongMs = 0;
     QString m_midiPortName = QStringLiteral("Tavrine");
     bool m_responsePending = false;
     bool m_listening = false;
@@ -169,6 +188,7 @@ private:
     QString m_songName;
     int m_songEndpointId = -1;
     int m_bindingsEndpointId = -1;
+    int m_watchId = -1;
     bool m_autoReconnect = false;
     bool m_changeSongs = false;
     bool m_showChanges = false;
@@ -178,8 +198,11 @@ private:
     // Bumped by connect() and disconnect(): a coroutine that resumes into a newer session
     // leaves the link alone.
     quint64 m_session = 0;
-    // The wait of the pending request, released when its answer arrives.
-    Latch* m_responseLatch = nullptr;
+    // The requests waiting for their answers, oldest first.
+    std::vector<Waiter*> m_waiters;
+    // Requests that gave up waiting on the current socket: their answers may still come and
+    // are dropped when they do. Only the last few are remembered.
+    QList<int> m_lateRids;
 
     StatusCallback m_connectivityCallback;
     TextCallback m_logCallback;

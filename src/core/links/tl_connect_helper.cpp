@@ -14,13 +14,57 @@ namespace tavrine {
 
 namespace {
 
-constexpr std::chrono::milliseconds kConnectInterval{2000};
 constexpr std::chrono::milliseconds kConnectTimeOut{1000};
 constexpr int kMaxConnectAttempts = 60;
 
 // Blocks from the master carry a UTF-8 text with a prefix naming its kind.
 const QString kSongChangePrefix = QStringLiteral("SongChange: ");
 const QString kCommandPrefix = QStringLiteral("Command: ");
+// The commands a master sends.
+const QStringList kCommandWords{QStringLiteral("play"), QStringLiteral("pause"), QStringLiteral("up"),
+                                QStringLiteral("down"), QStringLiteral("reset")};
+
+bool isLineEnd(QChar c) { return c == u'\r' || c == u'\n'; }
+
+// Whether a message starts at `at`: a song change, or a command whose word is followed by
+// the end of the text, a line end or the next message.
+bool messageStartsAt(QStringView text, qsizetype at)
+{
+    const QStringView rest = text.mid(at);
+    if (rest.startsWith(kSongChangePrefix))
+        return true;
+    if (!rest.startsWith(kCommandPrefix))
+        return false;
+    const QStringView afterPrefix = rest.mid(kCommandPrefix.size());
+    for (const QString& word : kCommandWords) {
+        if (!afterPrefix.startsWith(word))
+            continue;
+        const QStringView after = afterPrefix.mid(word.size());
+        if (after.isEmpty() || isLineEnd(after.front()) || after.startsWith(kSongChangePrefix)
+            || after.startsWith(kCommandPrefix))
+            return true;
+    }
+    return false;
+}
+
+// The messages of one block. A busy slave reads a song change and a command sent close
+// together as one block ("SongChange: A.txtCommand: play"), so a block is split before
+// every later message start; each message loses a trailing CR/LF (peers that end lines).
+QStringList splitMessages(const QString& block)
+{
+    QStringList messages;
+    qsizetype start = 0;
+    for (qsizetype at = 1; at <= block.size(); ++at) {
+        if (at < block.size() && !messageStartsAt(block, at))
+            continue;
+        qsizetype end = at;
+        while (end > start && isLineEnd(block.at(end - 1)))
+            --end;
+        messages << block.mid(start, end - start);
+        start = at;
+    }
+    return messages;
+}
 
 QString extractIP(const NetworkService& service)
 {
@@ -181,8 +225,25 @@ void TLConnectHelper::sendMessage(const QString& text)
 {
     log(QStringLiteral("sending message to all clients: ") + text);
     const QByteArray bytes = text.toUtf8();
-    for (QTcpSocket* socket : std::as_const(m_clientSockets))
+    const QList<QTcpSocket*> sockets = m_clientSockets;
+    for (QTcpSocket* socket : sockets) {
         socket->write(bytes);
+        if (socket->bytesToWrite() > kMaxUnsentBytes)
+            closeSlowClient(socket);
+    }
+}
+
+void TLConnectHelper::closeSlowClient(QTcpSocket* socket)
+{
+    qCWarning(lcConnect) << "a slave has not read" << socket->bytesToWrite() << "bytes: closing its connection";
+    log(QStringLiteral("client does not read its messages: closing its connection"));
+    QObject::disconnect(socket, nullptr, this, nullptr);
+    socket->abort();
+    // The same end as a slave that hangs up; it finds the master again once it reads.
+    m_clientSockets.removeOne(socket);
+    sendAlert(QStringLiteral("Server: client disconnecting"));
+    log(QStringLiteral("client disconnecting from server"));
+    socket->deleteLater();
 }
 
 bool TLConnectHelper::isListening() const { return m_serverSocket && m_serverSocket->isListening(); }
@@ -225,6 +286,8 @@ void TLConnectHelper::startConnectTimer()
     connect(m_connectTimer.get(), &Timer::timeout, this, &TLConnectHelper::onConnectTimer);
     m_connectTimer->start(kConnectInterval);
 }
+
+const QTcpSocket* TLConnectHelper::masterConnection() const { return m_masterSocket.data(); }
 
 bool TLConnectHelper::isConnectTimerActive() const { return m_connectTimer && m_connectTimer->isActive(); }
 
@@ -295,6 +358,15 @@ void TLConnectHelper::onServiceEvent(const NetworkService& service, ServiceEvent
             + QLatin1Char(':') + QString::number(service.port));
         if (!m_foundServices.contains(service))
             m_foundServices.append(service);
+        // The master announced at another address or port (it restarted there after a power
+        // loss or a new network address): the connection to the old place is gone even if
+        // this side has not noticed yet, so search again.
+        if (m_masterSocket && service.name == m_serverName && !service.addresses.isEmpty()
+            && (service.port != m_masterPort || !service.addresses.contains(m_masterAddress))) {
+            log(QStringLiteral("Master announced at ") + addressAndPort(extractIP(service), service.port)
+                + QStringLiteral(", connected to ") + addressAndPort(m_masterAddress, m_masterPort));
+            masterLost();
+        }
     } else {
         log(QStringLiteral("Network service lost : ") + service.name);
         m_foundServices.removeAll(service);
@@ -355,6 +427,13 @@ QCoro::Task<> TLConnectHelper::scanServices(QList<NetworkService> services, quin
         log(QStringLiteral("connected successfully"));
         socket->setParent(this);
         m_masterSocket = socket.release();
+        m_masterAddress = address;
+        m_masterPort = service.port;
+        const QString keepAliveError = enableTcpKeepAlive(*m_masterSocket, kMasterKeepAlive);
+        if (!keepAliveError.isEmpty()) {
+            qCWarning(lcConnect).noquote() << "keep-alive on the master connection:" << keepAliveError;
+            log(QStringLiteral("a vanished master may go unnoticed: ") + keepAliveError);
+        }
         setClientStatus(ConnectionStatus::connected);
         sendAlert(QStringLiteral("Connected to master!"));
         log(QStringLiteral("successfully connected to master!"));
@@ -364,7 +443,9 @@ QCoro::Task<> TLConnectHelper::scanServices(QList<NetworkService> services, quin
         }
         m_masterSubscription << connect(m_masterSocket, &QTcpSocket::readyRead, this, &TLConnectHelper::onEventReceived)
                              << connect(m_masterSocket, &QTcpSocket::disconnected, this,
-                                        &TLConnectHelper::onDoneReceived);
+                                        &TLConnectHelper::onDoneReceived)
+                             << connect(m_masterSocket, &QTcpSocket::errorOccurred, this,
+                                        &TLConnectHelper::onMasterError);
         if (m_masterSocket->bytesAvailable() > 0)
             onEventReceived();
         co_return;
@@ -420,23 +501,53 @@ void TLConnectHelper::onEventReceived()
         text.clear();
     }
     log(QStringLiteral("received data from master - ") + text);
-    if (text.startsWith(kSongChangePrefix))
-        m_songLoadCallback(text.mid(kSongChangePrefix.size()));
-    else if (text.startsWith(kCommandPrefix))
-        m_commandCallback(text.mid(kCommandPrefix.size()));
+    const QPointer<TLConnectHelper> self(this);
+    const QTcpSocket* from = m_masterSocket;
+    for (const QString& message : splitMessages(text)) {
+        // A callback may stop the client or end the link: the rest of the block then goes
+        // with the connection it came on.
+        if (!self || m_masterSocket != from)
+            return;
+        handleMessage(message);
+    }
+}
+
+void TLConnectHelper::handleMessage(const QString& message)
+{
+    if (message.startsWith(kSongChangePrefix))
+        m_songLoadCallback(message.mid(kSongChangePrefix.size()));
+    else if (message.startsWith(kCommandPrefix))
+        m_commandCallback(message.mid(kCommandPrefix.size()));
+}
+
+void TLConnectHelper::onMasterError(QAbstractSocket::SocketError error)
+{
+    // An error that ends the connection (keep-alive gave up, a reset) may come without the
+    // end of the connection being reported: either way the master is lost.
+    if (!m_masterSocket || error == QAbstractSocket::TemporaryError)
+        return;
+    log(QStringLiteral("connection error: ") + m_masterSocket->errorString());
+    onDoneReceived();
 }
 
 void TLConnectHelper::onDoneReceived()
 {
-    cancelMasterSubscription();
-    dropMasterSocket();
     if (m_stoppedOnPurpose) {
+        cancelMasterSubscription();
+        dropMasterSocket();
         sendAlert(QStringLiteral("Network disconnected"));
         log(QStringLiteral("Disconnect received from network"));
         m_stoppedOnPurpose = false;
         setClientStatus(ConnectionStatus::disconnected);
         return;
     }
+    masterLost();
+}
+
+void TLConnectHelper::masterLost()
+{
+    cancelMasterSubscription();
+    dropMasterSocket();
     sendAlert(QStringLiteral("Connection lost - reconnecting..."));
     log(QStringLiteral("Connection lost - reconnecting..."));
     setClientStatus(ConnectionStatus::connecting);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/links/connection_status.h"
+#include "core/links/tcp_keep_alive.h"
 #include "core/platform/service_discovery.h"
 
+#include <QAbstractSocket>
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
@@ -31,8 +33,17 @@ public:
     using TextCallback = std::function<void(const QString&)>;
 
     static constexpr char kServiceType[] = "_tavrine._tcp";
+    // A slave looking for its master tries every this often.
+    static constexpr std::chrono::milliseconds kConnectInterval{2000};
     // Upper bound of one block read from the master; a longer block is read in pieces.
     static constexpr qint64 kMaxBlockBytes = 64 * 1024;
+    // A master keeps at most this much unsent for one slave (a message is a few dozen bytes):
+    // a slave that stops reading is closed rather than buffered for without end.
+    static constexpr qint64 kMaxUnsentBytes = 256 * 1024;
+    // The slave only ever receives, so without keep-alive it could not tell a quiet master
+    // from one that vanished without closing (power loss, a dropped Wi-Fi): with these
+    // timings it notices after about five seconds.
+    static constexpr TcpKeepAlive kMasterKeepAlive{std::chrono::seconds(2), std::chrono::seconds(1), 3};
 
     TLConnectHelper(Clock& clock, PlatformRegistry& platform);
     ~TLConnectHelper() override;
@@ -75,10 +86,13 @@ public:
     int listeningPort() const;
     int clientCount() const { return int(m_clientSockets.size()); }
     const QList<NetworkService>& foundServices() const { return m_foundServices; }
+    // A slave's connection to its master, or null.
+    const QTcpSocket* masterConnection() const;
 
 private:
     void onConnect();
     void onClientDone(QTcpSocket* socket);
+    void closeSlowClient(QTcpSocket* socket);
     void sendMessage(const QString& text);
 
     void startConnectTimer();
@@ -88,6 +102,9 @@ private:
     void onServiceEvent(const NetworkService& service, ServiceEventStatus status);
     void onEventReceived();
     void onDoneReceived();
+    void onMasterError(QAbstractSocket::SocketError error);
+    void masterLost();
+    void handleMessage(const QString& message);
     void cancelMasterSubscription();
     void dropMasterSocket();
     void tearDownClient();
@@ -111,6 +128,9 @@ private:
     bool m_noTimeOut = false;
     std::unique_ptr<QTcpServer> m_serverSocket;
     QPointer<QTcpSocket> m_masterSocket;
+    // Where the slave's master connection goes, as discovery reported it.
+    QString m_masterAddress;
+    int m_masterPort = 0;
     QList<QMetaObject::Connection> m_masterSubscription;
     QList<QTcpSocket*> m_clientSockets;
     std::unique_ptr<ServiceBrowser> m_discoveryHandle;

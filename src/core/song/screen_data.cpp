@@ -9,6 +9,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tavrine {
 
@@ -222,7 +223,9 @@ PrompterLine PrompterLine::picture(const QImage& image)
     line.isPicture = true;
     line.isEmpty = false;
     line.image = image;
-    line.invertedImage = image;
+    // Inverting works on pixel values: in a palette image (what PNG optimisers write) those
+    // are colour indices, and flipping them garbles the picture. In 32 bits they are colours.
+    line.invertedImage = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     line.invertedImage.invertPixels();
     line.height = image.height();
     line.width = image.width();
@@ -239,6 +242,27 @@ void PrompterSong::calcPositions(double lineSpacing)
         y += line.height + lineSpacing;
     }
     height = y;
+}
+
+int PrompterSong::runningSeconds() const
+{
+    if (!hasScrollInfo)
+        return 0;
+    double seconds = 0;
+    for (qsizetype i = 0; i < scrolls.size(); ++i) {
+        // Each speed holds up to the next entry; the last one to the end of the song.
+        const ScrollEntry& entry = scrolls.at(i);
+        const double until = i + 1 < scrolls.size() ? scrolls.at(i + 1).position : height;
+        if (until > entry.position && entry.speed > 0)
+            seconds += (until - entry.position) / entry.speed;
+    }
+    for (const PauseEntry& pause : pauses) {
+        if (pause.seconds > 0)
+            seconds += pause.seconds;
+    }
+    if (seconds >= double(std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return int(std::lround(seconds));
 }
 
 // ---- PrompterPainter

@@ -116,6 +116,10 @@ public:
     // Places the lines one under another from y = 5; `height` becomes the y reached after
     // the last line (its bottom plus one spacing).
     void calcPositions(double lineSpacing = 0);
+    // How long the song runs by itself, in whole seconds: the time its scroll table takes
+    // from the first entry to the end of the song, plus its timed pauses (stops that wait
+    // for the performer count nothing). 0 when it does not scroll by itself.
+    int runningSeconds() const;
 
     QString title;
     double height = 0;

@@ -1,0 +1,54 @@
+// tavrine-tool as a song author runs it: the program itself, on small song files.
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestTavrineTool : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void checkReportsDuration_data();
+    void checkReportsDuration();
+};
+
+void TestTavrineTool::checkReportsDuration_data()
+{
+    QTest::addColumn<QString>("song");
+    QTest::addColumn<QString>("duration"); // the "duration:" line of the report
+
+    // Thirty bars of four beats at 120 beats a minute: one minute, with no duration given.
+    QTest::newRow("bars at a tempo") << QStringLiteral("{title: Bars}\n{tempo: 120}\n{bpb: 4}\nOne\n{bar: 16}\nTwo\n{bar: 31}\n")
+                                     << QStringLiteral("  duration: 1:00 (60 s)");
+    QTest::newRow("bars, 3 beats at 90") << QStringLiteral("{tempo: 90}\n{bpb: 3}\nOne\nTwo\n{bar: 61}\n")
+                                         << QStringLiteral("  duration: 2:00 (120 s)");
+    // The last time mark sits at the end: the song lasts until it.
+    QTest::newRow("time marks") << QStringLiteral("One\n{d_time: 0:20}\nTwo\n{d_time: 0:45}\n")
+                                << QStringLiteral("  duration: 0:45 (45 s)");
+    // A duration runs the song over that time, its timed pauses included.
+    QTest::newRow("duration with a pause") << QStringLiteral("{duration: 3:25}\n{pause: 5}\nOne\nTwo\n")
+                                           << QStringLiteral("  duration: 3:25 (205 s)");
+    QTest::newRow("not timed") << QStringLiteral("{title: Free}\nOne\nTwo\n") << QStringLiteral("  duration: 0:00 (0 s)");
+    QTest::newRow("bar without a tempo") << QStringLiteral("One\n{bar: 9}\nTwo\n") << QStringLiteral("  duration: 0:00 (0 s)");
+}
+
+void TestTavrineTool::checkReportsDuration()
+{
+    QFETCH(QString, song);
+    QFETCH(QString, duration);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(QStringLiteral("song.cho"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(song.toUtf8());
+    file.close();
+
+    QProcess tool;
+    tool.start(QStringLiteral(TAVRINE_TOOL), {QStringLiteral("check"), path});
+    QVERIFY2(tool.waitForFinished(30000), qPrintable(tool.errorString()));
+    const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\n'));
+    const QStringList reported = lines.filter(QStringLiteral("  duration: "));
+    QCOMPARE(reported, QStringList{duration});
+}
+
+QTEST_GUILESS_MAIN(TestTavrineTool)
+#include "tst_tavrine_tool.moc"
