@@ -96,20 +96,38 @@ void TestQuickShell::firstScreenListsTheCurrentListWithNamedControls()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-    QQuickItem* button = findItem(window.rootObject(), "themeButton");
-    QVERIFY(button);
-    QCOMPARE(accessibleName(button), QStringLiteral("Light Mode"));
-    QVERIFY(QMetaObject::invokeMethod(button, "clicked"));
-    QVERIFY(!app.theme().isDark());
-    QCOMPARE(accessibleName(button), QStringLiteral("Dark Mode"));
-
+    // A first start shows the welcome page; its OK leads to the list.
+    QQuickItem* ok = findItem(window.rootObject(), "welcomeOk");
     QQuickItem* list = findItem(window.rootObject(), "currentList");
     QQuickItem* hint = findItem(window.rootObject(), "emptyHint");
-    QVERIFY(list && hint);
-    // A new home folder has no songs: the hint shows instead of the list.
-    QCOMPARE(list->property("count").toInt(), 0);
-    QVERIFY(hint->isVisible());
+    QVERIFY(ok && list && hint);
+    QVERIFY(ok->isVisible());
+    QVERIFY(!hint->isVisible());
+    QCOMPARE(accessibleName(ok), QStringLiteral("OK"));
+    QVERIFY(QMetaObject::invokeMethod(ok, "clicked"));
+    // A new home folder has no songs: the hint shows instead of the list (its one row is
+    // the empty row that ends every list).
+    QTRY_VERIFY(hint->isVisible());
+    QVERIFY(!list->isVisible());
+    QCOMPARE(list->property("count").toInt(), 1);
     QCOMPARE(accessibleName(hint), hint->property("text").toString());
+
+    QQuickItem* menu = findItem(window.rootObject(), "menuButton");
+    QVERIFY(menu);
+    QCOMPARE(accessibleName(menu), QStringLiteral("Menu"));
+
+    // The drawer (in the window's overlay) switches the theme and names the one it switches to.
+    QQuickItem* themeEntry = findItem(window.contentItem(), "themeEntry");
+    QVERIFY(themeEntry);
+    QCOMPARE(accessibleName(themeEntry), QStringLiteral("Light Mode"));
+    QVERIFY(QMetaObject::invokeMethod(themeEntry, "clicked"));
+    QTRY_VERIFY(!app.theme().isDark());
+    QCOMPARE(accessibleName(themeEntry), QStringLiteral("Dark Mode"));
+    for (const char* name : {"allSongsEntry", "syncEntry", "profileEntry", "exitEntry"}) {
+        QQuickItem* entry = findItem(window.contentItem(), name);
+        QVERIFY2(entry, name);
+        QVERIFY2(!accessibleName(entry).isEmpty(), name);
+    }
 }
 
 void TestQuickShell::bannersAndAlertsAreShownAndNamed()
