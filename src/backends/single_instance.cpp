@@ -11,8 +11,8 @@ namespace tavrine {
 
 namespace {
 const QByteArray kRaiseRequest = QByteArrayLiteral("raise\n");
-// A running instance answers a local connection within its next event loop pass; a longer
-// silence means it hangs, and this start then runs on its own rather than waiting on it.
+// Connecting and writing to a local socket finish as soon as the system has queued them; the
+// limit only guards against a full socket buffer.
 constexpr int kWaitMs = 2000;
 } // namespace
 

@@ -24,8 +24,8 @@ public:
     // desktop file so that a renamed build does not meet the installed one.
     static QString defaultSocketPath();
 
-    // Decides this process's role. Runs before the event loop starts; the waits it makes are
-    // on a local socket and end at once unless the other instance hangs.
+    // Decides this process's role. Runs before the event loop starts; its waits on the local
+    // socket end once the system has queued the connection and the request.
     Role claim();
 
     QString socketPath() const { return m_path; }
