@@ -6,5 +6,8 @@ namespace tavrine {
 // number recompiles that file alone.
 const char* buildVersionName();
 const char* buildNumber();
+// The desktop entry's name without ".desktop": the application id the desktop uses to
+// match the window with its menu entry and icon.
+const char* desktopFileName();
 
 } // namespace tavrine

@@ -3,7 +3,9 @@
 
 #include "backends/build_info.h"
 #include "backends/desktop_services.h"
+#include "backends/single_instance.h"
 #include "core/platform/platform_registry.h"
+#include "core/util/logging.h"
 #include "host/main_window.h"
 #include "ui/app_entry.h"
 
@@ -17,6 +19,14 @@ int main(int argc, char* argv[])
     QGuiApplication::setApplicationName(QStringLiteral("Tavrine"));
     QGuiApplication::setOrganizationName(QStringLiteral("Tavrine"));
     QGuiApplication::setApplicationVersion(QString::fromLatin1(tavrine::buildVersionName()));
+    // The desktop entry's name: the desktop matches the window with its menu entry by it.
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(tavrine::desktopFileName()));
+
+    // One instance at a time: a second start brings the running window to the front and ends
+    // before it opens the MIDI ports, the TL Connect port or the library.
+    tavrine::SingleInstance instance(tavrine::SingleInstance::defaultSocketPath());
+    if (instance.claim() == tavrine::SingleInstance::Role::Secondary)
+        return 0;
     // Without the icon resource the window keeps the desktop's default icon.
     const QString icon = QStringLiteral(":/icons/tavrine.svg");
     if (QFile::exists(icon))
@@ -27,6 +37,13 @@ int main(int argc, char* argv[])
     tavrine::PlatformRegistry platform;
     tavrine::MainWindow window;
     tavrine::registerPlatformServices(platform, window);
+    QObject::connect(&instance, &tavrine::SingleInstance::raiseRequested, &window, [&window] {
+        window.setWindowStates(window.windowStates() & ~Qt::WindowMinimized);
+        window.show();
+        window.raise();
+        window.requestActivate();
+        qCInfo(lcPlatform) << "Tavrine was started again: its window was brought to the front";
+    });
 
     tavrine::App app(platform, window);
     if (!app.start())
