@@ -43,6 +43,11 @@ using FrameTickerFactory = std::function<std::unique_ptr<FrameTicker>()>;
 // While a load runs only list moves are carried out; play, restart, universal and page moves
 // would act on the song on its way out, and a load ends with nothing moving.
 //
+// Neighbours: after each load the previous and next songs of the list are translated in idle
+// turns of the event loop and kept under the key of everything their model depends on; a
+// load whose key matches swaps the kept model in instead of translating, and goes through
+// the same announcements and status changes as any other load.
+//
 // TL Connect slaves hear "play", "pause", "up", "down" and "reset" only when this page makes
 // that move itself, so that they stay on the same spot as the master.
 class SongPageManager : public QObject {
@@ -137,7 +142,8 @@ public:
     int loadsStarted() const { return m_loadGeneration; }
     // Song files translated so far, by loads and by neighbour preparation alike.
     int translationsRun() const { return m_translationsRun; }
-    // Neighbours translated ahead and still valid for the current conditions.
+    // Neighbours translated ahead and still valid for the current conditions (reads their
+    // files to tell).
     int preparedNeighbours() const;
 
     // The height of the song model; with the tail, the focus offset and the end position
