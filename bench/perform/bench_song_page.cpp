@@ -56,6 +56,15 @@ QByteArray chordedSong(const QString& title)
     return text.toUtf8();
 }
 
+// Paints what the song page shows now into `image`, as the view does.
+void paintView(QImage& image, const SongPageManager& engine)
+{
+    QPainter painter(&image);
+    const PrompterPainter prompter(engine.songReady() ? &engine.song().lines : nullptr, engine.scrollOffset(), true,
+                                   engine.settings());
+    prompter.paint(painter, kView);
+}
+
 // A home with two generated songs and a list that alternates between them.
 struct Stage {
     test::FakePlatform platform;
@@ -91,13 +100,7 @@ struct Stage {
     }
     ~Stage() { engine->disposeSongPage(); }
 
-    void paint()
-    {
-        QPainter painter(&image);
-        const PrompterPainter prompter(engine->songReady() ? &engine->song().lines : nullptr, engine->scrollOffset(),
-                                       true, engine->settings());
-        prompter.paint(painter, kView);
-    }
+    void paint() { paintView(image, *engine); }
     test::ManualFrameTicker* ticker() const { return static_cast<test::ManualFrameTicker*>(engine->scrollTicker()); }
 };
 
@@ -151,6 +154,7 @@ struct LongStage {
     static constexpr int kSongs = 3;
     static constexpr int kEntries = 3 * 68;
     test::FakePlatform platform;
+    test::ManualClock* clock = nullptr;
     std::unique_ptr<ServiceRegistry> services;
     SongPageManager* engine = nullptr;
     QImage image{kView.toSize(), QImage::Format_ARGB32_Premultiplied};
@@ -162,7 +166,9 @@ struct LongStage {
             const QString title = QStringLiteral("Song %1").arg(i + 1);
             library.addSong({title, chordedSong(title)});
         }
-        services = library.start(std::make_unique<test::ManualClock>());
+        auto manual = std::make_unique<test::ManualClock>();
+        clock = manual.get();
+        services = library.start(std::move(manual));
         auto& globals = services->get<GlobalDataManager>();
         engine = &services->get<SongPageManager>();
         engine->setFrameTickerFactory([] { return std::make_unique<test::ManualFrameTicker>(); });
@@ -181,20 +187,16 @@ struct LongStage {
     }
     ~LongStage() { engine->disposeSongPage(); }
 
-    void paint()
-    {
-        QPainter painter(&image);
-        const PrompterPainter prompter(engine->songReady() ? &engine->song().lines : nullptr, engine->scrollOffset(),
-                                       true, engine->settings());
-        prompter.paint(painter, kView);
-    }
-    // The idle time after a frame, in which the neighbours are prepared.
+    void paint() { paintView(image, *engine); }
+    // The time after the first frame, in which the neighbours are made.
     void idle()
     {
         const qint64 index = engine->entryIndex();
         const int expected = (index > 0 ? 1 : 0) + (index < kEntries - 1 ? 1 : 0);
-        while (engine->preparedNeighbours() < expected)
+        while (engine->preparedNeighbours() < expected) {
+            clock->advance(50);
             QCoreApplication::processEvents();
+        }
     }
 };
 

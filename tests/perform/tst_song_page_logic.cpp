@@ -223,7 +223,7 @@ private:
     void linkCantabile(test::CantabileStandIn& host);
     // Plugs in and connects a MIDI interface; what goes out lands in m_devices->sent.
     void attachMidi();
-    // Lets idle turns of the event loop run until `count` neighbours are prepared.
+    // Lets time pass until `count` neighbours are prepared.
     bool neighboursPrepared(int count);
     // The model a translation of `item` makes now, under the page's profile and the theme,
     // without page overrides.
@@ -315,12 +315,21 @@ void TestSongPageLogic::act(ActionTypes action, int playtype)
 
 bool TestSongPageLogic::neighboursPrepared(int count)
 {
-    if (!QTest::qWaitFor([&] { return m_engine->preparedNeighbours() == count; }, 5000))
+    const auto later = [this] {
+        m_clock->advance(50);
+        QCoreApplication::processEvents();
+    };
+    if (!QTest::qWaitFor(
+            [&] {
+                later();
+                return m_engine->preparedNeighbours() == count;
+            },
+            5000))
         return false;
-    // Further idle turns prepare nothing more.
+    // Later turns prepare nothing more.
     const int translations = m_engine->translationsRun();
     for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
+        later();
     return m_engine->translationsRun() == translations && m_engine->preparedNeighbours() == count;
 }
 
@@ -1413,8 +1422,8 @@ void TestSongPageLogic::movesOntoPreparedNeighbours_data()
     QTest::newRow("next, previous, next") << "next previous next" << "Tempo" << 1;
     QTest::newRow("previous, next, previous") << "previous next previous" << "Timed" << 1;
     QTest::newRow("next, next onto a section") << "next next" << "Break" << 0;
-    // Moves faster than idle turns come: Tempo was dropped as no neighbour of Timed, and
-    // nothing had the time to prepare it again.
+    // Moves faster than neighbours are made: Tempo was dropped as no neighbour of Timed,
+    // and there was no time to make it again.
     QTest::newRow("previous, next, next") << "previous next next" << "Tempo" << 2;
     QTest::newRow("jump beside") << "go2" << "Tempo" << 0;
     QTest::newRow("far jump") << "go4" << "Stop" << 1;
@@ -1436,7 +1445,7 @@ void TestSongPageLogic::movesOntoPreparedNeighbours()
     for (const QString& step : steps) {
         QCoro::Task<> move = step.startsWith(QLatin1String("go")) ? m_engine->goToSong(step.mid(2).toLongLong())
                                                                   : m_engine->doAction(*actionNamed(step));
-        // No turn of the event loop in between: a prepared model is swapped in at once.
+        // No time passes in between: a prepared model is swapped in at once.
         QVERIFY(move.isReady());
     }
     QCOMPARE(m_engine->translationsRun() - before, translations);

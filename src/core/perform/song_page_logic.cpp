@@ -9,7 +9,6 @@
 
 #include <QCoroSignal>
 #include <QPointer>
-#include <QTimer>
 #include <algorithm>
 
 namespace tavrine {
@@ -17,6 +16,10 @@ namespace tavrine {
 namespace {
 
 constexpr std::chrono::milliseconds kClockInterval{1000};
+// How long after a load (or after one neighbour is made) the next neighbour is made: a bit
+// more than two 60 Hz frames, so the new song's first frame is on screen before the
+// interface thread is busy translating.
+constexpr std::chrono::milliseconds kNeighbourDelay{40};
 
 struct StatusLook {
     const char* word;
@@ -66,6 +69,8 @@ SongPageManager::SongPageManager(GlobalDataManager& globals, MidiHelper& midi, C
     m_neighbourTranslator.setDarkMode(globals.darkMode);
     m_neighbourTranslator.setPictureLoader(
         [&globals](const QString& name, double percent) { return globals.getPicture(name, percent); });
+    m_neighbourTimer = clock.createTimer();
+    QObject::connect(m_neighbourTimer.get(), &Timer::timeout, this, &SongPageManager::prepareNextNeighbour);
 }
 
 SongPageManager::~SongPageManager() = default;
@@ -234,6 +239,7 @@ void SongPageManager::disposeSongPage()
     onTitle = nullptr;
     m_pageOpen = false;
     dropNeighbours();
+    m_neighbourTimer->stop();
     if (m_metroTicker)
         m_metroTicker->stop();
     if (m_scrollTicker)
@@ -418,8 +424,8 @@ QCoro::Task<> SongPageManager::loadSong(qint64 index)
 //
 // Translating and laying out a song measures text with QFont and QTextLayout, which are
 // safe here only on the interface thread (the font engines and the picture loader belong
-// to it), so neighbours are made there, in idle turns of the event loop after a load: one
-// neighbour per turn, so that a frame due in between waits for one translation at most.
+// to it), so neighbours are made there, shortly after a load has been shown: one neighbour
+// per timer turn, so that a frame due in between waits for one translation at most.
 
 SongPageManager::ModelKey SongPageManager::modelKey(const SetlistItem& item, QStringList lines, int addTranspose,
                                                     int capoOverride) const
@@ -508,13 +514,8 @@ int SongPageManager::preparedNeighbours() const
 
 void SongPageManager::scheduleNeighbours()
 {
-    if (m_neighbourScheduled || !m_pageOpen)
-        return;
-    m_neighbourScheduled = true;
-    QTimer::singleShot(0, this, [this] {
-        m_neighbourScheduled = false;
-        prepareNextNeighbour();
-    });
+    if (m_pageOpen && !m_neighbourTimer->isActive())
+        m_neighbourTimer->start(kNeighbourDelay, true);
 }
 
 void SongPageManager::prepareNextNeighbour()

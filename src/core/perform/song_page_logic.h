@@ -43,8 +43,8 @@ using FrameTickerFactory = std::function<std::unique_ptr<FrameTicker>()>;
 // While a load runs only list moves are carried out; play, restart, universal and page moves
 // would act on the song on its way out, and a load ends with nothing moving.
 //
-// Neighbours: after each load the previous and next songs of the list are translated in idle
-// turns of the event loop and kept under the key of everything their model depends on; a
+// Neighbours: shortly after each load the previous and next songs of the list are translated
+// on this thread and kept under the key of everything their model depends on; a
 // load whose key matches swaps the kept model in instead of translating, and goes through
 // the same announcements and status changes as any other load.
 //
@@ -201,8 +201,8 @@ private:
     std::optional<PrompterSong> takePrepared(const ModelKey& key);
     // Drops every prepared neighbour and any preparation under way.
     void dropNeighbours();
-    // Prepares the missing neighbours of the current entry one at a time, each in its own
-    // turn of the event loop once the interface is idle.
+    // Prepares the missing neighbours of the current entry one at a time, each a little
+    // after the screen has shown the new song.
     void scheduleNeighbours();
     void prepareNextNeighbour();
     // The key of a neighbour of the current entry that has no model made yet, next first.
@@ -291,7 +291,7 @@ private:
     QList<PreparedSong> m_prepared;
     // Raised by every drop; a preparation that finds it raised keeps nothing.
     int m_neighbourEpoch = 0;
-    bool m_neighbourScheduled = false;
+    std::unique_ptr<Timer> m_neighbourTimer;
     bool m_preparingNeighbour = false;
     bool m_pageOpen = false;
     // The key of the song on screen; none for an entry that is not a song.
