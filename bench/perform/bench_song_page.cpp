@@ -1,6 +1,10 @@
 // Song page engine costs as fractions of one 60 Hz frame (16.67 ms):
 //  - BM_ScrollFrame: one scroll tick plus painting the 1080×1920 view of a 300-line song;
-//  - BM_NextSong: `next` (reset, load, translate) plus the first paint.
+//  - BM_NextSong: `next`/`previous` between two songs plus the first paint; the song left
+//    behind is kept as the neighbour it becomes, so after the first moves this swaps models;
+//  - BM_ActionToFirstFrame: median and worst of 100 moves through a long list of 300-line,
+//    600-chord songs, from the action to the new song's first frame: `next` onto a prepared
+//    neighbour, and a cold jump to a far entry (reset, reading, translating, first paint).
 // Run: build/bench/perform/bench_song_page (QT_QPA_PLATFORM=offscreen is set inside).
 #include "core/app/service_registry.h"
 #include "core/app/startup.h"
@@ -20,7 +24,9 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 using namespace tavrine;
 
@@ -39,6 +45,24 @@ QByteArray generatedSong(const QString& title)
             text += QStringLiteral("[Am]Some words of line %1 [F]going on and [C]on until the [G]end\n").arg(i);
     }
     return text.toUtf8();
+}
+
+// 300 lines of lyrics with two chords each: 600 chords.
+QByteArray chordedSong(const QString& title)
+{
+    QString text = QStringLiteral("{title: %1}\n{artist: The Bench}\n{key: Am}\n{tempo: 100}\n{duration: 4:00}\n").arg(title);
+    for (int i = 0; i < 300; ++i)
+        text += QStringLiteral("[Am]Some words of line %1 going on and [G]on until the end\n").arg(i);
+    return text.toUtf8();
+}
+
+// Paints what the song page shows now into `image`, as the view does.
+void paintView(QImage& image, const SongPageManager& engine)
+{
+    QPainter painter(&image);
+    const PrompterPainter prompter(engine.songReady() ? &engine.song().lines : nullptr, engine.scrollOffset(), true,
+                                   engine.settings());
+    prompter.paint(painter, kView);
 }
 
 // A home with two generated songs and a list that alternates between them.
@@ -76,13 +100,7 @@ struct Stage {
     }
     ~Stage() { engine->disposeSongPage(); }
 
-    void paint()
-    {
-        QPainter painter(&image);
-        const PrompterPainter prompter(engine->songReady() ? &engine->song().lines : nullptr, engine->scrollOffset(),
-                                       true, engine->settings());
-        prompter.paint(painter, kView);
-    }
+    void paint() { paintView(image, *engine); }
     test::ManualFrameTicker* ticker() const { return static_cast<test::ManualFrameTicker*>(engine->scrollTicker()); }
 };
 
@@ -130,6 +148,98 @@ void BM_NextSong(benchmark::State& state)
     state.counters["load_fraction"] = loading / double(state.iterations()) / kFrameSeconds;
 }
 BENCHMARK(BM_NextSong)->Unit(benchmark::kMicrosecond);
+
+// A list of kEntries entries cycling through three generated 300-line, 600-chord songs.
+struct LongStage {
+    static constexpr int kSongs = 3;
+    static constexpr int kEntries = 3 * 68;
+    test::FakePlatform platform;
+    test::ManualClock* clock = nullptr;
+    std::unique_ptr<ServiceRegistry> services;
+    SongPageManager* engine = nullptr;
+    QImage image{kView.toSize(), QImage::Format_ARGB32_Premultiplied};
+
+    LongStage()
+    {
+        test::LibraryFixture library(platform);
+        for (int i = 0; i < kSongs; ++i) {
+            const QString title = QStringLiteral("Song %1").arg(i + 1);
+            library.addSong({title, chordedSong(title)});
+        }
+        auto manual = std::make_unique<test::ManualClock>();
+        clock = manual.get();
+        services = library.start(std::move(manual));
+        auto& globals = services->get<GlobalDataManager>();
+        engine = &services->get<SongPageManager>();
+        engine->setFrameTickerFactory([] { return std::make_unique<test::ManualFrameTicker>(); });
+        Setlist list;
+        for (int i = 0; i < kEntries; ++i) {
+            SetlistItem item;
+            item.title = QStringLiteral("Song %1").arg(i % kSongs + 1);
+            item.songID = i % kSongs + 1;
+            list.items << item;
+        }
+        globals.currentList = list;
+        globals.songIndex = 0;
+        engine->initSongPage();
+        engine->setViewSize(kView);
+        paint();
+    }
+    ~LongStage() { engine->disposeSongPage(); }
+
+    void paint() { paintView(image, *engine); }
+    // The time after the first frame, in which the neighbours are made.
+    void idle()
+    {
+        const qint64 index = engine->entryIndex();
+        const int expected = (index > 0 ? 1 : 0) + (index < kEntries - 1 ? 1 : 0);
+        while (engine->preparedNeighbours() < expected) {
+            clock->advance(50);
+            QCoreApplication::processEvents();
+        }
+    }
+};
+
+// range(0): 0 `next` onto a prepared neighbour, 1 a cold jump to an entry far away.
+void BM_ActionToFirstFrame(benchmark::State& state)
+{
+    const bool cold = state.range(0) == 1;
+    LongStage stage;
+    std::vector<double> fractions;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fractions.clear();
+        for (int sample = 0; sample < 100; ++sample) {
+            stage.idle();
+            const qint64 index = stage.engine->entryIndex();
+            // The same song as now, half the list away: neither a neighbour nor kept.
+            const qint64 far = (index + LongStage::kEntries / 2) % LongStage::kEntries;
+            if (!cold && index == LongStage::kEntries - 1) {
+                (void)stage.engine->goToSong(0);
+                stage.idle();
+            }
+            const int translations = stage.engine->translationsRun();
+            const auto start = std::chrono::steady_clock::now();
+            QCoro::Task<> move = cold ? stage.engine->goToSong(far) : stage.engine->doAction(ActionTypes::next);
+            stage.paint();
+            const auto end = std::chrono::steady_clock::now();
+            fractions.push_back(std::chrono::duration<double>(end - start).count() / kFrameSeconds);
+            if (!move.isReady() || !stage.engine->songReady()) {
+                state.SkipWithError("the load did not complete at once");
+                return;
+            }
+            if (stage.engine->translationsRun() - translations != (cold ? 1 : 0)) {
+                state.SkipWithError(cold ? "the cold jump did not translate" : "the neighbour was not prepared");
+                return;
+            }
+        }
+        state.ResumeTiming();
+    }
+    std::sort(fractions.begin(), fractions.end());
+    state.counters["median_fraction"] = (fractions[49] + fractions[50]) / 2;
+    state.counters["worst_fraction"] = fractions.back();
+}
+BENCHMARK(BM_ActionToFirstFrame)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

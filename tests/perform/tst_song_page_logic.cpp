@@ -6,6 +6,7 @@
 #include "core/perform/song_page_logic.h"
 #include "core/platform/platform_registry.h"
 #include "core/profile/profile_directory.h"
+#include "core/song/translator.h"
 #include "core/state/global_data_manager.h"
 #include "support/cantabile_stand_in.h"
 #include "support/fake_midi_devices.h"
@@ -17,7 +18,10 @@
 #include <QCoroTask>
 #include <QDir>
 #include <QHash>
+#include <QFile>
+#include <QImage>
 #include <QMetaProperty>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
@@ -196,6 +200,12 @@ private Q_SLOTS:
     void propertiesForTheScreen_data();
     void propertiesForTheScreen();
     void viewGeometryProperties();
+    void preparesTheSongsBesideTheEntry_data();
+    void preparesTheSongsBesideTheEntry();
+    void movesOntoPreparedNeighbours_data();
+    void movesOntoPreparedNeighbours();
+    void changedConditionsDropNeighbours_data();
+    void changedConditionsDropNeighbours();
 
 private:
     // Opens the page on `items` at `index` and paints once.
@@ -213,6 +223,13 @@ private:
     void linkCantabile(test::CantabileStandIn& host);
     // Plugs in and connects a MIDI interface; what goes out lands in m_devices->sent.
     void attachMidi();
+    // Lets time pass until `count` neighbours are prepared.
+    bool neighboursPrepared(int count);
+    // The model a translation of `item` makes now, under the page's profile and the theme,
+    // without page overrides.
+    PrompterSong coldModel(const SetlistItem& item) const;
+    // `lines` painted at the top of a small view.
+    QImage picture(const QList<PrompterLine>& lines) const;
     // The MIDI messages sent so far, in hexadecimal, separated by "|".
     QString midiSent() const;
     test::ManualFrameTicker* scrollTicker() const { return static_cast<test::ManualFrameTicker*>(m_engine->scrollTicker()); }
@@ -294,6 +311,42 @@ void TestSongPageLogic::act(ActionTypes action, int playtype)
 {
     QCoro::Task<> task = m_engine->doAction(action, playtype);
     QVERIFY(QTest::qWaitFor([&] { return task.isReady(); }, 5000));
+}
+
+bool TestSongPageLogic::neighboursPrepared(int count)
+{
+    const auto later = [this] {
+        m_clock->advance(50);
+        QCoreApplication::processEvents();
+    };
+    if (!QTest::qWaitFor(
+            [&] {
+                later();
+                return m_engine->preparedNeighbours() == count;
+            },
+            5000))
+        return false;
+    // Later turns prepare nothing more.
+    const int translations = m_engine->translationsRun();
+    for (int i = 0; i < 3; ++i)
+        later();
+    return m_engine->translationsRun() == translations && m_engine->preparedNeighbours() == count;
+}
+
+PrompterSong TestSongPageLogic::coldModel(const SetlistItem& item) const
+{
+    PrompterTranslator translator(m_engine->settings());
+    translator.setDarkMode(m_globals->darkMode);
+    return QCoro::waitFor(translator.stringToPrompter(m_globals->getSongLines(item.songID), item.title));
+}
+
+QImage TestSongPageLogic::picture(const QList<PrompterLine>& lines) const
+{
+    QImage image(600, 300, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    PrompterPainter(&lines, 0, true, m_engine->settings()).paint(painter, QSizeF(image.size()));
+    return image;
 }
 
 void TestSongPageLogic::startMaster(QTcpSocket& slave)
@@ -1313,6 +1366,158 @@ void TestSongPageLogic::viewGeometryProperties()
     QCOMPARE(m_engine->property("songHeight").toDouble(), m_engine->song().height);
     QVERIFY(m_engine->song().height < songHeight);
     QCOMPARE(m_engine->property("heightWithTail").toDouble(), m_engine->song().height + 0.3 * 500);
+}
+
+void TestSongPageLogic::preparesTheSongsBesideTheEntry_data()
+{
+    QTest::addColumn<QStringList>("list");
+    QTest::addColumn<qint64>("index");
+    QTest::addColumn<int>("prepared");
+    QTest::newRow("middle") << QStringList{"Timed", "Plain", "Tempo"} << qint64(1) << 2;
+    QTest::newRow("first") << QStringList{"Timed", "Plain", "Tempo"} << qint64(0) << 1;
+    QTest::newRow("last") << QStringList{"Timed", "Plain", "Tempo"} << qint64(2) << 1;
+    QTest::newRow("section beside") << QStringList{"Break", "Plain", "Tempo"} << qint64(1) << 1;
+    QTest::newRow("on a section") << QStringList{"Timed", "Break", "Tempo"} << qint64(1) << 2;
+    QTest::newRow("alone") << QStringList{"Timed"} << qint64(0) << 0;
+    QTest::newRow("index outside the list") << QStringList{"Timed", "Plain"} << qint64(5) << 0;
+}
+
+void TestSongPageLogic::preparesTheSongsBesideTheEntry()
+{
+    QFETCH(QStringList, list);
+    QFETCH(qint64, index);
+    QFETCH(int, prepared);
+
+    QList<SetlistItem> items;
+    for (const QString& title : list)
+        items << entry(title);
+    if (index >= list.size()) {
+        // Nothing is loaded, so nothing finishes loading either.
+        Setlist setlist;
+        setlist.items = items;
+        m_globals->currentList = setlist;
+        m_globals->songIndex = index;
+        m_engine->initSongPage();
+        m_engine->setViewSize(QSizeF(kViewWidth, kViewHeight));
+    } else {
+        open(items, index);
+    }
+    const int translations = m_engine->translationsRun();
+    QVERIFY(neighboursPrepared(prepared));
+    // One translation per prepared neighbour, and none of the song on screen again.
+    QCOMPARE(m_engine->translationsRun() - translations, prepared);
+}
+
+void TestSongPageLogic::movesOntoPreparedNeighbours_data()
+{
+    QTest::addColumn<QString>("moves");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("translations");
+    // The list is Timed, Plain, Tempo, Break, Stop; the page opens on Plain.
+    QTest::newRow("next") << "next" << "Tempo" << 0;
+    QTest::newRow("previous") << "previous" << "Timed" << 0;
+    // The song left behind is kept as the neighbour it now is; the song the page opened
+    // on was made before the view told its size, and is made again.
+    QTest::newRow("next, previous") << "next previous" << "Plain" << 1;
+    QTest::newRow("next, previous, next") << "next previous next" << "Tempo" << 1;
+    QTest::newRow("previous, next, previous") << "previous next previous" << "Timed" << 1;
+    QTest::newRow("next, next onto a section") << "next next" << "Break" << 0;
+    // Moves faster than neighbours are made: Tempo was dropped as no neighbour of Timed,
+    // and there was no time to make it again.
+    QTest::newRow("previous, next, next") << "previous next next" << "Tempo" << 2;
+    QTest::newRow("jump beside") << "go2" << "Tempo" << 0;
+    QTest::newRow("far jump") << "go4" << "Stop" << 1;
+}
+
+void TestSongPageLogic::movesOntoPreparedNeighbours()
+{
+    QFETCH(QString, moves);
+    QFETCH(QString, title);
+    QFETCH(int, translations);
+
+    open({entry(QStringLiteral("Timed")), entry(QStringLiteral("Plain")), entry(QStringLiteral("Tempo")),
+          entry(QStringLiteral("Break")), entry(QStringLiteral("Stop"))},
+         1);
+    QVERIFY(neighboursPrepared(2));
+    const int before = m_engine->translationsRun();
+    QSignalSpy finished(m_engine, &SongPageManager::songLoadFinished);
+    const QStringList steps = moves.split(QLatin1Char(' '));
+    for (const QString& step : steps) {
+        QCoro::Task<> move = step.startsWith(QLatin1String("go")) ? m_engine->goToSong(step.mid(2).toLongLong())
+                                                                  : m_engine->doAction(*actionNamed(step));
+        // No time passes in between: a prepared model is swapped in at once.
+        QVERIFY(move.isReady());
+    }
+    QCOMPARE(m_engine->translationsRun() - before, translations);
+    QCOMPARE(finished.count(), steps.size());
+    QCOMPARE(m_engine->song().title, title);
+    QCOMPARE(m_engine->titleText(), title + QStringLiteral(" - Ready"));
+    QCOMPARE(m_engine->status(), ScrollStatus::ready);
+    QCOMPARE(m_engine->scrollOffset(), 0.0);
+    QVERIFY(m_engine->songReady());
+    if (!m_engine->song().isNonSong) {
+        // The model on screen is the one a translation now would make.
+        const PrompterSong expected = coldModel(songItem(title));
+        QCOMPARE(m_engine->song().lines.size(), expected.lines.size());
+        QCOMPARE(m_engine->song().height, expected.height);
+        QCOMPARE(m_engine->song().scrolls.size(), expected.scrolls.size());
+        QCOMPARE(picture(m_engine->song().lines), picture(expected.lines));
+    }
+}
+
+void TestSongPageLogic::changedConditionsDropNeighbours_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("translations");
+    QTest::newRow("nothing") << "nothing" << 0;
+    // `next` clears the page overrides: the neighbour was made without them, as it is shown.
+    QTest::newRow("overrides") << "overrides" << 0;
+    QTest::newRow("theme") << "theme" << 1;
+    QTest::newRow("profile") << "profile" << 1;
+    QTest::newRow("view size") << "view size" << 1;
+    QTest::newRow("file") << "file" << 1;
+    QTest::newRow("unreadable file") << "unreadable file" << 1;
+}
+
+void TestSongPageLogic::changedConditionsDropNeighbours()
+{
+    QFETCH(QString, change);
+    QFETCH(int, translations);
+
+    const QList<SetlistItem> items{songItem(QStringLiteral("Timed")), songItem(QStringLiteral("Tempo"))};
+    open(items);
+    QVERIFY(neighboursPrepared(1));
+    // The fixture names each file after its song.
+    const QString nextFile = m_globals->sourceFolder + QStringLiteral("/Tempo.txt");
+    if (change == QLatin1String("overrides")) {
+        m_engine->setOverrides(3, 2);
+    } else if (change == QLatin1String("theme")) {
+        m_globals->darkMode = !m_globals->darkMode;
+    } else if (change == QLatin1String("profile")) {
+        m_globals->settings.textSize += 10;
+        m_globals->songIndex = 0;
+        m_engine->initSongPage();
+    } else if (change == QLatin1String("view size")) {
+        m_engine->setViewSize(QSizeF(kViewWidth / 2, kViewHeight * 2));
+    } else if (change == QLatin1String("file")) {
+        QFile file(nextFile);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(songFile(QStringLiteral("Tempo"), QStringLiteral("{tempo: 90}\n"), QStringLiteral("[G]Added\n")));
+    } else if (change == QLatin1String("unreadable file")) {
+        QVERIFY(QFile::remove(nextFile));
+    }
+    const int before = m_engine->translationsRun();
+    QCoro::Task<> move = m_engine->doAction(ActionTypes::next);
+    QVERIFY(move.isReady());
+    QCOMPARE(m_engine->translationsRun() - before, translations);
+    QCOMPARE(m_engine->entryIndex(), 1);
+    const PrompterSong expected = coldModel(items.at(1));
+    QCOMPARE(m_engine->song().lines.size(), expected.lines.size());
+    QCOMPARE(m_engine->song().height, expected.height);
+    QCOMPARE(m_engine->song().tempos.size(), expected.tempos.size());
+    QCOMPARE(picture(m_engine->song().lines), picture(expected.lines));
+    // The neighbour on the other side is made again under the new conditions.
+    QVERIFY(neighboursPrepared(1));
 }
 
 QTEST_MAIN(TestSongPageLogic)

@@ -16,6 +16,10 @@ namespace tavrine {
 namespace {
 
 constexpr std::chrono::milliseconds kClockInterval{1000};
+// How long after a load (or after one neighbour is made) the next neighbour is made: a bit
+// more than two 60 Hz frames, so the new song's first frame is on screen before the
+// interface thread is busy translating.
+constexpr std::chrono::milliseconds kNeighbourDelay{40};
 
 struct StatusLook {
     const char* word;
@@ -52,7 +56,8 @@ SongPageManager::SongPageManager(GlobalDataManager& globals, MidiHelper& midi, C
       m_connect(connect),
       m_clock(clock),
       m_tickerFactory([&clock] { return std::make_unique<DisplayFrameTicker>(clock); }),
-      m_translator(globals.settings)
+      m_translator(globals.settings),
+      m_neighbourTranslator(globals.settings)
 {
     // The translator reads the theme at the start of each translation and loads pictures
     // through the global data manager, which knows the content folder.
@@ -60,6 +65,12 @@ SongPageManager::SongPageManager(GlobalDataManager& globals, MidiHelper& midi, C
     m_translator.setDarkMode(globals.darkMode);
     m_translator.setPictureLoader(
         [&globals](const QString& name, double percent) { return globals.getPicture(name, percent); });
+    m_neighbourTranslator.setDarkModeSource([&globals] { return globals.darkMode; });
+    m_neighbourTranslator.setDarkMode(globals.darkMode);
+    m_neighbourTranslator.setPictureLoader(
+        [&globals](const QString& name, double percent) { return globals.getPicture(name, percent); });
+    m_neighbourTimer = clock.createTimer();
+    QObject::connect(m_neighbourTimer.get(), &Timer::timeout, this, &SongPageManager::prepareNextNeighbour);
 }
 
 SongPageManager::~SongPageManager() = default;
@@ -167,6 +178,8 @@ void SongPageManager::setViewSize(QSizeF size)
     if (size == m_viewSize)
         return;
     m_viewSize = size;
+    dropNeighbours();
+    scheduleNeighbours();
     Q_EMIT viewSizeChanged();
     Q_EMIT songGeometryChanged();
 }
@@ -183,6 +196,9 @@ void SongPageManager::initSongPage()
 {
     m_s = m_globals.settings;
     m_translator.setSettings(m_s);
+    m_neighbourTranslator.setSettings(m_s);
+    dropNeighbours();
+    m_pageOpen = true;
     clearOverrides();
     setMetroTempoValue(-1);
 
@@ -205,6 +221,7 @@ void SongPageManager::initSongPage()
         setEntryIndex(m_globals.songIndex);
     }
     m_translator.setDarkMode(m_globals.darkMode);
+    m_neighbourTranslator.setDarkMode(m_globals.darkMode);
 
     reset();
     // After the reset, whose title line names the song of the last visit: a page whose
@@ -220,6 +237,9 @@ void SongPageManager::initSongPage()
 void SongPageManager::disposeSongPage()
 {
     onTitle = nullptr;
+    m_pageOpen = false;
+    dropNeighbours();
+    m_neighbourTimer->stop();
     if (m_metroTicker)
         m_metroTicker->stop();
     if (m_scrollTicker)
@@ -336,8 +356,18 @@ QCoro::Task<> SongPageManager::loadSong(qint64 index)
         m_midi.sendBankedProgramChange(int(program), m_s.midiAlwaysSendBankSelect);
 
     PrompterSong model;
+    std::optional<ModelKey> key;
+    std::optional<PrompterSong> prepared;
     if (item.type == ItemType::song) {
-        const QStringList lines = m_globals.getSongLines(item.songID);
+        key = modelKey(item, m_globals.getSongLines(item.songID), m_translator.getAddTranspose(),
+                       m_translator.getCapoOverride());
+        prepared = takePrepared(*key);
+    }
+    if (prepared) {
+        // Made ahead under the same key: the very model a translation now would make.
+        model = std::move(*prepared);
+    } else if (item.type == ItemType::song) {
+        const QStringList& lines = key->lines;
         // One translation at a time: wait for an earlier load's translation to end.
         while (m_translating) {
             co_await qCoro(this, &SongPageManager::translationEnded);
@@ -348,6 +378,7 @@ QCoro::Task<> SongPageManager::loadSong(qint64 index)
         model = co_await m_translator.stringToPrompter(lines, item.title);
         if (!self)
             co_return;
+        ++m_translationsRun;
         m_translating = false;
         Q_EMIT translationEnded();
         if (!self || generation != m_loadGeneration)
@@ -363,7 +394,9 @@ QCoro::Task<> SongPageManager::loadSong(qint64 index)
         model.hasScrollInfo = false;
     }
 
+    keepOutgoingSong(index);
     m_song = std::move(model);
+    m_songKey = std::move(key);
     Q_EMIT songGeometryChanged();
     if (!m_song.tempos.isEmpty())
         setMetronomeTempo(m_song.tempos.first().tempo * m_song.metronome);
@@ -383,6 +416,137 @@ QCoro::Task<> SongPageManager::loadSong(qint64 index)
     updateTitle();
     setSongLoaded(true);
     Q_EMIT songLoadFinished();
+    scheduleNeighbours();
+}
+
+// ---------------------------------------------------------------------------------------
+// Neighbours made ahead
+//
+// Translating and laying out a song measures text with QFont and QTextLayout, which are
+// safe here only on the interface thread (the font engines and the picture loader belong
+// to it), so neighbours are made there, shortly after a load has been shown: one neighbour
+// per timer turn, so that a frame due in between waits for one translation at most.
+
+SongPageManager::ModelKey SongPageManager::modelKey(const SetlistItem& item, QStringList lines, int addTranspose,
+                                                    int capoOverride) const
+{
+    ModelKey key;
+    key.songId = item.songID;
+    key.title = item.title;
+    key.lines = std::move(lines);
+    key.settings = m_s;
+    key.darkMode = m_globals.darkMode;
+    key.addTranspose = addTranspose;
+    key.capoOverride = capoOverride;
+    key.viewSize = m_viewSize;
+    return key;
+}
+
+std::optional<PrompterSong> SongPageManager::takePrepared(const ModelKey& key)
+{
+    for (qsizetype i = 0; i < m_prepared.size(); ++i) {
+        if (m_prepared.at(i).key == key) {
+            PrompterSong song = std::move(m_prepared[i].song);
+            m_prepared.removeAt(i);
+            return song;
+        }
+    }
+    return std::nullopt;
+}
+
+bool SongPageManager::isNeighbourKey(const ModelKey& key, qint64 index) const
+{
+    for (const qint64 i : {index - 1, index + 1}) {
+        if (i < 0 || i >= m_setlist.items.size())
+            continue;
+        const SetlistItem& item = m_setlist.items.at(i);
+        if (item.type == ItemType::song && item.songID == key.songId && item.title == key.title)
+            return true;
+    }
+    return false;
+}
+
+void SongPageManager::keepOutgoingSong(qint64 index)
+{
+    // Only neighbours of the new entry are worth keeping; the song leaving the screen is
+    // one after every `next` and `previous`.
+    m_prepared.removeIf([&](const PreparedSong& prepared) { return !isNeighbourKey(prepared.key, index); });
+    if (m_songKey && isNeighbourKey(*m_songKey, index))
+        m_prepared.append({*m_songKey, std::move(m_song)});
+    m_songKey.reset();
+}
+
+void SongPageManager::dropNeighbours()
+{
+    m_prepared.clear();
+    ++m_neighbourEpoch;
+}
+
+std::optional<SongPageManager::ModelKey> SongPageManager::missingNeighbour() const
+{
+    // The next entry first: `next` is the common move on stage.
+    for (const qint64 i : {m_entryIndex + 1, m_entryIndex - 1}) {
+        if (i < 0 || i >= m_setlist.items.size() || m_setlist.items.at(i).type != ItemType::song)
+            continue;
+        const SetlistItem& item = m_setlist.items.at(i);
+        // Moves to a neighbour clear the page overrides: it is made without them.
+        ModelKey key = modelKey(item, m_globals.getSongLines(item.songID), 0, -1);
+        if (std::none_of(m_prepared.cbegin(), m_prepared.cend(),
+                         [&](const PreparedSong& prepared) { return prepared.key == key; }))
+            return key;
+    }
+    return std::nullopt;
+}
+
+int SongPageManager::preparedNeighbours() const
+{
+    int count = 0;
+    for (const qint64 i : {m_entryIndex - 1, m_entryIndex + 1}) {
+        if (i < 0 || i >= m_setlist.items.size() || m_setlist.items.at(i).type != ItemType::song)
+            continue;
+        const SetlistItem& item = m_setlist.items.at(i);
+        const ModelKey key = modelKey(item, m_globals.getSongLines(item.songID), 0, -1);
+        count += int(std::any_of(m_prepared.cbegin(), m_prepared.cend(),
+                                 [&](const PreparedSong& prepared) { return prepared.key == key; }));
+    }
+    return count;
+}
+
+void SongPageManager::scheduleNeighbours()
+{
+    if (m_pageOpen && !m_neighbourTimer->isActive())
+        m_neighbourTimer->start(kNeighbourDelay, true);
+}
+
+void SongPageManager::prepareNextNeighbour()
+{
+    // A load under way decides the neighbours anew when it ends.
+    if (!m_pageOpen || m_preparingNeighbour || !m_songReady)
+        return;
+    if (std::optional<ModelKey> key = missingNeighbour())
+        prepareNeighbour(std::move(*key)); // not awaited: it schedules the other neighbour when it ends
+}
+
+QCoro::Task<> SongPageManager::prepareNeighbour(ModelKey key)
+{
+    QPointer<SongPageManager> self(this);
+    const int epoch = m_neighbourEpoch;
+    m_preparingNeighbour = true;
+    PrompterSong model = co_await m_neighbourTranslator.stringToPrompter(key.lines, key.title);
+    if (!self)
+        co_return;
+    m_preparingNeighbour = false;
+    ++m_translationsRun;
+    if (epoch != m_neighbourEpoch)
+        co_return;
+    model.isNonSong = false;
+    // An older model of the same entry is stale now.
+    m_prepared.removeIf([&](const PreparedSong& prepared) {
+        return prepared.key.songId == key.songId && prepared.key.title == key.title;
+    });
+    m_prepared.append({std::move(key), std::move(model)});
+    Q_EMIT neighbourPrepared();
+    scheduleNeighbours();
 }
 
 void SongPageManager::updateTitle(const QString& title)
@@ -820,6 +984,8 @@ QCoro::Task<> SongPageManager::loadAllSongs()
 {
     m_globals.loadAllSongs();
     m_setlist = m_globals.currentList;
+    // Made models are used only where their key still matches; missing neighbours follow.
+    scheduleNeighbours();
     co_return;
 }
 

@@ -11,6 +11,7 @@
 #include <QSizeF>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tavrine {
 
@@ -41,6 +42,11 @@ using FrameTickerFactory = std::function<std::unique_ptr<FrameTicker>()>;
 // translations never overlap: a newer load waits for a running one to end, then discards it.
 // While a load runs only list moves are carried out; play, restart, universal and page moves
 // would act on the song on its way out, and a load ends with nothing moving.
+//
+// Neighbours: shortly after each load the previous and next songs of the list are translated
+// on this thread and kept under the key of everything their model depends on; a
+// load whose key matches swaps the kept model in instead of translating, and goes through
+// the same announcements and status changes as any other load.
 //
 // TL Connect slaves hear "play", "pause", "up", "down" and "reset" only when this page makes
 // that move itself, so that they stay on the same spot as the master.
@@ -134,6 +140,11 @@ public:
     FrameTicker* metroTicker() const { return m_metroTicker.get(); }
     // Loads started so far (each list move starts one).
     int loadsStarted() const { return m_loadGeneration; }
+    // Song files translated so far, by loads and by neighbour preparation alike.
+    int translationsRun() const { return m_translationsRun; }
+    // Neighbours translated ahead and still valid for the current conditions (reads their
+    // files to tell).
+    int preparedNeighbours() const;
 
     // The height of the song model; with the tail, the focus offset and the end position
     // for the current view.
@@ -161,9 +172,46 @@ Q_SIGNALS:
     void songLoadFinished();
     // A translation ended (a load waiting to translate may go on).
     void translationEnded();
+    // A neighbour of the current entry was translated ahead and is kept.
+    void neighbourPrepared();
 
 private:
+    // Everything a song's screen model depends on. A model made under one key is shown
+    // only under an equal key: the file's lines as read now, the profile the page uses,
+    // the theme, the page overrides and the view size.
+    struct ModelKey {
+        qint64 songId = -1;
+        QString title;
+        QStringList lines;
+        Settings settings;
+        bool darkMode = false;
+        int addTranspose = 0;
+        int capoOverride = -1;
+        QSizeF viewSize;
+        bool operator==(const ModelKey&) const = default;
+    };
+    struct PreparedSong {
+        ModelKey key;
+        PrompterSong song;
+    };
+
     QCoro::Task<> loadSong(qint64 index);
+    ModelKey modelKey(const SetlistItem& item, QStringList lines, int addTranspose, int capoOverride) const;
+    // Takes the prepared model made under `key`, if there is one.
+    std::optional<PrompterSong> takePrepared(const ModelKey& key);
+    // Drops every prepared neighbour and any preparation under way.
+    void dropNeighbours();
+    // Prepares the missing neighbours of the current entry one at a time, each a little
+    // after the screen has shown the new song.
+    void scheduleNeighbours();
+    void prepareNextNeighbour();
+    // The key of a neighbour of the current entry that has no model made yet, next first.
+    std::optional<ModelKey> missingNeighbour() const;
+    bool isNeighbourKey(const ModelKey& key, qint64 index) const;
+    QCoro::Task<> prepareNeighbour(ModelKey key);
+    // Keeps the song leaving the screen when it is a neighbour of the entry at `index`, and
+    // drops prepared models that are neighbours no more.
+    void keepOutgoingSong(qint64 index);
     QCoro::Task<> moveTo(qint64 index, bool clearOverrides);
     QCoro::Task<> nextSong();
     QCoro::Task<> previousSong();
@@ -235,6 +283,19 @@ private:
 
     int m_loadGeneration = 0;
     bool m_translating = false;
+    int m_translationsRun = 0;
+
+    // Neighbours are translated by their own translator: moves to them clear the page
+    // overrides, so they are made without any, whatever the current song uses.
+    PrompterTranslator m_neighbourTranslator;
+    QList<PreparedSong> m_prepared;
+    // Raised by every drop; a preparation that finds it raised keeps nothing.
+    int m_neighbourEpoch = 0;
+    std::unique_ptr<Timer> m_neighbourTimer;
+    bool m_preparingNeighbour = false;
+    bool m_pageOpen = false;
+    // The key of the song on screen; none for an entry that is not a song.
+    std::optional<ModelKey> m_songKey;
 
     bool m_metroFlash = false;
     QString m_clockText = QStringLiteral("00:00");
