@@ -4,11 +4,13 @@
 #include "core/app/startup.h"
 #include "core/links/midi_alert.h"
 #include "core/links/midi_helper.h"
+#include "core/messages/popup_dialogs.h"
 #include "core/messages/popup_host.h"
 #include "core/perform/song_page_logic.h"
 #include "core/platform/platform_services.h"
 #include "core/screens/home_page_logic.h"
 #include "core/screens/link_connections.h"
+#include "core/screens/settings_page_logic.h"
 #include "core/screens/song_page_controls.h"
 #include "core/screens/sync_page_logic.h"
 #include "core/song/fonts.h"
@@ -93,6 +95,7 @@ bool App::start()
     m_screens = new ScreenBridge(*m_popups, alerts, *m_navigation, m_services->get<SyncPageManager>(), windowManager, this);
     m_services->get<HomePageManager>().setView(m_screens);
     m_services->get<SongPageControls>().setMessages(m_screens);
+    m_services->get<SettingsPageManager>().setAlert([this](const QString& text) { showSnackAlert(text, *m_popups); });
 
     // The module's files are compiled in under qrc:/qt/qml.
     m_window.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -124,6 +127,7 @@ HomePageManager* App::homeObject() const { return &m_services->get<HomePageManag
 LinkConnections* App::linksObject() const { return &m_services->get<LinkConnections>(); }
 SongPageControls* App::songControlsObject() const { return &m_services->get<SongPageControls>(); }
 SongPageManager* App::engineObject() const { return &m_services->get<SongPageManager>(); }
+SettingsPageManager* App::settingsObject() const { return &m_services->get<SettingsPageManager>(); }
 
 void App::askTranspose()
 {

@@ -13,6 +13,7 @@ class HomePageManager;
 class ScreenBridge;
 class SongPageControls;
 class SongPageManager;
+class SettingsPageManager;
 class LinkConnections;
 class NavigationStack;
 class PlatformRegistry;
@@ -35,6 +36,7 @@ class App : public QObject {
     Q_MOC_INCLUDE("core/screens/home_page_logic.h")
     Q_MOC_INCLUDE("core/screens/link_connections.h")
     Q_MOC_INCLUDE("core/screens/song_page_controls.h")
+    Q_MOC_INCLUDE("core/screens/settings_page_logic.h")
     Q_MOC_INCLUDE("core/perform/song_page_logic.h")
     Q_PROPERTY(tavrine::ThemeProvider* theme READ themeObject CONSTANT)
     Q_PROPERTY(tavrine::PopupHost* popups READ popupsObject CONSTANT)
@@ -47,6 +49,7 @@ class App : public QObject {
     Q_PROPERTY(tavrine::LinkConnections* links READ linksObject CONSTANT)
     Q_PROPERTY(tavrine::SongPageControls* songControls READ songControlsObject CONSTANT)
     Q_PROPERTY(tavrine::SongPageManager* engine READ engineObject CONSTANT)
+    Q_PROPERTY(tavrine::SettingsPageManager* settings READ settingsObject CONSTANT)
 public:
     App(PlatformRegistry& platform, QQuickView& window);
     ~App() override;
@@ -72,6 +75,7 @@ public:
     LinkConnections* linksObject() const;
     SongPageControls* songControlsObject() const;
     SongPageManager* engineObject() const;
+    SettingsPageManager* settingsObject() const;
     // The song page's settings button: the transpose dialog on the engine's overrides; an
     // answer sets them and reloads the song, a cancel changes nothing.
     Q_INVOKABLE void askTranspose();

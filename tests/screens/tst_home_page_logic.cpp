@@ -2,6 +2,7 @@
 // events, the rows and leaving.
 #include "core/app/service_registry.h"
 #include "core/platform/platform_registry.h"
+#include "core/links/midi_helper.h"
 #include "core/screens/home_page_logic.h"
 #include "core/screens/home_view.h"
 #include "core/screens/link_connections.h"
@@ -22,6 +23,8 @@ namespace {
 class RecordingView final : public HomeView {
 public:
     QStringList calls;
+    // What the user does on the settings screen before leaving it.
+    std::function<void()> settingsPageAction;
     int twoOptionsAnswer = -1;
     qint64 songPageResult = -1;
     qint64 songIndexWhenOpened = -1;
@@ -64,6 +67,13 @@ public:
     QCoro::Task<> openSyncPage() override
     {
         calls << QStringLiteral("syncPage");
+        co_return;
+    }
+    QCoro::Task<> openSettingsPage() override
+    {
+        calls << QStringLiteral("settingsPage");
+        if (settingsPageAction)
+            settingsPageAction();
         co_return;
     }
     void scrollToRow(qint64 row, bool animated) override
@@ -116,6 +126,8 @@ private Q_SLOTS:
     void cantabileMessages_data();
     void cantabileMessages();
     void backTwiceToLeave();
+    void settingsScreenHasTheLinksClosed_data();
+    void settingsScreenHasTheLinksClosed();
     void rows();
     void listIconColors_data();
     void listIconColors();
@@ -225,6 +237,46 @@ void TestHomePageLogic::initialView()
     QCOMPARE(m_home->listTitle(), title);
     QCOMPARE(m_globals->currentList.name, title);
     QCOMPARE(m_view.only({"alert:"}), alerts);
+}
+
+void TestHomePageLogic::settingsScreenHasTheLinksClosed_data()
+{
+    QTest::addColumn<bool>("otherSource");
+    QTest::addColumn<QString>("listAfter");
+    QTest::newRow("same source: the list stays") << false << "Gig";
+    QTest::newRow("no source now: the initial view again") << true << "All Songs";
+}
+
+void TestHomePageLogic::settingsScreenHasTheLinksClosed()
+{
+    QFETCH(bool, otherSource);
+    QFETCH(QString, listAfter);
+    auto* devices = m_platform->registry.get<test::FakeMidiDevices>(QString::fromLatin1(platform_names::kMidiDevices));
+    devices->plug(QStringLiteral("Pedal"));
+    startWith([](Settings& profile) {
+        profile.midi = true;
+        profile.midiInPort = QStringLiteral("Pedal");
+    });
+    m_home->start();
+    m_home->firstFrameShown();
+    m_home->loadSetlistAt(0);
+    MidiHelper& midi = m_services->get<MidiHelper>();
+    QTRY_VERIFY(midi.interfaceConnected());
+
+    bool closedWhileOpen = false;
+    m_view.settingsPageAction = [&] {
+        closedWhileOpen = !midi.interfaceConnected();
+        // What leaving the settings screen leaves behind.
+        m_globals->settings.fullScreen = true;
+        if (otherSource)
+            m_globals->setSource(-1);
+    };
+    m_home->openSettings();
+    QTRY_VERIFY(m_view.calls.contains(QStringLiteral("settingsPage")));
+    QVERIFY(closedWhileOpen);
+    QTRY_VERIFY(midi.interfaceConnected());
+    QCOMPARE(m_home->listTitle(), listAfter);
+    QVERIFY(m_platform->window->fullScreen);
 }
 
 void TestHomePageLogic::programChangeOpensRow_data()

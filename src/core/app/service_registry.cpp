@@ -8,6 +8,7 @@
 #include "core/platform/platform_registry.h"
 #include "core/screens/home_page_logic.h"
 #include "core/screens/link_connections.h"
+#include "core/screens/settings_page_logic.h"
 #include "core/screens/song_page_controls.h"
 #include "core/screens/sync_page_logic.h"
 #include "core/state/global_data_manager.h"
@@ -61,6 +62,10 @@ void ServiceRegistry::registerServices()
     add<SongPageControls>("SongPageControls", [this] {
         return std::make_unique<SongPageControls>(get<GlobalDataManager>(), get<SongPageManager>(), get<LinkConnections>(),
                                                   m_platform);
+    });
+    add<SettingsPageManager>("SettingsPageManager", [this] {
+        return std::make_unique<SettingsPageManager>(get<GlobalDataManager>(), get<PreferencesManager>(), get<MidiHelper>(),
+                                                     clock());
     });
 }
 

@@ -285,6 +285,33 @@ void HomePageManager::redraw()
 
 void HomePageManager::showSong(qint64 row) { startDetached(showSongAndWait(row)); }
 
+void HomePageManager::openSettings() { startDetached(openSettingsAndWait()); }
+
+QCoro::Task<> HomePageManager::openSettingsAndWait()
+{
+    QPointer<HomePageManager> self(this);
+    co_await closeConnections(m_globals.settings);
+    if (!self)
+        co_return;
+    const QString folder = m_globals.sourceFolder;
+    co_await m_view->openSettingsPage();
+    if (!self)
+        co_return;
+    m_drawnProfile = m_globals.settings;
+    if (m_globals.sourceFolder != folder) {
+        m_globals.updateContent(false);
+        co_await initializeView(m_drawnProfile);
+        if (!self)
+            co_return;
+    }
+    connectCallbacks();
+    co_await openConnections(m_drawnProfile);
+    if (!self)
+        co_return;
+    m_globals.refreshScreenSettings();
+    redraw();
+}
+
 QCoro::Task<> HomePageManager::showSongAndWait(qint64 row)
 {
     QPointer<HomePageManager> self(this);

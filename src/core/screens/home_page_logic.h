@@ -109,6 +109,9 @@ public:
     Q_INVOKABLE void openSearch();
     // The drawer's "Sync".
     Q_INVOKABLE void syncNow();
+    // The drawer's "Settings": the links close while the settings screen is open and reopen
+    // with the profile it leaves behind.
+    Q_INVOKABLE void openSettings();
 
     // The title bar's link buttons.
     Q_INVOKABLE void pressMidi();
@@ -127,6 +130,7 @@ public:
     QCoro::Task<> openConnections(Settings profile);
     QCoro::Task<> closeConnections(Settings profile);
     QCoro::Task<> showSongAndWait(qint64 row);
+    QCoro::Task<> openSettingsAndWait();
 
     // The links' events while the home screen is visible.
     void onMidiProgramChange(int program);

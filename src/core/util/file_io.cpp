@@ -28,7 +28,10 @@ Status writeFileAtomically(const QString& path, const QByteArray& bytes)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return Status::failure(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size()) {
+    // The bytes must all reach the temporary file before it replaces the old one. QSaveFile
+    // buffers them, and a write that fails while commit() flushes the buffer (a full disk, a
+    // file-size limit) is not reported by commit(): it would put a cut-off file in place.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         file.cancelWriting();
         return Status::failure(QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
     }

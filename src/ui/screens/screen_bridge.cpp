@@ -87,6 +87,11 @@ QCoro::Task<> ScreenBridge::openSyncPage()
     co_return;
 }
 
+QCoro::Task<> ScreenBridge::openSettingsPage()
+{
+    co_await m_navigation.push(QStringLiteral("SettingsPage.qml"));
+}
+
 void ScreenBridge::scrollToRow(qint64 row, bool animated) { Q_EMIT scrollRequested(row, animated); }
 
 void ScreenBridge::closeWindow()

@@ -153,6 +153,13 @@ Drawer {
                 onChosen: drawer.home.showProfileSelector()
             }
             Entry {
+                objectName: "settingsEntry"
+                glyph: "\u2699"
+                label: "Settings"
+                width: column.width
+                onChosen: drawer.home.openSettings()
+            }
+            Entry {
                 objectName: "exitEntry"
                 glyph: "\u23FB"
                 label: "Exit"

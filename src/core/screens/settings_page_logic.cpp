@@ -1,0 +1,588 @@
+#include "core/screens/settings_page_logic.h"
+
+#include "core/links/midi_helper.h"
+#include "core/profile/settings.h"
+#include "core/screens/link_connections.h"
+#include "core/screens/song_page_controls.h"
+#include "core/state/global_data_manager.h"
+#include "core/state/preferences_manager.h"
+#include "core/util/clock.h"
+
+#include <QColor>
+#include <QRegularExpression>
+#include <QTimer>
+#include <cmath>
+
+namespace tavrine {
+
+namespace {
+
+const QString kNone = QStringLiteral("- none -");
+const QString kSelectedProfile = QStringLiteral("selectedProfile");
+const QString kSource = QStringLiteral("source");
+
+bool isInteger(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong: return true;
+    default: return false;
+    }
+}
+
+// Two choice values are the same when both are integers of equal value or both equal texts.
+bool sameChoice(const QVariant& a, const QVariant& b)
+{
+    if (isInteger(a) || isInteger(b))
+        return isInteger(a) && isInteger(b) && a.toLongLong() == b.toLongLong();
+    return a.toString() == b.toString();
+}
+
+int indexOfChoice(const SettingsPageManager::Choices& choices, const QVariant& value)
+{
+    for (int i = 0; i < choices.size(); ++i) {
+        if (sameChoice(choices[i].first, value))
+            return i;
+    }
+    return -1;
+}
+
+bool isNumberInRange(QStringView digits, int maximum)
+{
+    bool ok = false;
+    const int number = digits.toInt(&ok);
+    return ok && number >= 0 && number <= maximum;
+}
+
+} // namespace
+
+// ---- the model of one screen ------------------------------------------------------------
+
+SettingsEntryModel::SettingsEntryModel(SettingsPageManager& manager, const SettingsScreen& screen, QObject* parent)
+    : QAbstractListModel(parent), m_manager(manager), m_screen(screen)
+{
+    connect(&manager, &SettingsPageManager::valuesChanged, this, &SettingsEntryModel::refresh);
+}
+
+int SettingsEntryModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(m_screen.entries.size());
+}
+
+QVariant SettingsEntryModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() < 0 || index.row() >= rowCount())
+        return {};
+    const SettingsEntry& entry = m_screen.entries[size_t(index.row())];
+    switch (role) {
+    case KindRole: {
+        static const char* const kNames[] = {"group", "link", "switch", "choice", "slider", "text", "color", "note"};
+        return QString::fromLatin1(kNames[int(entry.kind)]);
+    }
+    case Qt::DisplayRole:
+    case LabelRole: return entry.label;
+    case SubtitleRole: return entry.subtitle;
+    case KeyRole: return entry.key;
+    case ValueRole: return entry.key.isEmpty() ? QVariant() : m_manager.valueOf(entry);
+    case ValueTextRole: {
+        if (entry.key.isEmpty())
+            return QString();
+        const QVariant value = m_manager.valueOf(entry);
+        if (entry.kind == EntryKind::choice) {
+            const auto choices = m_manager.choicesFor(entry);
+            const int at = indexOfChoice(choices, value);
+            return at >= 0 ? choices[at].second : value.toString();
+        }
+        if (entry.kind == EntryKind::slider)
+            return QString::number(value.toDouble());
+        return value.toString();
+    }
+    case ChoicesRole: {
+        QVariantList list;
+        if (entry.kind == EntryKind::choice) {
+            for (const auto& [value, label] : m_manager.choicesFor(entry))
+                list << QVariantMap{{QStringLiteral("value"), value}, {QStringLiteral("label"), label}};
+        }
+        return list;
+    }
+    case ChoiceIndexRole:
+        return entry.kind == EntryKind::choice ? indexOfChoice(m_manager.choicesFor(entry), m_manager.valueOf(entry)) : -1;
+    case MinimumRole: return entry.minimum;
+    case MaximumRole: return entry.maximum;
+    case StepRole: return entry.step;
+    case NumericRole: return entry.numeric;
+    case LearnRole:
+        return entry.learn == EntryLearn::midi ? QStringLiteral("midi")
+             : entry.learn == EntryLearn::key  ? QStringLiteral("key")
+                                               : QString();
+    case TargetRole: return entry.target;
+    default: return {};
+    }
+}
+
+QHash<int, QByteArray> SettingsEntryModel::roleNames() const
+{
+    return {{KindRole, "kind"},       {LabelRole, "label"},         {SubtitleRole, "subtitle"}, {KeyRole, "key"},
+            {ValueRole, "value"},     {ValueTextRole, "valueText"}, {ChoicesRole, "choices"},   {ChoiceIndexRole, "choiceIndex"},
+            {MinimumRole, "minimum"}, {MaximumRole, "maximum"},     {StepRole, "step"},         {NumericRole, "numeric"},
+            {LearnRole, "learn"},     {TargetRole, "target"}};
+}
+
+QString SettingsEntryModel::setValue(int row, const QVariant& value)
+{
+    if (row < 0 || row >= rowCount())
+        return QStringLiteral("No such setting");
+    return m_manager.setValue(m_screen.entries[size_t(row)], value);
+}
+
+QString SettingsEntryModel::choose(int row, int index)
+{
+    if (row < 0 || row >= rowCount())
+        return QStringLiteral("No such setting");
+    const SettingsEntry& entry = m_screen.entries[size_t(row)];
+    const auto choices = m_manager.choicesFor(entry);
+    if (index < 0 || index >= choices.size())
+        return QStringLiteral("Not one of the choices");
+    return m_manager.setValue(entry, choices[index].first);
+}
+
+int SettingsEntryModel::rowOfKey(const QString& key) const
+{
+    for (size_t i = 0; i < m_screen.entries.size(); ++i) {
+        if (m_screen.entries[i].key == key)
+            return int(i);
+    }
+    return -1;
+}
+
+void SettingsEntryModel::refresh()
+{
+    if (rowCount() > 0)
+        Q_EMIT dataChanged(index(0), index(rowCount() - 1));
+}
+
+// ---- the screen's logic -----------------------------------------------------------------
+
+SettingsPageManager::SettingsPageManager(GlobalDataManager& globals, PreferencesManager& preferences, MidiHelper& midi,
+                                         Clock& clock, QObject* parent)
+    : QObject(parent), m_globals(globals), m_preferences(preferences), m_midi(midi), m_clock(clock)
+{
+    m_midiDevices = {{QString(), kNone}};
+}
+
+SettingsPageManager::~SettingsPageManager() = default;
+
+SettingsEntryModel* SettingsPageManager::screen(const QString& id)
+{
+    const auto found = m_models.find(id);
+    if (found != m_models.end())
+        return found->second;
+    const SettingsScreen* screen = findSettingsScreen(id);
+    if (!screen)
+        return nullptr;
+    auto* model = new SettingsEntryModel(*this, *screen, this);
+    m_models.emplace(id, model);
+    return model;
+}
+
+void SettingsPageManager::open()
+{
+    cancelLearning();
+    m_globals.updateSettingsCache();
+    buildChoices();
+    m_globals.setSettingsCacheSelectedProfile(getCurrentProfileIndex());
+    m_midiDevices = {{QString(), kNone}};
+    Q_EMIT valuesChanged();
+}
+
+void SettingsPageManager::firstFrameShown()
+{
+    // After the frame: the list of interfaces can take the MIDI system a moment.
+    QTimer::singleShot(0, this, [this] { startDetached(getMidiInterfaces()); });
+}
+
+void SettingsPageManager::refreshChoices()
+{
+    buildChoices();
+    m_globals.setSettingsCacheSelectedProfile(getCurrentProfileIndex());
+    // The stored source shows against the new choices (a deleted one shows as its number).
+    Q_EMIT valuesChanged();
+}
+
+void SettingsPageManager::buildChoices()
+{
+    m_profiles = getProfiles();
+    m_sources = getSourcesByID();
+}
+
+SettingsPageManager::Choices SettingsPageManager::getProfiles() const
+{
+    Choices choices;
+    for (qsizetype i = 0; i < m_globals.profileNames.size(); ++i)
+        choices.append({QVariant(qint64(i)), m_globals.profileNames[i]});
+    return choices;
+}
+
+qint64 SettingsPageManager::getCurrentProfileIndex() const
+{
+    const qsizetype at = m_globals.profileNames.indexOf(m_globals.settings.profileName);
+    return at < 0 ? 0 : qint64(at);
+}
+
+SettingsPageManager::Choices SettingsPageManager::getSourcesByID() const
+{
+    Choices choices{{QVariant(qint64(-1)), kNone}};
+    for (const Source& source : m_globals.sources)
+        choices.append({QVariant(source.id), source.name});
+    return choices;
+}
+
+qint64 SettingsPageManager::getCurrentSourceID() const
+{
+    const QVariant value = m_globals.settingsCache.values().value(kSource);
+    return isInteger(value) ? value.toLongLong() : -1;
+}
+
+QCoro::Task<> SettingsPageManager::getMidiInterfaces()
+{
+    QStringList names = m_midi.getMidiInterfaces();
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a < b; });
+    Choices choices{{QString(), kNone}};
+    const QString stored = m_globals.settingsCache.getValue(QStringLiteral("midiInPort"), QString()).toString();
+    if (!stored.isEmpty() && !names.contains(stored))
+        choices.append({stored, QString(stored + QStringLiteral(" <disconnected>"))});
+    for (const QString& name : std::as_const(names))
+        choices.append({name, name});
+    m_midiDevices = choices;
+    Q_EMIT valuesChanged();
+    co_return;
+}
+
+SettingsPageManager::Choices SettingsPageManager::getViews() const
+{
+    Choices choices{{QString(), QStringLiteral("All Songs")}};
+    for (const QString& name : m_globals.getSetlistNames())
+        choices.append({QString(QStringLiteral("setlist:") + name), QString(QStringLiteral("📄 ") + name)});
+    for (const QString& name : m_globals.getBookNames())
+        choices.append({QString(QStringLiteral("book:") + name), QString(QStringLiteral("📙 ") + name)});
+    return choices;
+}
+
+SettingsPageManager::Choices SettingsPageManager::choicesFor(const SettingsEntry& entry) const
+{
+    switch (entry.choiceSource) {
+    case ChoiceSource::fixed: return entry.choices;
+    case ChoiceSource::profiles: return m_profiles;
+    case ChoiceSource::sources: return m_sources;
+    case ChoiceSource::views: return getViews();
+    case ChoiceSource::midiDevices: return m_midiDevices;
+    case ChoiceSource::keyBindings: {
+        Choices choices;
+        for (const QString& value : keyBindingValues())
+            choices.append({value, value});
+        return choices;
+    }
+    }
+    return {};
+}
+
+QString SettingsPageManager::validateMidiCommand(const QString& text)
+{
+    const QString refused = QStringLiteral("Not a valid MIDI command");
+    if (text.isEmpty())
+        return {};
+    static const QRegularExpression number(QStringLiteral("^(N|CC) ?([0-9]+)$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression named(QStringLiteral("^N ?([A-G])(#?)(-?[0-9])$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (const auto match = number.match(text); match.hasMatch())
+        return isNumberInRange(match.capturedView(2), 127) ? QString() : refused;
+    if (const auto match = named.match(text); match.hasMatch()) {
+        const QString letter = match.captured(1).toUpper();
+        const bool sharp = !match.captured(2).isEmpty();
+        const int octave = match.captured(3).toInt();
+        if (sharp && (letter == QLatin1String("E") || letter == QLatin1String("B")))
+            return refused;
+        if (octave < -1 || octave > 9)
+            return refused;
+        // Octave 9 ends at G (note 127).
+        if (octave == 9 && (letter == QLatin1String("A") || letter == QLatin1String("B") || (letter == QLatin1String("G") && sharp)))
+            return refused;
+        return {};
+    }
+    return refused;
+}
+
+QString SettingsPageManager::validatePort(const QString& text)
+{
+    bool ok = false;
+    const qint64 port = text.toLongLong(&ok);
+    // A TCP port is 0 to 65535; a larger number would be saved and fail only on stage.
+    if (text.isEmpty() || !ok || port < 0 || port > 65535)
+        return QStringLiteral("you need to enter a valid port number");
+    return {};
+}
+
+QVariant SettingsPageManager::valueOf(const SettingsEntry& entry) const
+{
+    const SettingsCache& cache = m_globals.settingsCache;
+    switch (entry.kind) {
+    case EntryKind::toggle: return cache.getBool(entry.key);
+    case EntryKind::slider: return cache.getValue(entry.key, 0.0).toDouble();
+    case EntryKind::text:
+    case EntryKind::color: return cache.getValue(entry.key, QString()).toString();
+    case EntryKind::choice: {
+        if (entry.key == kSource)
+            return getCurrentSourceID();
+        const Choices choices = choicesFor(entry);
+        const bool integers = entry.choiceSource == ChoiceSource::profiles
+                           || (!choices.isEmpty() && isInteger(choices.first().first));
+        return integers ? cache.getValue(entry.key, qint64(0)) : cache.getValue(entry.key, QString());
+    }
+    case EntryKind::group:
+    case EntryKind::link:
+    case EntryKind::note: return {};
+    }
+    return {};
+}
+
+QString SettingsPageManager::setValue(const SettingsEntry& entry, const QVariant& value)
+{
+    SettingsCache& cache = m_globals.settingsCache;
+    switch (entry.kind) {
+    case EntryKind::toggle: cache.setBool(entry.key, value.toBool()); break;
+    case EntryKind::slider: {
+        bool ok = false;
+        const double number = value.toDouble(&ok);
+        if (!ok || std::isnan(number) || number < entry.minimum || number > entry.maximum)
+            return QStringLiteral("Choose a value from %1 to %2").arg(entry.minimum).arg(entry.maximum);
+        const double stepped = entry.minimum + std::round((number - entry.minimum) / entry.step) * entry.step;
+        cache.setBool(entry.key, std::min(stepped, entry.maximum));
+        break;
+    }
+    case EntryKind::text: {
+        const QString text = value.toString();
+        const QString message = entry.validator == EntryValidator::midiCommand ? validateMidiCommand(text)
+                              : entry.validator == EntryValidator::port        ? validatePort(text)
+                                                                               : QString();
+        if (!message.isEmpty())
+            return message;
+        cache.setBool(entry.key, text);
+        break;
+    }
+    case EntryKind::color: {
+        const QColor color(value.toString());
+        if (!color.isValid())
+            return QStringLiteral("Not a colour");
+        QString stored = QStringLiteral("#%1").arg(color.rgba(), 8, 16, QLatin1Char('0'));
+        // The palette's darkest grey and lightest grey stand in for pure black and white.
+        if (entry.key == QLatin1String("backgroundColor") && stored == QLatin1String("#ff212121"))
+            stored = QStringLiteral("#ff000000");
+        if (entry.key == QLatin1String("dmBackgroundColor") && stored == QLatin1String("#fffafafa"))
+            stored = QStringLiteral("#ffffffff");
+        cache.setBool(entry.key, stored);
+        break;
+    }
+    case EntryKind::choice: {
+        const Choices choices = choicesFor(entry);
+        const int at = indexOfChoice(choices, value);
+        if (at < 0)
+            return QStringLiteral("Not one of the choices");
+        const QVariant chosen = choices[at].first;
+        if (entry.key == kSelectedProfile)
+            return switchProfile(chosen.toLongLong());
+        if (entry.key == kSource && chosen.toLongLong() == -1)
+            cache.remove(kSource); // a profile without a source stores none, not -1
+        else if (isInteger(chosen))
+            cache.setInt(entry.key, chosen.toLongLong());
+        else
+            cache.setBool(entry.key, chosen.toString());
+        break;
+    }
+    case EntryKind::group:
+    case EntryKind::link:
+    case EntryKind::note: return QStringLiteral("Not a setting");
+    }
+    Q_EMIT valuesChanged();
+    return {};
+}
+
+QString SettingsPageManager::switchProfile(qint64 index)
+{
+    if (index < 0 || index >= m_globals.profileNames.size())
+        return QStringLiteral("Not one of the choices");
+    const qint64 current = getCurrentProfileIndex();
+    QString message;
+    if (Status rebuilt = m_globals.updateSettingsFromCache(); !rebuilt) {
+        message = rebuilt.error;
+    } else if (Status saved = m_globals.saveCurrentProfile(); !saved) {
+        // Switching now would lose the edits of the profile that could not be saved.
+        message = saved.error;
+    } else if (Status loaded = m_globals.loadProfileWithSource(m_globals.profileNames[index]); !loaded) {
+        message = loaded.error;
+    }
+    if (!message.isEmpty()) {
+        m_globals.setSettingsCacheSelectedProfile(current);
+        report(message);
+        Q_EMIT valuesChanged();
+        return message;
+    }
+    const bool promptforProfile = m_globals.settingsCache.getBool(QStringLiteral("promptforProfile"));
+    m_globals.updateSettingsCache();
+    m_globals.settingsCache.setBool(QStringLiteral("promptforProfile"), promptforProfile);
+    if (m_globals.sourceId >= 0)
+        m_globals.settingsCache.setInt(kSource, m_globals.sourceId);
+    else
+        m_globals.settingsCache.remove(kSource);
+    m_globals.setSettingsCacheSelectedProfile(index);
+    Q_EMIT valuesChanged();
+    return {};
+}
+
+Status SettingsPageManager::saveOnExit()
+{
+    if (Status rebuilt = m_globals.updateSettingsFromCache(); !rebuilt)
+        return rebuilt;
+    const Status saved = m_globals.saveCurrentProfile();
+    m_globals.setSource(getCurrentSourceID());
+    return saved;
+}
+
+void SettingsPageManager::saveProfileSelection()
+{
+    m_globals.storeCurrentProfileToPrefs();
+    m_preferences.setSelectProfileOnStart(m_globals.settingsCache.getBool(QStringLiteral("promptforProfile")));
+}
+
+void SettingsPageManager::saveSyncOption()
+{
+    const SettingsCache& cache = m_globals.settingsCache;
+    m_preferences.setStartupSyncBehavior(cache.getInt(QStringLiteral("startupSyncBehavior")));
+    m_preferences.setSyncOnStartup(cache.getBool(QStringLiteral("syncOnStartup")));
+    m_preferences.setAutoCloseSync(cache.getBool(QStringLiteral("autoCloseSync")));
+}
+
+QString SettingsPageManager::leave()
+{
+    cancelLearning();
+    const Status saved = saveOnExit();
+    saveProfileSelection();
+    saveSyncOption();
+    if (!saved)
+        report(saved.error);
+    return saved.error;
+}
+
+void SettingsPageManager::report(const QString& message)
+{
+    if (m_alert && !message.isEmpty())
+        m_alert(message);
+}
+
+// ---- learning ---------------------------------------------------------------------------
+
+void SettingsPageManager::learnMidi(const QString& key)
+{
+    const QString port = m_globals.settingsCache.getValue(QStringLiteral("midiInPort"), QString()).toString();
+    if (port.isEmpty()) {
+        cancelLearning();
+        report(QStringLiteral("Choose a MIDI device first"));
+        return;
+    }
+    startLearning(key, EntryLearn::midi, QStringLiteral("Play a note or move a controller on %1").arg(port));
+    m_midi.setReceiveChannel(m_globals.settingsCache.getValue(QStringLiteral("midiInChannel"), qint64(-1)).toLongLong());
+    // The link calls back while it handles a packet: the learned value is taken after that.
+    const auto take = [this](qint64 code) {
+        QMetaObject::invokeMethod(
+            this, [this, code] { learned(int2Midi(code)); }, Qt::QueuedConnection);
+    };
+    m_midi.noteOnCallback = [take](int note) { take(0x9000 + note); };
+    m_midi.controlChangeCallback = [take](int controller) { take(0xB000 + controller); };
+    m_midi.connectMidi(port);
+}
+
+void SettingsPageManager::learnKey(const QString& key)
+{
+    startLearning(key, EntryLearn::key, QStringLiteral("Press a key"));
+}
+
+void SettingsPageManager::startLearning(const QString& key, EntryLearn kind, const QString& message)
+{
+    cancelLearning();
+    m_learnKey = key;
+    m_learnKind = kind;
+    m_learnMessage = message;
+    m_learnTimer = m_clock.createTimer();
+    connect(m_learnTimer.get(), &Timer::timeout, this, [this] {
+        finishLearning(QStringLiteral("Nothing was received in %1 seconds").arg(kLearnTimeoutMs / 1000));
+    });
+    m_learnTimer->start(std::chrono::milliseconds(kLearnTimeoutMs), true);
+    Q_EMIT learningChanged();
+}
+
+void SettingsPageManager::cancelLearning()
+{
+    if (m_learnKind != EntryLearn::none)
+        finishLearning({});
+}
+
+void SettingsPageManager::finishLearning(const QString& message)
+{
+    if (m_learnTimer) {
+        m_learnTimer->stop();
+        m_learnTimer.release()->deleteLater(); // this may run inside the timer's own signal
+    }
+    if (m_learnKind == EntryLearn::midi) {
+        m_midi.clearCallbacks();
+        m_midi.disconnectMidi();
+    }
+    m_learnKind = EntryLearn::none;
+    m_learnKey.clear();
+    m_learnMessage.clear();
+    Q_EMIT learningChanged();
+    report(message);
+}
+
+void SettingsPageManager::learned(const QString& value)
+{
+    if (m_learnKind == EntryLearn::none || value.isEmpty())
+        return;
+    const QString key = m_learnKey;
+    finishLearning({});
+    m_globals.settingsCache.setBool(key, value);
+    Q_EMIT valuesChanged();
+}
+
+bool SettingsPageManager::keyPressed(int qtKey)
+{
+    if (m_learnKind != EntryLearn::key)
+        return false;
+    switch (qtKey) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+    case Qt::Key_AltGr: return true; // a modifier on its way to a key
+    default: break;
+    }
+    const QString name = songPageKeyName(qtKey);
+    if (name.isEmpty()) {
+        m_learnMessage = QStringLiteral("This key cannot be used: press an arrow, Space, Return, Backspace, Escape, "
+                                        "Page Up, Page Down or a letter");
+        Q_EMIT learningChanged();
+        return true;
+    }
+    learned(name);
+    return true;
+}
+
+QVariantList SettingsPageManager::paletteForQml() const
+{
+    QVariantList families;
+    for (const ColorFamily& family : colorPalette())
+        families << QVariantMap{{QStringLiteral("name"), family.name}, {QStringLiteral("shades"), family.shades}};
+    return families;
+}
+
+} // namespace tavrine

@@ -1,0 +1,131 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Tavrine
+
+// The settings screen: the main list and its sub-screens, all built from the entries of
+// `settings` (SettingsPageManager). Leaving it saves the profile and the preferences.
+Page {
+    id: page
+    objectName: "settingsPage"
+    required property QtObject shell
+    required property QtObject colors
+    readonly property QtObject settings: shell.settings
+
+    // The other screens the settings link to, where the shell can open them.
+    function targetAvailable(target) {
+        if (target === "profiles")
+            return typeof page.shell.screens.openProfilesPage === "function"
+        if (target === "sources")
+            return typeof page.shell.screens.openSourcesPage === "function"
+        return true
+    }
+    function openTarget(target) {
+        if (target === "profiles")
+            page.shell.screens.openProfilesPage()
+        else if (target === "sources")
+            page.shell.screens.openSourcesPage()
+        else
+            screens.push(screenList, { entries: page.settings.screen(target) })
+    }
+    function back() {
+        if (page.settings.learningKey.length > 0) {
+            page.settings.cancelLearning()
+            return
+        }
+        if (screens.depth > 1) {
+            screens.pop()
+            return
+        }
+        page.settings.leave()
+        page.shell.navigation.pop()
+    }
+
+    Component.onCompleted: {
+        settings.open()
+        Qt.callLater(settings.firstFrameShown)
+        forceActiveFocus()
+    }
+    // Back from the profiles or the sources screen: their lists may have changed.
+    StackView.onActivated: settings.refreshChoices()
+
+    focus: true
+    Keys.onPressed: event => {
+        if (page.settings.keyPressed(event.key)) {
+            event.accepted = true
+            return
+        }
+        if (event.key === Qt.Key_Back) {
+            event.accepted = true
+            page.back()
+        }
+    }
+
+    header: TitleBar {
+        colors: page.colors
+        title: screens.currentItem ? screens.currentItem.title : ""
+        backVisible: true
+        onBack: page.back()
+    }
+
+    Component {
+        id: screenList
+        SettingsList {
+            settings: page.settings
+            colors: page.colors
+            openTarget: page.openTarget
+            targetAvailable: page.targetAvailable
+        }
+    }
+
+    StackView {
+        id: screens
+        objectName: "settingsScreens"
+        anchors.fill: parent
+        initialItem: SettingsList {
+            entries: page.settings.screen("main")
+            settings: page.settings
+            colors: page.colors
+            openTarget: page.openTarget
+            targetAvailable: page.targetAvailable
+        }
+    }
+
+    // While a command is learned: what to do, and the way out.
+    Popup {
+        objectName: "learnDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        closePolicy: Popup.NoAutoClose
+        visible: page.settings.learningKey.length > 0
+        onOpened: learnKeys.forceActiveFocus()
+        onClosed: page.forceActiveFocus()
+        width: Math.min(360, page.width - 32)
+        ColumnLayout {
+            id: learnKeys
+            anchors.fill: parent
+            spacing: 12
+            focus: true
+            // Every key goes to the learning first: Escape and Return are keys one can learn.
+            Keys.onPressed: event => { event.accepted = page.settings.keyPressed(event.key) }
+            Label {
+                objectName: "learnMessage"
+                text: page.settings.learnMessage
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
+            }
+            Button {
+                objectName: "learnCancel"
+                text: "Cancel"
+                flat: true
+                Layout.alignment: Qt.AlignRight
+                Accessible.name: text
+                onClicked: page.settings.cancelLearning()
+            }
+        }
+    }
+}

@@ -1,0 +1,54 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// One value out of a list: the line shows the chosen label and opens the list.
+SettingsRow {
+    id: entry
+    property var choices: []
+    property int currentIndex: -1
+    property string valueText
+    property bool learnable: false
+    signal chosen(int index)
+    signal learnRequested()
+    function choose(index) { entry.chosen(index) }
+
+    detail: valueText
+    onClicked: dialog.open()
+    Accessible.role: Accessible.ComboBox
+    trailing: LearnButton {
+        visible: entry.learnable
+        onClicked: entry.learnRequested()
+    }
+
+    Dialog {
+        id: dialog
+        objectName: "choiceDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        title: entry.label
+        width: Math.min(400, parent ? parent.width - 32 : 400)
+        height: Math.min(implicitHeight, parent ? parent.height - 64 : 600)
+        standardButtons: Dialog.Cancel
+        contentItem: ListView {
+            implicitHeight: contentHeight
+            clip: true
+            model: entry.choices
+            currentIndex: entry.currentIndex
+            ScrollBar.vertical: ScrollBar {}
+            delegate: RadioDelegate {
+                required property var modelData
+                required property int index
+                width: ListView.view.width
+                text: modelData.label
+                checked: index === entry.currentIndex
+                Accessible.name: modelData.label
+                onClicked: {
+                    dialog.close()
+                    entry.choose(index)
+                }
+            }
+        }
+    }
+}

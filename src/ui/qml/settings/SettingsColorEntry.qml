@@ -1,0 +1,102 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// A colour setting: a swatch of the colour; the line opens the chooser "Pick a Color" over the
+// palette's twenty families (a family's shades show below it once chosen).
+SettingsRow {
+    id: entry
+    property string color
+    property var palette: []
+    property int family: -1
+    signal picked(string color)
+    function pick(value) { entry.picked(value) }
+
+    detail: color
+    onClicked: {
+        entry.family = -1
+        chooser.open()
+    }
+    Accessible.role: Accessible.Button
+    trailing: Rectangle {
+        width: 32
+        height: 32
+        radius: 16
+        color: entry.color
+        border.color: entry.colors.outline
+        border.width: 1
+    }
+
+    Dialog {
+        id: chooser
+        objectName: "colorChooser"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        title: "Pick a Color"
+        width: Math.min(360, parent ? parent.width - 32 : 360)
+        standardButtons: Dialog.Cancel
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 12
+            Grid {
+                columns: 5
+                spacing: 8
+                Layout.alignment: Qt.AlignHCenter
+                Repeater {
+                    model: entry.palette
+                    delegate: Rectangle {
+                        required property var modelData
+                        required property int index
+                        width: 44
+                        height: 44
+                        radius: 22
+                        // The family's main shade (500), or its only one.
+                        color: modelData.shades.length > 5 ? modelData.shades[5] : modelData.shades[0]
+                        border.color: entry.colors.outline
+                        border.width: index === entry.family ? 3 : 1
+                        Accessible.role: Accessible.Button
+                        Accessible.name: modelData.name
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: {
+                                if (parent.modelData.shades.length === 1) {
+                                    chooser.close()
+                                    entry.pick(parent.modelData.shades[0])
+                                } else {
+                                    entry.family = parent.index
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+            Flow {
+                visible: entry.family >= 0
+                spacing: 6
+                Layout.fillWidth: true
+                Repeater {
+                    model: entry.family >= 0 ? entry.palette[entry.family].shades : []
+                    delegate: Rectangle {
+                        required property string modelData
+                        width: 28
+                        height: 28
+                        radius: 4
+                        color: modelData
+                        border.color: modelData === entry.color ? entry.colors.foreground : entry.colors.outline
+                        border.width: modelData === entry.color ? 3 : 1
+                        Accessible.role: Accessible.Button
+                        Accessible.name: modelData
+                        MouseArea {
+                            anchors.fill: parent
+                            onClicked: {
+                                chooser.close()
+                                entry.pick(parent.modelData)
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,17 @@
+import QtQuick
+import QtQuick.Controls
+
+// The title of a block of settings.
+Label {
+    required property QtObject colors
+    property string title
+    text: title
+    color: colors.primary
+    font.pixelSize: 14
+    font.weight: Font.Medium
+    leftPadding: 16
+    topPadding: 20
+    bottomPadding: 6
+    Accessible.role: Accessible.Heading
+    Accessible.name: title
+}

@@ -1,0 +1,15 @@
+import QtQuick
+import QtQuick.Controls
+
+// A line that opens a sub-screen or another screen.
+SettingsRow {
+    id: link
+    signal activated()
+    onClicked: activated()
+    Accessible.role: Accessible.Link
+    trailing: Label {
+        text: "\u203A"
+        font.pixelSize: 24
+        color: link.colors.outline
+    }
+}

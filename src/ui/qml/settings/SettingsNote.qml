@@ -1,0 +1,18 @@
+import QtQuick
+import QtQuick.Controls
+
+// A line of explanation between the settings.
+Label {
+    required property QtObject colors
+    property string note
+    text: note
+    wrapMode: Text.WordWrap
+    color: colors.outline
+    font.pixelSize: 13
+    leftPadding: 16
+    rightPadding: 16
+    topPadding: 6
+    bottomPadding: 6
+    Accessible.role: Accessible.StaticText
+    Accessible.name: note
+}

@@ -1,0 +1,77 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// A text setting: the line opens an editor. `store` keeps the text and answers "" or the
+// message to show under the editor, which then stays open.
+SettingsRow {
+    id: entry
+    property string text
+    property bool numeric: false
+    property bool learnable: false
+    property var store: function(text) { return "" }
+    property string message
+    signal learnRequested()
+
+    function submit(value) {
+        entry.message = entry.store(value)
+        if (entry.message.length === 0)
+            editor.close()
+        return entry.message
+    }
+    function edit() {
+        field.text = entry.text
+        entry.message = ""
+        editor.open()
+    }
+
+    detail: text
+    onClicked: edit()
+    Accessible.role: Accessible.EditableText
+    trailing: LearnButton {
+        visible: entry.learnable
+        onClicked: entry.learnRequested()
+    }
+
+    Dialog {
+        id: editor
+        objectName: "textEditor"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        modal: true
+        title: entry.label
+        width: Math.min(400, parent ? parent.width - 32 : 400)
+        standardButtons: Dialog.Ok | Dialog.Cancel
+        onAccepted: {
+            // The validator may refuse: the editor then opens again with the message.
+            if (entry.submit(field.text).length > 0)
+                editor.open()
+        }
+        ColumnLayout {
+            anchors.fill: parent
+            TextField {
+                id: field
+                objectName: "textEditorField"
+                Layout.fillWidth: true
+                inputMethodHints: entry.numeric ? Qt.ImhDigitsOnly : Qt.ImhNone
+                validator: entry.numeric ? digits : null
+                Accessible.name: entry.label
+                onAccepted: editor.accept()
+            }
+            Label {
+                objectName: "textEditorMessage"
+                visible: entry.message.length > 0
+                text: entry.message
+                color: entry.colors.error
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
+            }
+        }
+        RegularExpressionValidator {
+            id: digits
+            regularExpression: /[0-9]{0,5}/
+        }
+    }
+}
