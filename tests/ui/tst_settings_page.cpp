@@ -2,12 +2,15 @@
 // entries as a user drives them, offscreen.
 
 #include "core/app/service_registry.h"
+#include "core/screens/home_page_logic.h"
 #include "core/screens/settings_page_logic.h"
 #include "core/state/global_data_manager.h"
 #include "core/util/json.h"
 #include "support/fake_platform.h"
 #include "support/library_fixture.h"
 #include "ui/app_entry.h"
+#include "ui/screens/screen_bridge.h"
+#include "ui/shell/navigation_stack.h"
 
 #include <QAccessible>
 #include <QQuickItem>
@@ -54,8 +57,10 @@ private Q_SLOTS:
     void linksToAbsentScreensAreHidden();
 
 private:
-    // The entry bound to `key` (or a link "link_<target>") on the screen shown now.
+    // The entry "entry_<key>" or "link_<target>" on the screen shown now, and the row that
+    // holds it.
     QQuickItem* entry(const QString& name);
+    QQuickItem* row(const QString& name);
     void openSettings();
     void openSubScreen(const char* target);
     void back();
@@ -94,7 +99,7 @@ void TestSettingsPage::cleanup()
     m_platform.reset();
 }
 
-QQuickItem* TestSettingsPage::entry(const QString& name)
+QQuickItem* TestSettingsPage::row(const QString& name)
 {
     auto* screens = m_window->rootObject()->findChild<QQuickItem*>(QStringLiteral("settingsScreens"));
     if (!screens)
@@ -102,11 +107,28 @@ QQuickItem* TestSettingsPage::entry(const QString& name)
     auto* current = screens->property("currentItem").value<QQuickItem*>();
     if (!current)
         return nullptr;
-    const QList<QQuickItem*> found = itemsNamed(current, name);
-    if (found.isEmpty())
+    // A list makes rows only near what it shows: it is scrolled to the row first.
+    auto* model = current->property("entries").value<SettingsEntryModel*>();
+    if (!model)
         return nullptr;
-    auto* loader = found.first();
-    return loader->property("item").value<QQuickItem*>();
+    int at = -1;
+    if (name.startsWith(QLatin1String("entry_")))
+        at = model->rowOfKey(name.mid(6));
+    for (int i = 0; at < 0 && i < model->rowCount(); ++i) {
+        if (QStringLiteral("link_") + model->data(model->index(i), SettingsEntryModel::TargetRole).toString() == name)
+            at = i;
+    }
+    if (at < 0)
+        return nullptr;
+    QMetaObject::invokeMethod(current, "positionViewAtIndex", Q_ARG(int, at), Q_ARG(int, 1 /* ListView.Center */));
+    const QList<QQuickItem*> found = itemsNamed(current, name);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+QQuickItem* TestSettingsPage::entry(const QString& name)
+{
+    QQuickItem* loader = row(name);
+    return loader ? loader->property("item").value<QQuickItem*>() : nullptr;
 }
 
 void TestSettingsPage::openSettings()
@@ -137,7 +159,7 @@ void TestSettingsPage::back()
 
 void TestSettingsPage::everyKindIsSavedOnLeaving()
 {
-    const Json before = parseJson(test::readFile(profilePath()));
+    const Json before = parseJson(test::readFile(profilePath()), nullptr);
     QVERIFY(before.is_object());
     openSettings();
     QVERIFY(QMetaObject::invokeMethod(entry(QStringLiteral("entry_promptforProfile")), "clicked")); // switch
@@ -224,13 +246,13 @@ void TestSettingsPage::refusedMidiCommandShowsTheMessage()
     QVariant message;
     QVERIFY(QMetaObject::invokeMethod(up, "submit", Q_RETURN_ARG(QVariant, message), Q_ARG(QVariant, QStringLiteral("N G#9"))));
     QCOMPARE(message.toString(), QStringLiteral("Not a valid MIDI command"));
-    auto* shown = m_window->contentItem()->findChild<QQuickItem*>(QStringLiteral("textEditorMessage"));
+    auto* shown = up->findChild<QQuickItem*>(QStringLiteral("textEditorMessage"));
     QVERIFY(shown);
     QTRY_VERIFY(shown->isVisible());
     QCOMPARE(accessibleName(shown), QStringLiteral("Not a valid MIDI command"));
     QCOMPARE(m_app->services().get<GlobalDataManager>().settingsCache.getValue(QStringLiteral("midiOutKeyUp"), QString()),
              QVariant(QString()));
-    QCOMPARE(up->property("text").toString(), QString());
+    QCOMPARE(up->property("value").toString(), QString());
 }
 
 void TestSettingsPage::switchesTheProfile()
@@ -247,7 +269,7 @@ void TestSettingsPage::switchesTheProfile()
     QVERIFY(QMetaObject::invokeMethod(selected, "choose", Q_ARG(QVariant, 1)));
     QTRY_COMPARE(selected->property("valueText").toString(), QStringLiteral("Other"));
     openSubScreen("listDisplay");
-    QCOMPARE(entry(QStringLiteral("entry_hideArtist"))->property("checked").toBool(), true);
+    QCOMPARE(entry(QStringLiteral("entry_hideArtist"))->property("switchedOn").toBool(), true);
     back();
     back();
     QTRY_COMPARE(m_app->navigation().depth(), 1);
@@ -284,15 +306,14 @@ void TestSettingsPage::learnsAKeyFromAKeyPress()
 void TestSettingsPage::linksToAbsentScreensAreHidden()
 {
     openSettings();
-    QQuickItem* root = m_window->rootObject();
     const bool profilesScreen = m_app->screensObject()->metaObject()->indexOfMethod("openProfilesPage()") >= 0;
-    for (const char* name : {"link_profiles", "link_sources"}) {
-        const QList<QQuickItem*> found = itemsNamed(root, QString::fromLatin1(name));
-        QCOMPARE(found.size(), 1);
-        if (!profilesScreen)
-            QVERIFY2(!found.first()->isVisible(), name);
-    }
-    QVERIFY(entry(QStringLiteral("link_keyboard"))->isVisible());
+    const bool sourcesScreen = m_app->screensObject()->metaObject()->indexOfMethod("openSourcesPage()") >= 0;
+    QQuickItem* profiles = row(QStringLiteral("link_profiles"));
+    QQuickItem* sources = row(QStringLiteral("link_sources"));
+    QVERIFY(profiles && sources);
+    QCOMPARE(profiles->isVisible(), profilesScreen);
+    QCOMPARE(sources->isVisible(), sourcesScreen);
+    QVERIFY(row(QStringLiteral("link_keyboard"))->isVisible());
 }
 
 QTEST_MAIN(TestSettingsPage)

@@ -7,7 +7,7 @@ import QtQuick.Layouts
 SettingsRow {
     id: entry
     property string color
-    property var palette: []
+    property var swatches: []
     property int family: -1
     signal picked(string color)
     function pick(value) { entry.picked(value) }
@@ -44,7 +44,7 @@ SettingsRow {
                 spacing: 8
                 Layout.alignment: Qt.AlignHCenter
                 Repeater {
-                    model: entry.palette
+                    model: entry.swatches
                     delegate: Rectangle {
                         required property var modelData
                         required property int index
@@ -76,7 +76,7 @@ SettingsRow {
                 spacing: 6
                 Layout.fillWidth: true
                 Repeater {
-                    model: entry.family >= 0 ? entry.palette[entry.family].shades : []
+                    model: entry.family >= 0 ? entry.swatches[entry.family].shades : []
                     delegate: Rectangle {
                         required property string modelData
                         width: 28

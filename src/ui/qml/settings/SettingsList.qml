@@ -79,8 +79,8 @@ ListView {
                 colors: list.colors
                 label: row.label
                 subtitle: row.subtitle
-                checked: row.value === true
-                onToggledTo: on => list.entries.setValue(row.index, on)
+                switchedOn: row.value === true
+                onToggledTo: state => list.entries.setValue(row.index, state)
             }
         }
         Component {
@@ -115,7 +115,7 @@ ListView {
                 colors: list.colors
                 label: row.label
                 subtitle: row.subtitle
-                text: row.valueText
+                value: row.valueText
                 numeric: row.numeric
                 learnable: row.learn === "midi"
                 store: function(text) { return list.entries.setValue(row.index, text) }
@@ -129,7 +129,7 @@ ListView {
                 label: row.label
                 subtitle: row.subtitle
                 color: row.valueText
-                palette: list.settings.palette
+                swatches: list.settings.palette
                 onPicked: value => list.entries.setValue(row.index, value)
             }
         }

@@ -4,20 +4,19 @@ import QtQuick.Controls
 // An on/off setting; the whole line toggles it.
 SettingsRow {
     id: entry
-    property bool checked
-    signal toggledTo(bool on)
-    function setChecked(on) { entry.toggledTo(on) }
-    onClicked: toggledTo(!checked)
+    property bool switchedOn
+    signal toggledTo(bool state)
+    onClicked: toggledTo(!switchedOn)
     Accessible.role: Accessible.CheckBox
     Accessible.checkable: true
-    Accessible.checked: checked
+    Accessible.checked: switchedOn
     trailing: Switch {
-        checked: entry.checked
+        checked: entry.switchedOn
         focusPolicy: Qt.NoFocus
         Accessible.ignored: true
         onToggled: {
             entry.toggledTo(checked)
-            checked = Qt.binding(() => entry.checked)
+            checked = Qt.binding(() => entry.switchedOn)
         }
     }
 }

@@ -6,7 +6,7 @@ import QtQuick.Layouts
 // message to show under the editor, which then stays open.
 SettingsRow {
     id: entry
-    property string text
+    property string value
     property bool numeric: false
     property bool learnable: false
     property var store: function(text) { return "" }
@@ -20,12 +20,12 @@ SettingsRow {
         return entry.message
     }
     function edit() {
-        field.text = entry.text
+        field.text = entry.value
         entry.message = ""
         editor.open()
     }
 
-    detail: text
+    detail: value
     onClicked: edit()
     Accessible.role: Accessible.EditableText
     trailing: LearnButton {
