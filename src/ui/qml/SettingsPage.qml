@@ -98,6 +98,10 @@ Page {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        // Popups live in the window's overlay: they take the theme of the screens.
+        Material.theme: page.colors.theme.dark ? Material.Dark : Material.Light
+        Material.accent: page.colors.primary
+        Material.background: page.colors.surface
         closePolicy: Popup.NoAutoClose
         visible: page.settings.learningKey.length > 0
         onOpened: learnKeys.forceActiveFocus()

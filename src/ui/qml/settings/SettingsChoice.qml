@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 
 // One value out of a list: the line shows the chosen label and opens the list.
@@ -27,6 +28,10 @@ SettingsRow {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        // Popups live in the window's overlay: they take the theme of the screens.
+        Material.theme: entry.colors.theme.dark ? Material.Dark : Material.Light
+        Material.accent: entry.colors.primary
+        Material.background: entry.colors.surface
         title: entry.label
         width: Math.min(400, parent ? parent.width - 32 : 400)
         height: Math.min(implicitHeight, parent ? parent.height - 64 : 600)

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 
 // A colour setting: a swatch of the colour; the line opens the chooser "Pick a Color" over the
@@ -33,6 +34,10 @@ SettingsRow {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        // Popups live in the window's overlay: they take the theme of the screens.
+        Material.theme: entry.colors.theme.dark ? Material.Dark : Material.Light
+        Material.accent: entry.colors.primary
+        Material.background: entry.colors.surface
         title: "Pick a Color"
         width: Math.min(360, parent ? parent.width - 32 : 360)
         standardButtons: Dialog.Cancel

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import QtQuick.Layouts
 
 // A text setting: the line opens an editor. `store` keeps the text and answers "" or the
@@ -39,6 +40,10 @@ SettingsRow {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        // Popups live in the window's overlay: they take the theme of the screens.
+        Material.theme: entry.colors.theme.dark ? Material.Dark : Material.Light
+        Material.accent: entry.colors.primary
+        Material.background: entry.colors.surface
         title: entry.label
         width: Math.min(400, parent ? parent.width - 32 : 400)
         standardButtons: Dialog.Ok | Dialog.Cancel
