@@ -243,16 +243,26 @@ void TestSettingsPage::refusedMidiCommandShowsTheMessage()
     openSubScreen("midi");
     QQuickItem* up = entry(QStringLiteral("entry_midiOutKeyUp"));
     QVERIFY(QMetaObject::invokeMethod(up, "edit"));
-    QVariant message;
-    QVERIFY(QMetaObject::invokeMethod(up, "submit", Q_RETURN_ARG(QVariant, message), Q_ARG(QVariant, QStringLiteral("N G#9"))));
-    QCOMPARE(message.toString(), QStringLiteral("Not a valid MIDI command"));
+    auto* editor = up->findChild<QObject*>(QStringLiteral("textEditor"));
+    auto* field = up->findChild<QQuickItem*>(QStringLiteral("textEditorField"));
+    auto* ok = up->findChild<QQuickItem*>(QStringLiteral("textEditorOk"));
     auto* shown = up->findChild<QQuickItem*>(QStringLiteral("textEditorMessage"));
-    QVERIFY(shown);
+    QVERIFY(editor && field && ok && shown);
+    QTRY_VERIFY(editor->property("opened").toBool());
+    field->setProperty("text", QStringLiteral("N G#9"));
+    QVERIFY(QMetaObject::invokeMethod(ok, "clicked"));
     QTRY_VERIFY(shown->isVisible());
     QCOMPARE(accessibleName(shown), QStringLiteral("Not a valid MIDI command"));
+    QVERIFY(editor->property("visible").toBool()); // the editor stays open with the message
     QCOMPARE(m_app->services().get<GlobalDataManager>().settingsCache.getValue(QStringLiteral("midiOutKeyUp"), QString()),
              QVariant(QString()));
     QCOMPARE(up->property("value").toString(), QString());
+
+    // A good text closes the editor and shows.
+    field->setProperty("text", QStringLiteral("CC 64"));
+    QVERIFY(QMetaObject::invokeMethod(ok, "clicked"));
+    QTRY_VERIFY(!editor->property("visible").toBool());
+    QTRY_COMPARE(up->property("value").toString(), QStringLiteral("CC 64"));
 }
 
 void TestSettingsPage::switchesTheProfile()

@@ -78,14 +78,14 @@ SettingsRow {
             }
             Flow {
                 visible: entry.family >= 0
-                spacing: 6
+                spacing: 5
                 Layout.fillWidth: true
                 Repeater {
                     model: entry.family >= 0 ? entry.swatches[entry.family].shades : []
                     delegate: Rectangle {
                         required property string modelData
-                        width: 28
-                        height: 28
+                        width: 26
+                        height: 26
                         radius: 4
                         color: modelData
                         border.color: modelData === entry.color ? entry.colors.foreground : entry.colors.outline

@@ -46,11 +46,23 @@ SettingsRow {
         Material.background: entry.colors.surface
         title: entry.label
         width: Math.min(400, parent ? parent.width - 32 : 400)
-        standardButtons: Dialog.Ok | Dialog.Cancel
-        onAccepted: {
-            // The validator may refuse: the editor then opens again with the message.
-            if (entry.submit(field.text).length > 0)
-                editor.open()
+        onOpened: field.forceActiveFocus()
+        // OK stores the text; a text the validator refuses keeps the editor open with the message.
+        onApplied: entry.submit(field.text)
+        footer: DialogButtonBox {
+            Button {
+                text: "Cancel"
+                flat: true
+                Accessible.name: text
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            Button {
+                objectName: "textEditorOk"
+                text: "OK"
+                flat: true
+                Accessible.name: text
+                DialogButtonBox.buttonRole: DialogButtonBox.ApplyRole
+            }
         }
         ColumnLayout {
             anchors.fill: parent
@@ -61,7 +73,7 @@ SettingsRow {
                 inputMethodHints: entry.numeric ? Qt.ImhDigitsOnly : Qt.ImhNone
                 validator: entry.numeric ? digits : null
                 Accessible.name: entry.label
-                onAccepted: editor.accept()
+                onAccepted: entry.submit(text)
             }
             Label {
                 objectName: "textEditorMessage"
