@@ -1,7 +1,11 @@
 # One interface target carries every compile option, so all targets build alike.
 add_library(tavrine_options INTERFACE)
 target_compile_features(tavrine_options INTERFACE cxx_std_20)
-target_compile_options(tavrine_options INTERFACE -Wall -Wextra -Wno-missing-field-initializers)
+# Besides -Wall -Wextra, the warnings Qt's own code follows: no C casts, no cast that drops
+# const, no hidden overloads of a virtual function, no virtual functions without a virtual
+# destructor. Qt and the other libraries come in as system headers, which these skip.
+target_compile_options(tavrine_options INTERFACE -Wall -Wextra -Wno-missing-field-initializers
+  -Wold-style-cast -Woverloaded-virtual -Wnon-virtual-dtor -Wcast-qual)
 target_compile_definitions(tavrine_options INTERFACE
   QT_NO_KEYWORDS
   QT_USE_QSTRINGBUILDER
