@@ -7,6 +7,7 @@
 #include "core/messages/popup_host.h"
 #include "core/perform/song_page_logic.h"
 #include "core/platform/platform_services.h"
+#include "core/screens/diagnostics_page_controls.h"
 #include "core/screens/home_page_logic.h"
 #include "core/screens/link_connections.h"
 #include "core/screens/song_page_controls.h"
@@ -124,6 +125,7 @@ HomePageManager* App::homeObject() const { return &m_services->get<HomePageManag
 LinkConnections* App::linksObject() const { return &m_services->get<LinkConnections>(); }
 SongPageControls* App::songControlsObject() const { return &m_services->get<SongPageControls>(); }
 SongPageManager* App::engineObject() const { return &m_services->get<SongPageManager>(); }
+DiagnosticsPageControls* App::diagnosticsObject() const { return &m_services->get<DiagnosticsPageControls>(); }
 
 void App::askTranspose()
 {

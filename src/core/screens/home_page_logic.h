@@ -109,6 +109,8 @@ public:
     Q_INVOKABLE void openSearch();
     // The drawer's "Sync".
     Q_INVOKABLE void syncNow();
+    // The drawer's "Diagnostics": the links are closed while the diagnostics screen tests them.
+    Q_INVOKABLE void openDiagnostics();
 
     // The title bar's link buttons.
     Q_INVOKABLE void pressMidi();
@@ -127,6 +129,7 @@ public:
     QCoro::Task<> openConnections(Settings profile);
     QCoro::Task<> closeConnections(Settings profile);
     QCoro::Task<> showSongAndWait(qint64 row);
+    QCoro::Task<> openDiagnosticsAndWait();
 
     // The links' events while the home screen is visible.
     void onMidiProgramChange(int program);

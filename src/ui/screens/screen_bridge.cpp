@@ -87,6 +87,8 @@ QCoro::Task<> ScreenBridge::openSyncPage()
     co_return;
 }
 
+QCoro::Task<> ScreenBridge::openDiagnosticsPage() { co_await m_navigation.push(QStringLiteral("DiagnosticsPage.qml")); }
+
 void ScreenBridge::scrollToRow(qint64 row, bool animated) { Q_EMIT scrollRequested(row, animated); }
 
 void ScreenBridge::closeWindow()

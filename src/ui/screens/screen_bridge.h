@@ -44,6 +44,7 @@ public:
     QCoro::Task<qint64> openSongPage() override;
     QCoro::Task<> openSearchPage() override;
     QCoro::Task<> openSyncPage() override;
+    QCoro::Task<> openDiagnosticsPage() override;
     void scrollToRow(qint64 row, bool animated) override;
     void closeWindow() override;
 

@@ -153,6 +153,13 @@ Drawer {
                 onChosen: drawer.home.showProfileSelector()
             }
             Entry {
+                objectName: "diagnosticsEntry"
+                glyph: "\u2611"
+                label: "Diagnostics"
+                width: column.width
+                onChosen: drawer.home.openDiagnostics()
+            }
+            Entry {
                 objectName: "exitEntry"
                 glyph: "\u23FB"
                 label: "Exit"
