@@ -110,17 +110,20 @@ QCoro::Task<> DiagnosticsMidiTest::checkMidiConfig(Settings profile, StatusWrite
 
 QCoro::Task<bool> DiagnosticsMidiTest::midiListen(Settings profile, StatusWriter writer)
 {
+    const quint64 run = ++m_run;
     co_await writer(QStringLiteral("\nStarting MIDI listening"));
     co_await writer(QStringLiteral("Please wait while I try to connect to the interface..."));
-    m_midi.clearCallbacks();
-    m_midi.logCallback = logTo(writer);
     const QString problem = m_midi.systemProblem();
     if (!problem.isEmpty())
         co_await writer(kBullet + QStringLiteral("MIDI is not available: ") + problem);
+    // Stopped while these lines were written: the link is left alone.
+    if (m_run != run)
+        co_return false;
+    m_midi.clearCallbacks();
+    m_midi.logCallback = logTo(writer);
     m_midi.setReceiveChannel(profile.midiInChannel);
     m_midi.connectMidi(profile.midiInPort);
     MidiHelper& midi = m_midi;
-    const quint64 run = ++m_run;
     const LinkTestPoll poll = co_await pollLinkTest(
         m_clock, [&midi] { return midi.isAttached() && midi.interfaceConnected(); }, [this, run] { return m_run != run; });
     if (poll == LinkTestPoll::abandoned)
@@ -161,8 +164,11 @@ QCoro::Task<> DiagnosticsCantabileTest::cantabilePrintConfiguration(Settings pro
 
 QCoro::Task<bool> DiagnosticsCantabileTest::cantabileConnect(Settings profile, StatusWriter writer)
 {
+    const quint64 run = ++m_run;
     co_await writer(QStringLiteral("\nStarting Cantabile Connection"));
     co_await writer(QStringLiteral("Please wait while I try to connect to Cantabile..."));
+    if (m_run != run)
+        co_return false;
     m_cantabile.clearCallbacks();
     m_cantabile.enableAllMessages();
     m_cantabile.setLogCallback(logTo(writer));
@@ -171,7 +177,6 @@ QCoro::Task<bool> DiagnosticsCantabileTest::cantabileConnect(Settings profile, S
     // The link keeps trying on its own; the test looks at its state meanwhile.
     startDetached(m_cantabile.connect());
     CantabileHelper& cantabile = m_cantabile;
-    const quint64 run = ++m_run;
     const LinkTestPoll poll = co_await pollLinkTest(
         m_clock, [&cantabile] { return cantabile.linkStatus() == ConnectionStatus::connected; },
         [this, run] { return m_run != run; });
@@ -210,8 +215,11 @@ QCoro::Task<> DiagnosticsConnectTest::tlListConfiguration(Settings profile, Stat
 
 QCoro::Task<bool> DiagnosticsConnectTest::tlcConnect(Settings profile, StatusWriter writer)
 {
+    const quint64 run = ++m_run;
     co_await writer(QStringLiteral("\nStarting TL Connect"));
     co_await writer(QStringLiteral("Please wait while I try to establish network connection..."));
+    if (m_run != run)
+        co_return false;
     m_connect.clearCallbacks();
     m_connect.setLogCallback(logTo(writer));
     m_connect.setServerPort(int(profile.connectServerPort));
@@ -224,7 +232,6 @@ QCoro::Task<bool> DiagnosticsConnectTest::tlcConnect(Settings profile, StatusWri
     const auto up = [&link, master] {
         return (master ? link.serverStatus() : link.clientStatus()) == ConnectionStatus::connected;
     };
-    const quint64 run = ++m_run;
     const LinkTestPoll poll = co_await pollLinkTest(m_clock, up, [this, run] { return m_run != run; });
     if (poll == LinkTestPoll::abandoned)
         co_return false;

@@ -28,6 +28,22 @@ bool validTab(int tab) { return tab >= 0 && tab < DiagnosticsPageControls::kTabC
 
 } // namespace
 
+// Counts an operation of the screen for as long as it runs.
+class DiagnosticsPageControls::InFlight {
+public:
+    explicit InFlight(DiagnosticsPageControls* controls) : m_controls(controls) { ++controls->m_inFlight; }
+    ~InFlight()
+    {
+        if (m_controls)
+            --m_controls->m_inFlight;
+    }
+    InFlight(const InFlight&) = delete;
+    InFlight& operator=(const InFlight&) = delete;
+
+private:
+    QPointer<DiagnosticsPageControls> m_controls;
+};
+
 DiagnosticsPageControls::DiagnosticsPageControls(DiagnosticsPageManager& manager, Clock& clock,
                                                  PlatformRegistry& platform, QObject* parent)
     : QObject(parent), m_manager(manager), m_clock(clock), m_platform(platform)
@@ -153,6 +169,7 @@ void DiagnosticsPageControls::firstFrameShown() { startDetached(runProfileReport
 
 QCoro::Task<> DiagnosticsPageControls::runProfileReport()
 {
+    const InFlight inFlight(this);
     co_await runExclusive(profileTab, [this]() -> QCoro::Task<> {
         clearText(profileTab);
         Q_EMIT scrollToTopRequested();
@@ -164,6 +181,7 @@ void DiagnosticsPageControls::selectTab(int tab) { startDetached(changeTab(tab))
 
 QCoro::Task<> DiagnosticsPageControls::changeTab(int tab)
 {
+    const InFlight inFlight(this);
     if (!validTab(tab) || tab == m_tab)
         co_return;
     // The test of the tab being left stops; its lines go to that tab's own text.
@@ -206,6 +224,7 @@ void DiagnosticsPageControls::listFiles() { startDetached(runFilesReport()); }
 
 QCoro::Task<> DiagnosticsPageControls::runFilesReport()
 {
+    const InFlight inFlight(this);
     co_await runExclusive(filesTab, [this]() -> QCoro::Task<> {
         clearText(filesTab);
         Q_EMIT scrollToTopRequested();
@@ -217,6 +236,7 @@ void DiagnosticsPageControls::reprint() { startDetached(runReprint()); }
 
 QCoro::Task<> DiagnosticsPageControls::runReprint()
 {
+    const InFlight inFlight(this);
     const int tab = m_tab;
     if (tab < midiTab || runningOf(tab))
         co_return;
@@ -228,18 +248,22 @@ QCoro::Task<> DiagnosticsPageControls::runReprint()
     });
 }
 
-void DiagnosticsPageControls::checkSongPCs()
+void DiagnosticsPageControls::checkSongPCs() { startDetached(runSongCheck()); }
+
+QCoro::Task<> DiagnosticsPageControls::runSongCheck()
 {
+    const InFlight inFlight(this);
     if ((m_tab != midiTab && m_tab != cantabileTab) || testRunning())
-        return;
+        co_return;
     const int tab = m_tab;
-    startDetached(runExclusive(tab, [this, tab]() -> QCoro::Task<> { co_await m_manager.midiCheckSongs(writerFor(tab)); }));
+    co_await runExclusive(tab, [this, tab]() -> QCoro::Task<> { co_await m_manager.midiCheckSongs(writerFor(tab)); });
 }
 
 void DiagnosticsPageControls::startTest() { startDetached(runStartTest()); }
 
 QCoro::Task<> DiagnosticsPageControls::runStartTest()
 {
+    const InFlight inFlight(this);
     const int tab = m_tab;
     if (tab < midiTab || runningOf(tab))
         co_return;
@@ -269,6 +293,7 @@ void DiagnosticsPageControls::stopTest() { startDetached(runStopTest()); }
 
 QCoro::Task<> DiagnosticsPageControls::runStopTest()
 {
+    const InFlight inFlight(this);
     if (testRunning())
         co_await stopTestOf(m_tab);
 }
@@ -299,6 +324,7 @@ void DiagnosticsPageControls::leave() { startDetached(runLeave()); }
 
 QCoro::Task<> DiagnosticsPageControls::runLeave()
 {
+    const InFlight inFlight(this);
     QPointer<DiagnosticsPageControls> self(this);
     for (int tab : {int(midiTab), int(cantabileTab), int(connectTab)}) {
         if (self && runningOf(tab))

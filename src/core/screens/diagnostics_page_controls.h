@@ -50,6 +50,8 @@ public:
     bool testRunning() const;
 
     static QString tabLabel(int tab);
+    // No report, test start or stop is under way (the links' own work may still be).
+    bool idle() const { return m_inFlight == 0; }
 
     // The screen was opened: every text and state as on a first opening.
     Q_INVOKABLE void open();
@@ -76,6 +78,7 @@ public:
     QCoro::Task<> runStartTest();
     QCoro::Task<> runStopTest();
     QCoro::Task<> runLeave();
+    QCoro::Task<> runSongCheck();
 
 Q_SIGNALS:
     void tabChanged();
@@ -89,6 +92,7 @@ Q_SIGNALS:
     void tabIdle(int tab);
 
 private:
+    class InFlight;
     // Runs `step` once no other report or test start of `tab` runs, so the lines of two
     // operations never mix in one text. Stopping a test does not wait: it must end a start
     // that still waits for its link.
@@ -112,6 +116,7 @@ private:
     // Counts the starts of each tab's test.
     std::array<quint64, kTabCount> m_starts{};
     std::array<bool, kTabCount> m_busy{};
+    int m_inFlight = 0;
 };
 
 } // namespace tavrine
