@@ -9,6 +9,11 @@
 #include "backends/service_discovery_avahi.h"
 #include "core/app/service_registry.h"
 #include "core/links/cantabile_helper.h"
+#include "core/links/midi_helper.h"
+#include "core/state/global_data_manager.h"
+#include "core/links/tl_connect_helper.h"
+#include "core/messages/banner_model.h"
+#include "core/messages/popup_host.h"
 #include "core/platform/platform_registry.h"
 #include "core/screens/diagnostics_page_controls.h"
 #include "support/cantabile_stand_in.h"
@@ -55,6 +60,7 @@ private Q_SLOTS:
     void connectTabFollowsAMasterPeer();
     void connectTabSaysWhenTheMasterNameIsTaken();
     void connectTabSaysWhenDiscoveryIsMissing();
+    void avahiSaysWhenItsDaemonIsMissing();
 
 private:
     // Writes the library and the profile, starts the program and opens the diagnostics screen.
@@ -112,6 +118,23 @@ void TestDiagnosticsIntegration::openScreen(const std::function<void(Settings&)>
     m_window->resize(600, 800);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    // A first start greets first; its OK shows the list and opens the profile's links.
+    QQuickItem* welcome = item("welcomeOk");
+    QVERIFY(welcome);
+    QTRY_VERIFY(welcome->isVisible());
+    QVERIFY(QMetaObject::invokeMethod(welcome, "clicked"));
+    QTRY_VERIFY(!welcome->isVisible());
+    // The home screen's links are up before the diagnostics screen takes them over.
+    ServiceRegistry& services = m_app->services();
+    const Settings& profile = services.get<GlobalDataManager>().settings;
+    if (profile.tavrineConnect) {
+        QTRY_VERIFY(services.get<TLConnectHelper>().serverStatus() != ConnectionStatus::disconnected
+                    || services.get<TLConnectHelper>().clientStatus() != ConnectionStatus::disconnected);
+    }
+    if (profile.cantabileNetwork)
+        QTRY_COMPARE(services.get<CantabileHelper>().linkStatus(), ConnectionStatus::connected);
+    if (profile.midi)
+        QTRY_VERIFY(services.get<MidiHelper>().interfaceConnected());
     QQuickItem* entry = item("diagnosticsEntry");
     QVERIFY(entry);
     QCOMPARE(accessibleName(entry), QStringLiteral("Diagnostics"));
@@ -309,17 +332,17 @@ void TestDiagnosticsIntegration::connectTabFollowsAMasterPeer()
     QVERIFY(press("tab4"));
     QTRY_VERIFY(shownText().contains(QStringLiteral("Master network port: 3000\n")));
     QVERIFY(shownText().startsWith(QStringLiteral("TL Connect function is activated\nRole of this device: slave\n")));
-    QVERIFY(press("connectButton"));
-    QVERIFY(!item("connectButton")->isEnabled());
-    QVERIFY(item("connectDisconnectButton")->isEnabled());
+    QVERIFY(press("tlConnectButton"));
+    QVERIFY(!item("tlConnectButton")->isEnabled());
+    QVERIFY(item("tlDisconnectButton")->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(shownText().contains(QStringLiteral("now listening for master commands\n")), 20000);
     master.write("song Amazing Grace.txt\n");
     QTRY_VERIFY_WITH_TIMEOUT(shownText().contains(QStringLiteral(" • received data from master - SongChange: Amazing Grace.txt")),
                              10000);
 
-    QVERIFY(press("connectDisconnectButton"));
+    QVERIFY(press("tlDisconnectButton"));
     QTRY_VERIFY(shownText().contains(QStringLiteral("\nClosing TL Connect connection\n")));
-    QVERIFY(item("connectButton")->isEnabled());
+    QVERIFY(item("tlConnectButton")->isEnabled());
     master.closeWriteChannel();
     QVERIFY(master.waitForFinished(10000));
 }
@@ -354,13 +377,13 @@ void TestDiagnosticsIntegration::connectTabSaysWhenTheMasterNameIsTaken()
     });
     QVERIFY(press("tab4"));
     QTRY_VERIFY(shownText().contains(QStringLiteral("Role of this device: master\n")));
-    QVERIFY(press("connectButton"));
+    QVERIFY(press("tlConnectButton"));
     QTRY_VERIFY_WITH_TIMEOUT(shownText().contains(QStringLiteral("now listening for slave connections\n")), 10000);
     const QString expected = QStringLiteral(" • The name \"") + name
                              + QStringLiteral("\" is taken on the network: this master is announced as \"") + name
                              + QStringLiteral(" #2\"");
     QTRY_VERIFY_WITH_TIMEOUT(shownText().contains(expected), 15000);
-    QVERIFY(press("connectDisconnectButton"));
+    QVERIFY(press("tlDisconnectButton"));
     QTRY_VERIFY(shownText().contains(QStringLiteral("\nClosing TL Connect connection\n")));
     other.closeWriteChannel();
     QVERIFY(other.waitForFinished(10000));
@@ -368,28 +391,57 @@ void TestDiagnosticsIntegration::connectTabSaysWhenTheMasterNameIsTaken()
 
 void TestDiagnosticsIntegration::connectTabSaysWhenDiscoveryIsMissing()
 {
-    // A system bus that does not exist: the Avahi client finds no daemon behind it.
-    const QByteArray saved = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
-    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/tavrine-test-bus");
-    m_platform->registry.registerService(QString::fromLatin1(platform_names::kServiceDiscovery),
-                                         std::make_unique<AvahiServiceDiscovery>());
+    auto* discovery = m_platform->registry.get<test::FakeServiceDiscovery>(
+        QString::fromLatin1(platform_names::kServiceDiscovery));
+    QVERIFY(discovery);
     openScreen([](Settings& profile) {
         profile.tavrineConnect = true;
         profile.connectRole = QStringLiteral("master");
         profile.connectServerName = QStringLiteral("Lonely");
         profile.connectServerPort = 0;
+        profile.connectShowAlerts = true;
     });
     QVERIFY(press("tab4"));
-    QVERIFY(press("connectButton"));
+    QVERIFY(press("tlConnectButton"));
     QTRY_VERIFY(shownText().contains(QStringLiteral("now listening for slave connections\n")));
-    QTRY_VERIFY(shownText().contains(
-        QStringLiteral(" • Slaves cannot find this master: network discovery is not available (")));
-    QVERIFY(press("connectDisconnectButton"));
+    const QString problem = QStringLiteral(
+        "Slaves cannot find this master: network discovery is not available (the Avahi daemon is not running)");
+    discovery->notify({DiscoveryNotice::Kind::unavailable, QString(), QStringLiteral("the Avahi daemon is not running")});
+    QTRY_VERIFY(shownText().contains(QStringLiteral(" • ") + problem + QStringLiteral("\n")));
+    QVERIFY(press("tlDisconnectButton"));
     QTRY_VERIFY(shownText().contains(QStringLiteral("\nClosing TL Connect connection\n")));
-    if (saved.isNull())
-        qunsetenv("DBUS_SYSTEM_BUS_ADDRESS");
-    else
-        qputenv("DBUS_SYSTEM_BUS_ADDRESS", saved);
+
+    // Back on the home screen the master runs again, and the same news is its banner.
+    QVERIFY(QMetaObject::invokeMethod(m_controls, "leave"));
+    QTRY_VERIFY(!item("diagnosticsText"));
+    BannerModel* banners = m_app->popups().banners();
+    QTRY_VERIFY(m_app->services().get<TLConnectHelper>().serverStatus() == ConnectionStatus::connected);
+    discovery->notify({DiscoveryNotice::Kind::unavailable, QString(), QStringLiteral("the Avahi daemon is not running")});
+    QTRY_VERIFY([&] {
+        for (int row = 0; row < banners->rowCount(); ++row) {
+            if (banners->data(banners->index(row), BannerModel::TextRole).toString() == problem)
+                return true;
+        }
+        return false;
+    }());
+}
+
+void TestDiagnosticsIntegration::avahiSaysWhenItsDaemonIsMissing()
+{
+    // A master whose system bus leads nowhere: its Avahi client finds no daemon.
+    QProcess master;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent/tavrine-bus"));
+    master.setProcessEnvironment(environment);
+    master.setProcessChannelMode(QProcess::SeparateChannels);
+    master.start(QStringLiteral(TL_CONNECT_PEER), {QStringLiteral("master"), QStringLiteral("Lonely")});
+    QVERIFY(master.waitForStarted(5000));
+    QByteArray log;
+    QTRY_VERIFY_WITH_TIMEOUT((log += master.readAllStandardError())
+                                 .contains("Slaves cannot find this master: network discovery is not available ("),
+                             10000);
+    master.closeWriteChannel();
+    QVERIFY(master.waitForFinished(10000));
 }
 
 QTEST_MAIN(TestDiagnosticsIntegration)

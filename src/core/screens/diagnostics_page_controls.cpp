@@ -5,7 +5,6 @@
 #include "core/screens/link_connections.h"
 #include "core/util/clock.h"
 
-#include <QCoroSignal>
 #include <QPointer>
 
 namespace tavrine {
@@ -140,19 +139,39 @@ QCoro::Task<> DiagnosticsPageControls::writeLine(int tab, QString line)
         Q_EMIT scrollToEndRequested();
 }
 
+// Waits until the tab is free and takes it: at once when nobody has it, else when the
+// operation before hands it over.
+struct DiagnosticsPageControls::TurnAwaiter {
+    DiagnosticsPageControls* controls;
+    size_t tab;
+    bool await_ready()
+    {
+        if (controls->m_busy.at(tab))
+            return false;
+        controls->m_busy.at(tab) = true;
+        return true;
+    }
+    void await_suspend(std::coroutine_handle<> waiting) { controls->m_waiting.at(tab).push_back(waiting); }
+    void await_resume() {}
+};
+
 QCoro::Task<> DiagnosticsPageControls::runExclusive(int tab, std::function<QCoro::Task<>()> step)
 {
     QPointer<DiagnosticsPageControls> self(this);
-    while (self && m_busy.at(size_t(tab)))
-        co_await qCoro(this, &DiagnosticsPageControls::tabIdle);
-    if (!self)
-        co_return;
-    m_busy.at(size_t(tab)) = true;
+    const auto index = size_t(tab);
+    co_await TurnAwaiter{this, index};
     co_await step();
     if (!self)
         co_return;
-    m_busy.at(size_t(tab)) = false;
-    Q_EMIT tabIdle(tab);
+    std::deque<std::coroutine_handle<>>& waiting = m_waiting.at(index);
+    if (waiting.empty()) {
+        m_busy.at(index) = false;
+        co_return;
+    }
+    // The tab stays taken and passes to the next in line, which goes on from the event loop.
+    const std::coroutine_handle<> next = waiting.front();
+    waiting.pop_front();
+    QMetaObject::invokeMethod(this, [next] { next.resume(); }, Qt::QueuedConnection);
 }
 
 void DiagnosticsPageControls::clearText(int tab)
@@ -330,6 +349,10 @@ QCoro::Task<> DiagnosticsPageControls::runLeave()
         if (self && runningOf(tab))
             co_await stopTestOf(tab);
     }
+    // A stop pressed just before may still be closing its link: the home screen reopens the
+    // links once this screen is gone, and must not have them closed under it.
+    while (self && m_inFlight > 1)
+        co_await m_clock.sleep(kLinePause);
     if (self)
         Q_EMIT closed();
 }

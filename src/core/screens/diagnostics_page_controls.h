@@ -7,6 +7,8 @@
 #include <QString>
 #include <array>
 #include <chrono>
+#include <coroutine>
+#include <deque>
 #include <functional>
 
 namespace tavrine {
@@ -88,11 +90,10 @@ Q_SIGNALS:
     void scrollToEndRequested();
     // The screen may close now: every test is stopped.
     void closed();
-    // The reports of `tab` are done (see runExclusive).
-    void tabIdle(int tab);
 
 private:
     class InFlight;
+    struct TurnAwaiter;
     // Runs `step` once no other report or test start of `tab` runs, so the lines of two
     // operations never mix in one text. Stopping a test does not wait: it must end a start
     // that still waits for its link.
@@ -116,6 +117,8 @@ private:
     // Counts the starts of each tab's test.
     std::array<quint64, kTabCount> m_starts{};
     std::array<bool, kTabCount> m_busy{};
+    // The operations waiting for their turn on each tab, first come first.
+    std::array<std::deque<std::coroutine_handle<>>, kTabCount> m_waiting;
     int m_inFlight = 0;
 };
 

@@ -141,14 +141,14 @@ Page {
                 onClicked: page.controls.checkSongPCs()
             }
             TextButton {
-                objectName: "connectButton"
+                objectName: "tlConnectButton"
                 visible: page.tab === 4
                 enabled: !page.running
                 text: "Connect"
                 onClicked: page.controls.startTest()
             }
             TextButton {
-                objectName: "connectDisconnectButton"
+                objectName: "tlDisconnectButton"
                 visible: page.tab === 4
                 enabled: page.running
                 text: "Disconnect"
