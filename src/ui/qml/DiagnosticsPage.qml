@@ -184,7 +184,9 @@ Page {
             TextButton {
                 objectName: "listenButton"
                 enabled: !page.running
-                text: "Connect & Listen"
+                // "&&" shows one "&" (a single one marks a shortcut letter).
+                text: "Connect && Listen"
+                Accessible.name: "Connect & Listen"
                 onClicked: page.controls.startTest()
             }
             TextButton {
