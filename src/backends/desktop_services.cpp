@@ -2,6 +2,7 @@
 
 #include "backends/build_info.h"
 
+#include "backends/clipboard_qt.h"
 #include "backends/midi_devices_rtmidi.h"
 #include "backends/preferences_store_qsettings.h"
 #include "backends/service_discovery_avahi.h"
@@ -133,6 +134,7 @@ void registerPlatformServices(PlatformRegistry& registry, QQuickView& window)
     registry.registerService(name(kUrlLauncher), std::make_unique<DesktopUrlLauncher>());
     registry.registerService(name(kWakeLock), std::make_unique<DBusWakeLock>());
     registry.registerService(name(kWindowManager), std::make_unique<QuickWindowManager>(window));
+    registry.registerService(name(kClipboard), std::make_unique<QtClipboard>());
 }
 
 } // namespace tavrine

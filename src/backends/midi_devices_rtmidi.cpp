@@ -113,6 +113,8 @@ struct RtMidiDeviceService::Impl {
 
     RtMidiDeviceService* service = nullptr;
     std::optional<RtMidi::Api> api;
+    // Why neither MIDI system could be used, "" while one is.
+    QString unavailableReason;
     Endpoint<RtMidiIn> listerIn;
     Endpoint<RtMidiOut> listerOut;
     Endpoint<RtMidiIn> virtualIn;
@@ -349,7 +351,8 @@ RtMidiDeviceService::RtMidiDeviceService(System system, std::chrono::millisecond
             reasons << QStringLiteral("the JACK server refused a MIDI client");
     }
     if (!d->api) {
-        qCWarning(lcMidi).noquote() << "MIDI is not available:" << reasons.join(QStringLiteral("; "));
+        d->unavailableReason = reasons.join(QStringLiteral("; "));
+        qCWarning(lcMidi).noquote() << "MIDI is not available:" << d->unavailableReason;
         return;
     }
     qCDebug(lcMidi) << "MIDI system:" << systemName();
@@ -372,6 +375,8 @@ RtMidiDeviceService::~RtMidiDeviceService()
 QString RtMidiDeviceService::systemName() const { return d->api ? fromStd(RtMidi::getApiName(*d->api)) : QString(); }
 
 QString RtMidiDeviceService::ownDeviceName() const { return QString::fromLatin1(kOwnName); }
+
+QString RtMidiDeviceService::unavailableReason() const { return d->unavailableReason; }
 
 std::optional<QList<MidiDevice>> RtMidiDeviceService::devices()
 {

@@ -27,6 +27,7 @@ public:
     void disconnectDevice(const MidiDevice& device) override;
     void send(const QByteArray& bytes) override;
     QString ownDeviceName() const override;
+    QString unavailableReason() const override;
 
     // The MIDI system in use ("alsa", "jack"), or "" when there is none.
     QString systemName() const;

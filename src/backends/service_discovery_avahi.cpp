@@ -97,6 +97,10 @@ private:
         char* alternative = avahi_alternative_service_name(m_name.constData());
         qCWarning(lcConnect).noquote() << "service name" << QString::fromUtf8(m_name)
                                        << "is taken on the network; announcing as" << QString::fromUtf8(alternative);
+        if (m_owner) {
+            m_owner->notify({DiscoveryNotice::Kind::renamed, QString::fromUtf8(m_name),
+                             QString::fromUtf8(alternative)});
+        }
         m_name = QByteArray(alternative);
         avahi_free(alternative);
         avahi_entry_group_reset(m_group);
@@ -330,6 +334,7 @@ void AvahiServiceDiscovery::ensureClient()
         if (!dispatcher || !dispatcher->inherits("QEventDispatcherGlib") || QThread::currentThread() != dispatcher->thread()) {
             m_unavailable = true;
             qCWarning(lcConnect) << "network discovery needs Qt's GLib event loop on the main thread; it is off";
+            setMissing(QStringLiteral("the program runs without the GLib event loop that Avahi needs"));
             return;
         }
         m_poll = avahi_glib_poll_new(nullptr, G_PRIORITY_DEFAULT);
@@ -353,6 +358,7 @@ void AvahiServiceDiscovery::createClient()
             m_reportedMissing = true;
             qCWarning(lcConnect).noquote() << QStringLiteral("network discovery is not available (") + avahiError(error)
                                                   + QStringLiteral("); retrying in the background");
+            setMissing(QStringLiteral("no connection to the Avahi daemon: ") + avahiError(error));
         }
         m_retryTimer.start();
         return;
@@ -369,6 +375,7 @@ void AvahiServiceDiscovery::onClientState(AvahiClient* client, int state)
             qCInfo(lcConnect) << "network discovery is available again";
         m_running = true;
         m_reportedMissing = false;
+        setMissing(QString());
         for (AvahiRegistration* registration : m_registrations)
             registration->publish(client);
         for (AvahiBrowser* browser : m_browsers)
@@ -385,6 +392,7 @@ void AvahiServiceDiscovery::onClientState(AvahiClient* client, int state)
         if (!m_reportedMissing) {
             m_reportedMissing = true;
             qCWarning(lcConnect) << "the Avahi daemon is not running; network discovery waits for it";
+            setMissing(QStringLiteral("the Avahi daemon is not running"));
         }
         break;
     case AVAHI_CLIENT_FAILURE: {
@@ -427,6 +435,38 @@ void AvahiServiceDiscovery::forget(AvahiRegistration* registration)
 {
     m_registrations.erase(std::remove(m_registrations.begin(), m_registrations.end(), registration),
                           m_registrations.end());
+}
+
+void AvahiServiceDiscovery::setNoticeListener(NoticeListener listener)
+{
+    m_noticeListener = std::move(listener);
+    if (m_noticeListener && !m_missingReason.isEmpty())
+        notify({DiscoveryNotice::Kind::unavailable, QString(), m_missingReason});
+}
+
+void AvahiServiceDiscovery::setMissing(const QString& reason)
+{
+    if (reason == m_missingReason)
+        return;
+    const bool wasMissing = !m_missingReason.isEmpty();
+    m_missingReason = reason;
+    if (!reason.isEmpty())
+        notify({DiscoveryNotice::Kind::unavailable, QString(), reason});
+    else if (wasMissing)
+        notify({DiscoveryNotice::Kind::available, QString(), QString()});
+}
+
+void AvahiServiceDiscovery::notify(DiscoveryNotice notice)
+{
+    // Avahi calls back from inside its own calls (a collision found while announcing): the
+    // listener hears of it from the event loop, when those calls are over.
+    QMetaObject::invokeMethod(
+        &m_context,
+        [this, notice = std::move(notice)] {
+            if (m_noticeListener)
+                m_noticeListener(notice);
+        },
+        Qt::QueuedConnection);
 }
 
 void AvahiServiceDiscovery::forget(AvahiBrowser* browser)

@@ -27,6 +27,7 @@ public:
 
     std::unique_ptr<ServiceRegistration> registerService(const QString& name, const QString& type, int port) override;
     std::unique_ptr<ServiceBrowser> browse(const QString& type, Listener listener) override;
+    void setNoticeListener(NoticeListener listener) override;
 
 private:
     friend class AvahiRegistration;
@@ -38,6 +39,9 @@ private:
     void dropClient(bool reportLost);
     void forget(AvahiRegistration* registration);
     void forget(AvahiBrowser* browser);
+    // Discovery cannot work for `reason` ("" once it works again).
+    void setMissing(const QString& reason);
+    void notify(DiscoveryNotice notice);
 
     AvahiGLibPoll* m_poll = nullptr;
     AvahiClient* m_client = nullptr;
@@ -48,6 +52,8 @@ private:
     QTimer m_retryTimer;        // re-creates a client that could not reach the system bus
     std::vector<AvahiRegistration*> m_registrations;
     std::vector<AvahiBrowser*> m_browsers;
+    NoticeListener m_noticeListener;
+    QString m_missingReason;
 };
 
 } // namespace tavrine

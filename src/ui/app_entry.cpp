@@ -8,6 +8,7 @@
 #include "core/messages/popup_host.h"
 #include "core/perform/song_page_logic.h"
 #include "core/platform/platform_services.h"
+#include "core/screens/diagnostics_page_controls.h"
 #include "core/screens/home_page_logic.h"
 #include "core/screens/link_connections.h"
 #include "core/screens/settings_page_logic.h"
@@ -128,6 +129,7 @@ LinkConnections* App::linksObject() const { return &m_services->get<LinkConnecti
 SongPageControls* App::songControlsObject() const { return &m_services->get<SongPageControls>(); }
 SongPageManager* App::engineObject() const { return &m_services->get<SongPageManager>(); }
 SettingsPageManager* App::settingsObject() const { return &m_services->get<SettingsPageManager>(); }
+DiagnosticsPageControls* App::diagnosticsObject() const { return &m_services->get<DiagnosticsPageControls>(); }
 
 void App::askTranspose()
 {

@@ -9,6 +9,7 @@ class QQuickView;
 namespace tavrine {
 
 class CurrentListModel;
+class DiagnosticsPageControls;
 class HomePageManager;
 class ScreenBridge;
 class SongPageControls;
@@ -38,6 +39,7 @@ class App : public QObject {
     Q_MOC_INCLUDE("core/screens/song_page_controls.h")
     Q_MOC_INCLUDE("core/screens/settings_page_logic.h")
     Q_MOC_INCLUDE("core/perform/song_page_logic.h")
+    Q_MOC_INCLUDE("core/screens/diagnostics_page_controls.h")
     Q_PROPERTY(tavrine::ThemeProvider* theme READ themeObject CONSTANT)
     Q_PROPERTY(tavrine::PopupHost* popups READ popupsObject CONSTANT)
     Q_PROPERTY(tavrine::NavigationStack* navigation READ navigationObject CONSTANT)
@@ -50,6 +52,7 @@ class App : public QObject {
     Q_PROPERTY(tavrine::SongPageControls* songControls READ songControlsObject CONSTANT)
     Q_PROPERTY(tavrine::SongPageManager* engine READ engineObject CONSTANT)
     Q_PROPERTY(tavrine::SettingsPageManager* settings READ settingsObject CONSTANT)
+    Q_PROPERTY(tavrine::DiagnosticsPageControls* diagnostics READ diagnosticsObject CONSTANT)
 public:
     App(PlatformRegistry& platform, QQuickView& window);
     ~App() override;
@@ -76,6 +79,7 @@ public:
     SongPageControls* songControlsObject() const;
     SongPageManager* engineObject() const;
     SettingsPageManager* settingsObject() const;
+    DiagnosticsPageControls* diagnosticsObject() const;
     // The song page's settings button: the transpose dialog on the engine's overrides; an
     // answer sets them and reloads the song, a cancel changes nothing.
     Q_INVOKABLE void askTranspose();

@@ -323,7 +323,11 @@ void TestStartup::registryCreatesEachServiceOnce()
     QCOMPARE(services.registeredNames(),
              (QStringList{"SongPageManager", "GlobalDataManager", "HomePageManager", "PreferencesManager", "SyncPageManager",
                           "CantabileHelper", "TLConnectHelper", "MidiHelper", "MidiAlert", "LinkConnections",
+<<<<<<< HEAD
                           "SongPageControls", "SettingsPageManager"}));
+=======
+                          "SongPageControls", "DiagnosticsPageManager", "DiagnosticsPageControls"}));
+>>>>>>> diagnostics
     QVERIFY(services.createdNames().isEmpty());
     GlobalDataManager* first = &services.get<GlobalDataManager>();
     QCOMPARE(&services.get<GlobalDataManager>(), first);

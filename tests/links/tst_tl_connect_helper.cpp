@@ -86,6 +86,8 @@ class TestTLConnectHelper : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void masterStartsAndAnnounces();
+    void discoveryProblemsAreAlertedAndLogged_data();
+    void discoveryProblemsAreAlertedAndLogged();
     void masterSendsWireTexts_data();
     void masterSendsWireTexts();
     void masterIgnoresSlaveBytes();
@@ -733,6 +735,64 @@ void TestTLConnectHelper::stopClientReportsDisconnectedOnce()
     QVERIFY(slave.songs.isEmpty());
     QCOMPARE(slave.clock.activeTimerCount(), 0);
     QCOMPARE(slave.link->clientStatus(), ConnectionStatus::disconnected);
+}
+
+void TestTLConnectHelper::discoveryProblemsAreAlertedAndLogged_data()
+{
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text"); // "" when the link says nothing
+
+    const int unavailable = int(DiscoveryNotice::Kind::unavailable);
+    const int renamed = int(DiscoveryNotice::Kind::renamed);
+    QTest::newRow("master, no daemon")
+        << "master" << unavailable
+        << "Slaves cannot find this master: network discovery is not available (the Avahi daemon is not running)";
+    QTest::newRow("slave, no daemon")
+        << "slave" << unavailable
+        << "The master cannot be found: network discovery is not available (the Avahi daemon is not running)";
+    QTest::newRow("master renamed")
+        << "master" << renamed
+        << "The name \"Stage\" is taken on the network: this master is announced as \"Stage #2\", so slaves looking "
+           "for \"Stage\" do not find it";
+    QTest::newRow("renamed concerns no slave") << "slave" << renamed << "";
+    QTest::newRow("stopped link hears nothing") << "none" << unavailable << "";
+}
+
+void TestTLConnectHelper::discoveryProblemsAreAlertedAndLogged()
+{
+    QFETCH(QString, role);
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    Device device;
+    if (role == QLatin1String("master"))
+        device.link->startServer(QStringLiteral("Stage"));
+    else if (role == QLatin1String("slave"))
+        device.link->startClient(QStringLiteral("Stage"));
+    else {
+        device.link->startServer(QStringLiteral("Stage"));
+        device.link->stopServer();
+    }
+    QVERIFY(device.discovery->hasNoticeListener());
+    device.alerts.clear();
+    device.logs.clear();
+    const QString detail = kind == int(DiscoveryNotice::Kind::renamed) ? QStringLiteral("Stage #2")
+                                                                         : QStringLiteral("the Avahi daemon is not running");
+    device.discovery->notify({DiscoveryNotice::Kind(kind), QStringLiteral("Stage"), detail});
+    QCoreApplication::processEvents();
+    if (text.isEmpty()) {
+        QCOMPARE(device.alerts, QStringList());
+        QCOMPARE(device.logs, QStringList());
+        return;
+    }
+    QCOMPARE(device.alerts, QStringList{text});
+    QCOMPARE(device.logs, QStringList{text});
+    // Without show-alerts only the log hears of it.
+    device.link->setShowAlerts(false);
+    device.discovery->notify({DiscoveryNotice::Kind(kind), QStringLiteral("Stage"), detail});
+    QCoreApplication::processEvents();
+    QCOMPARE(device.alerts.size(), 1);
+    QCOMPARE(device.logs.size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestTLConnectHelper)

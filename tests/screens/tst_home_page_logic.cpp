@@ -76,6 +76,11 @@ public:
             settingsPageAction();
         co_return;
     }
+    QCoro::Task<> openDiagnosticsPage() override
+    {
+        calls << QStringLiteral("diagnosticsPage");
+        co_return;
+    }
     void scrollToRow(qint64 row, bool animated) override
     {
         calls << QStringLiteral("scroll:%1%2").arg(row).arg(animated ? QStringLiteral(" animated") : QString());

@@ -29,6 +29,9 @@ FakePlatform::FakePlatform()
     registry.registerService(QString::fromLatin1(kPreferences), std::move(prefs));
     registry.registerService(QString::fromLatin1(kUrlLauncher), std::make_unique<FakeUrlLauncher>());
     registry.registerService(QString::fromLatin1(kWindowManager), std::move(windowManager));
+    auto fakeClipboard = std::make_unique<FakeClipboard>();
+    clipboard = fakeClipboard.get();
+    registry.registerService(QString::fromLatin1(kClipboard), std::move(fakeClipboard));
 }
 
 QString FakePlatform::homeDirectory() const { return documents.path() + QStringLiteral("/TavrineData"); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/clipboard.h"
 #include "core/platform/platform_services.h"
 
 #include <QTemporaryDir>
@@ -101,6 +102,13 @@ public:
     QList<QUrl> launched;
 };
 
+class FakeClipboard final : public Clipboard {
+public:
+    QString text() const override { return contents; }
+    void setText(const QString& text) override { contents = text; }
+    QString contents;
+};
+
 // A home folder and a platform of fakes for one test: every test starts from nothing.
 class FakePlatform {
 public:
@@ -113,6 +121,7 @@ public:
     FakeWindowManager* window;
     FakePackageInfo* package;
     FakeFolderPicker* folderPicker;
+    FakeClipboard* clipboard;
 
     // The home data directory the program will use ("<documents>/TavrineData").
     QString homeDirectory() const;

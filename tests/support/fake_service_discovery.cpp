@@ -143,4 +143,15 @@ void FakeServiceDiscovery::deliver(const QString& type, const NetworkService& se
         Qt::QueuedConnection);
 }
 
+void FakeServiceDiscovery::notify(const DiscoveryNotice& notice)
+{
+    QMetaObject::invokeMethod(
+        &m_context,
+        [this, notice] {
+            if (m_noticeListener)
+                m_noticeListener(notice);
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace tavrine::test

@@ -24,6 +24,11 @@ public:
 
     std::unique_ptr<ServiceRegistration> registerService(const QString& name, const QString& type, int port) override;
     std::unique_ptr<ServiceBrowser> browse(const QString& type, Listener listener) override;
+    void setNoticeListener(NoticeListener listener) override { m_noticeListener = std::move(listener); }
+
+    // Tells the notice listener of `notice` from the event loop, as a real backend does.
+    void notify(const DiscoveryNotice& notice);
+    bool hasNoticeListener() const { return static_cast<bool>(m_noticeListener); }
 
     // Services of the test's own, as if another device announced them.
     void announce(const NetworkService& service);
@@ -46,6 +51,7 @@ private:
     std::vector<FakeBrowser*> m_browsers;
     QList<NetworkService> m_announced;
     quint64 m_nextBrowserId = 0;
+    NoticeListener m_noticeListener;
 };
 
 } // namespace tavrine::test

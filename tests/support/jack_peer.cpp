@@ -9,7 +9,7 @@ namespace tavrine::test {
 
 bool JackPeer::open()
 {
-    m_client = jack_client_open(kName, JackNoStartServer, nullptr);
+    m_client = jack_client_open(m_name, JackNoStartServer, nullptr);
     if (!m_client)
         return false;
     {
@@ -43,9 +43,9 @@ QStringList JackPeer::received()
     return m_received;
 }
 
-int JackPeer::process(unsigned frames, void* self) { return static_cast<JackPeer*>(self)->run(frames); }
+int JackPeer::process(unsigned int frames, void* self) { return static_cast<JackPeer*>(self)->run(frames); }
 
-int JackPeer::run(unsigned frames)
+int JackPeer::run(unsigned int frames)
 {
     void* in = jack_port_get_buffer(m_in, frames);
     void* out = jack_port_get_buffer(m_out, frames);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <QByteArray>
 #include <QStringList>
 
 #include <deque>
@@ -11,25 +11,29 @@ struct _jack_port;
 
 namespace tavrine::test {
 
-// A JACK client with one MIDI output ("out") and one MIDI input ("in") that plays a MIDI
-// interface for integration tests: it sends bytes to whoever listens and records what it gets.
-// Only tests that link JACK use it.
+// A JACK client with one MIDI output ("out") and one MIDI input ("in") under `name`: the
+// MIDI interface of the tests that run on a real JACK server. Bytes are written in "B0 40 7F"
+// form (see hexBytes); what arrives is kept in the same form.
 class JackPeer {
 public:
     static constexpr const char* kName = "TavrinePeer";
 
+    explicit JackPeer(const char* name = kName) : m_name(name) {}
     ~JackPeer() { close(); }
+    JackPeer(const JackPeer&) = delete;
+    JackPeer& operator=(const JackPeer&) = delete;
 
+    // Opens the client on the running server (never starts one); false when it cannot.
     bool open();
     void close();
-    // Bytes as hexadecimal text ("90 3C 64"), sent in the next process cycle.
     void send(const QString& hex);
     QStringList received();
 
 private:
-    static int process(unsigned frames, void* self);
-    int run(unsigned frames);
+    static int process(unsigned int frames, void* self);
+    int run(unsigned int frames);
 
+    const char* m_name;
     _jack_client* m_client = nullptr;
     _jack_port* m_out = nullptr;
     _jack_port* m_in = nullptr;

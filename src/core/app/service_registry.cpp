@@ -6,6 +6,8 @@
 #include "core/links/tl_connect_helper.h"
 #include "core/perform/song_page_logic.h"
 #include "core/platform/platform_registry.h"
+#include "core/screens/diagnostics_page_controls.h"
+#include "core/screens/diagnostics_page_logic.h"
 #include "core/screens/home_page_logic.h"
 #include "core/screens/link_connections.h"
 #include "core/screens/settings_page_logic.h"
@@ -66,6 +68,13 @@ void ServiceRegistry::registerServices()
     add<SettingsPageManager>("SettingsPageManager", [this] {
         return std::make_unique<SettingsPageManager>(get<GlobalDataManager>(), get<PreferencesManager>(), get<MidiHelper>(),
                                                      clock());
+    });
+    add<DiagnosticsPageManager>("DiagnosticsPageManager", [this] {
+        return std::make_unique<DiagnosticsPageManager>(get<GlobalDataManager>(), get<MidiHelper>(), get<CantabileHelper>(),
+                                                        get<TLConnectHelper>(), clock());
+    });
+    add<DiagnosticsPageControls>("DiagnosticsPageControls", [this] {
+        return std::make_unique<DiagnosticsPageControls>(get<DiagnosticsPageManager>(), clock(), m_platform);
     });
 }
 

@@ -107,6 +107,16 @@ QStringList MidiHelper::getMidiInterfacesWithPorts() const
     return names;
 }
 
+QString MidiHelper::systemProblem() const
+{
+    if (!m_service)
+        return QStringLiteral("this platform has no MIDI system");
+    if (m_service->devices())
+        return {};
+    const QString reason = m_service->unavailableReason();
+    return reason.isEmpty() ? QStringLiteral("the MIDI system does not answer") : reason;
+}
+
 void MidiHelper::connectMidi(const QString& interfaceName)
 {
     if (m_attachedDevice && m_interfaceConnected)

@@ -42,6 +42,9 @@ public:
 
     QStringList getMidiInterfaces() const;
     QStringList getMidiInterfacesWithPorts() const;
+    // Why no interface can be listed or connected at all (no MIDI system on this machine),
+    // or "" when the MIDI system answers.
+    QString systemProblem() const;
 
     void connectMidi(const QString& interfaceName);
     void disconnectMidi();

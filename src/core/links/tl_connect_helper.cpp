@@ -112,6 +112,9 @@ TLConnectHelper::TLConnectHelper(Clock& clock, PlatformRegistry& platform) : m_c
 
 TLConnectHelper::~TLConnectHelper()
 {
+    if (m_noticeSource
+        && m_platform.get<ServiceDiscovery>(QString::fromLatin1(platform_names::kServiceDiscovery)) == m_noticeSource)
+        m_noticeSource->setNoticeListener({});
     clearCallbacks();
     tearDownClient();
     m_registrationHandle.reset();
@@ -597,7 +600,48 @@ ServiceDiscovery* TLConnectHelper::discovery()
         m_discoveryMissingLogged = true;
         log(QStringLiteral("network discovery is not available"));
     }
+    if (service && service != m_noticeSource) {
+        m_noticeSource = service;
+        QPointer<TLConnectHelper> self(this);
+        service->setNoticeListener([self](const DiscoveryNotice& notice) {
+            if (self)
+                self->onDiscoveryNotice(notice);
+        });
+    }
     return service;
+}
+
+// Discovery problems are invisible otherwise: a master nobody finds, a slave that never finds
+// its master. They go to the alert (the banner) and the log (the diagnostics screen).
+void TLConnectHelper::onDiscoveryNotice(const DiscoveryNotice& notice)
+{
+    const bool announcing = m_registrationHandle != nullptr;
+    const bool searching = m_discoveryHandle != nullptr;
+    QString text;
+    switch (notice.kind) {
+    case DiscoveryNotice::Kind::unavailable:
+        if (announcing)
+            text = QStringLiteral("Slaves cannot find this master: network discovery is not available (");
+        else if (searching)
+            text = QStringLiteral("The master cannot be found: network discovery is not available (");
+        else
+            return;
+        text += notice.detail + QLatin1Char(')');
+        break;
+    case DiscoveryNotice::Kind::available:
+        if (announcing || searching)
+            log(QStringLiteral("network discovery is available again"));
+        return;
+    case DiscoveryNotice::Kind::renamed:
+        if (!announcing)
+            return;
+        text = QStringLiteral("The name \"") + notice.name
+               + QStringLiteral("\" is taken on the network: this master is announced as \"") + notice.detail
+               + QStringLiteral("\", so slaves looking for \"") + notice.name + QStringLiteral("\" do not find it");
+        break;
+    }
+    sendAlert(text);
+    log(text);
 }
 
 } // namespace tavrine

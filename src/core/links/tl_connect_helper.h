@@ -114,6 +114,7 @@ private:
     void sendAlert(const QString& text);
     void log(const QString& text);
     ServiceDiscovery* discovery();
+    void onDiscoveryNotice(const DiscoveryNotice& notice);
 
     Clock& m_clock;
     PlatformRegistry& m_platform;
@@ -138,6 +139,8 @@ private:
     QList<NetworkService> m_foundServices;
     bool m_stoppedOnPurpose = false;
     bool m_discoveryMissingLogged = false;
+    // The discovery service that tells this link of its problems.
+    ServiceDiscovery* m_noticeSource = nullptr;
     // Advanced whenever the client is stopped or started anew, so a connection attempt
     // that finishes afterwards knows it belongs to a search that is over.
     quint64 m_clientGeneration = 0;

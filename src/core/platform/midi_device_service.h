@@ -43,6 +43,9 @@ public:
     virtual void send(const QByteArray& bytes) = 0;
     // Name of the device through which other programs reach Tavrine.
     virtual QString ownDeviceName() const = 0;
+    // Why there is no MIDI system to ask (devices() answers nullopt), in words for the user;
+    // "" when the service does not know.
+    virtual QString unavailableReason() const { return {}; }
 
 Q_SIGNALS:
     // One received message, as the MIDI system delivered it.

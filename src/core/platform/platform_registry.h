@@ -26,6 +26,8 @@ inline constexpr char kSqlite[] = "sqlite";
 inline constexpr char kUrlLauncher[] = "url_launcher";
 inline constexpr char kWakeLock[] = "wake_lock";
 inline constexpr char kWindowManager[] = "window_manager";
+// Registered after the fixed eleven.
+inline constexpr char kClipboard[] = "clipboard";
 } // namespace platform_names
 
 // The host's table of platform services by registration name. A service that was never

@@ -27,6 +27,18 @@ struct NetworkService {
 
 enum class ServiceEventStatus { found, lost };
 
+// Something that keeps discovery from working as the program asked, told as it happens.
+struct DiscoveryNotice {
+    enum class Kind {
+        unavailable, // nothing can be announced or found; `detail` says why
+        available,   // discovery works again
+        renamed,     // `name` is taken on the network; the service is announced as `detail`
+    };
+    Kind kind = Kind::unavailable;
+    QString name;
+    QString detail;
+};
+
 // Keeps a service announced while it lives; destroying it withdraws the announcement.
 class ServiceRegistration {
 public:
@@ -51,6 +63,11 @@ public:
     // Browses `type`, resolving each service's IPv4 addresses, and tells `listener` of every
     // service found and lost, always from the event loop and never from inside this call.
     virtual std::unique_ptr<ServiceBrowser> browse(const QString& type, Listener listener) = 0;
+
+    using NoticeListener = std::function<void(const DiscoveryNotice& notice)>;
+    // Tells `listener` of the notices from now on (an empty one stops them), always from the
+    // event loop. While discovery is unavailable, a new listener hears so at once.
+    virtual void setNoticeListener(NoticeListener listener) { Q_UNUSED(listener); }
 };
 
 } // namespace tavrine

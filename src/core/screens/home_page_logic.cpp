@@ -347,6 +347,26 @@ QCoro::Task<> HomePageManager::openSearchAndWait()
 
 void HomePageManager::syncNow() { startDetached(syncMe()); }
 
+void HomePageManager::openDiagnostics() { startDetached(openDiagnosticsAndWait()); }
+
+QCoro::Task<> HomePageManager::openDiagnosticsAndWait()
+{
+    QPointer<HomePageManager> self(this);
+    const Settings profile = m_drawnProfile;
+    m_view->closeMidiAlerts();
+    co_await closeConnections(profile);
+    if (!self)
+        co_return;
+    co_await m_view->openDiagnosticsPage();
+    if (!self)
+        co_return;
+    co_await openConnections(m_drawnProfile);
+    if (!self)
+        co_return;
+    m_links.refreshStatuses(m_drawnProfile);
+    redraw();
+}
+
 // ---------------------------------------------------------------------------------------
 // Links
 

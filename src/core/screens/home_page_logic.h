@@ -112,6 +112,8 @@ public:
     // The drawer's "Settings": the links close while the settings screen is open and reopen
     // with the profile it leaves behind.
     Q_INVOKABLE void openSettings();
+    // The drawer's "Diagnostics": the links are closed while the diagnostics screen tests them.
+    Q_INVOKABLE void openDiagnostics();
 
     // The title bar's link buttons.
     Q_INVOKABLE void pressMidi();
@@ -131,6 +133,7 @@ public:
     QCoro::Task<> closeConnections(Settings profile);
     QCoro::Task<> showSongAndWait(qint64 row);
     QCoro::Task<> openSettingsAndWait();
+    QCoro::Task<> openDiagnosticsAndWait();
 
     // The links' events while the home screen is visible.
     void onMidiProgramChange(int program);

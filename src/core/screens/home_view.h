@@ -29,6 +29,7 @@ public:
     virtual QCoro::Task<> openSearchPage() = 0;
     virtual QCoro::Task<> openSyncPage() = 0;
     virtual QCoro::Task<> openSettingsPage() = 0;
+    virtual QCoro::Task<> openDiagnosticsPage() = 0;
 
     // Moves the list so that `row` shows: at once, or animated (200 ms, the row 30 % down).
     virtual void scrollToRow(qint64 row, bool animated) = 0;

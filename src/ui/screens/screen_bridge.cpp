@@ -91,6 +91,7 @@ QCoro::Task<> ScreenBridge::openSettingsPage()
 {
     co_await m_navigation.push(QStringLiteral("SettingsPage.qml"));
 }
+QCoro::Task<> ScreenBridge::openDiagnosticsPage() { co_await m_navigation.push(QStringLiteral("DiagnosticsPage.qml")); }
 
 void ScreenBridge::scrollToRow(qint64 row, bool animated) { Q_EMIT scrollRequested(row, animated); }
 

@@ -45,6 +45,7 @@ public:
     QCoro::Task<> openSearchPage() override;
     QCoro::Task<> openSyncPage() override;
     QCoro::Task<> openSettingsPage() override;
+    QCoro::Task<> openDiagnosticsPage() override;
     void scrollToRow(qint64 row, bool animated) override;
     void closeWindow() override;
 

@@ -160,6 +160,13 @@ Drawer {
                 onChosen: drawer.home.openSettings()
             }
             Entry {
+                objectName: "diagnosticsEntry"
+                glyph: "\u2611"
+                label: "Diagnostics"
+                width: column.width
+                onChosen: drawer.home.openDiagnostics()
+            }
+            Entry {
                 objectName: "exitEntry"
                 glyph: "\u23FB"
                 label: "Exit"

@@ -1,0 +1,201 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Tavrine
+
+// The diagnostics screen: five tabs (profile, files, MIDI, Cantabile, TL Connect), each a
+// text in one scrolling panel with its buttons under it. `controls` (DiagnosticsPageControls)
+// holds the texts and runs the reports and the link tests.
+Page {
+    id: page
+    required property QtObject shell
+    required property QtObject colors
+    readonly property QtObject controls: shell.diagnostics
+    readonly property int tab: controls.tab
+    readonly property bool running: controls.testRunning
+
+    function leave() { controls.leave() }
+
+    Component.onCompleted: {
+        controls.open()
+        forceActiveFocus()
+        // The profile report starts once the screen is on the display.
+        Qt.callLater(controls.firstFrameShown)
+    }
+
+    focus: true
+    Keys.onPressed: event => {
+        if (event.key === Qt.Key_Back || event.key === Qt.Key_Escape) {
+            event.accepted = true
+            page.leave()
+        }
+    }
+
+    Connections {
+        target: page.controls
+        function onScrollToTopRequested() { panel.contentY = 0 }
+        function onScrollToEndRequested() {
+            panel.contentY = Math.max(0, panel.contentHeight - panel.height)
+        }
+        function onClosed() { page.shell.navigation.pop() }
+    }
+
+    background: Rectangle { color: page.colors.screenBackground }
+
+    header: TitleBar {
+        colors: page.colors
+        title: page.controls.title
+        backVisible: true
+        onBack: page.leave()
+    }
+
+    footer: TabBar {
+        id: tabs
+        objectName: "diagnosticsTabs"
+        currentIndex: page.tab
+        Material.background: page.colors.surface
+        Material.accent: page.colors.primary
+        Accessible.name: "Diagnostics tabs"
+        Repeater {
+            model: ["Profile", "Files", "MIDI", "Cantabile", "TL Connect"]
+            TabButton {
+                required property string modelData
+                required property int index
+                objectName: "tab" + index
+                text: modelData
+                Accessible.name: modelData
+                onClicked: page.controls.selectTab(index)
+            }
+        }
+    }
+
+    component TextButton: Button {
+        flat: false
+        highlighted: false
+        Accessible.name: text
+        Material.background: page.colors.surfaceContainer
+        Material.foreground: page.colors.foreground
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 8
+        spacing: 4
+
+        Rectangle {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            color: page.colors.surface
+            border.color: page.colors.outline
+            border.width: 1
+            radius: 4
+
+            Flickable {
+                id: panel
+                objectName: "diagnosticsPanel"
+                anchors.fill: parent
+                anchors.margins: 8
+                clip: true
+                contentWidth: width
+                contentHeight: output.implicitHeight
+                boundsBehavior: Flickable.StopAtBounds
+                ScrollBar.vertical: ScrollBar {}
+
+                TextEdit {
+                    id: output
+                    objectName: "diagnosticsText"
+                    width: panel.width
+                    text: page.controls.text
+                    readOnly: true
+                    selectByMouse: true
+                    wrapMode: TextEdit.Wrap
+                    font.family: "RobotoMono"
+                    font.pixelSize: 12
+                    color: page.colors.surfaceText
+                    selectionColor: page.colors.primary
+                    selectedTextColor: page.colors.primaryText
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: page.controls.title
+                    Accessible.description: text
+                }
+            }
+        }
+
+        // First row of buttons: what the tab does, then reprint and copy.
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+
+            TextButton {
+                objectName: "listFilesButton"
+                visible: page.tab === 1
+                text: "List Files"
+                onClicked: page.controls.listFiles()
+            }
+            TextButton {
+                objectName: "checkSongsButton"
+                visible: page.tab === 2 || page.tab === 3
+                enabled: !page.running
+                text: "Check Song PCs"
+                onClicked: page.controls.checkSongPCs()
+            }
+            TextButton {
+                objectName: "tlConnectButton"
+                visible: page.tab === 4
+                enabled: !page.running
+                text: "Connect"
+                onClicked: page.controls.startTest()
+            }
+            TextButton {
+                objectName: "tlDisconnectButton"
+                visible: page.tab === 4
+                enabled: page.running
+                text: "Disconnect"
+                onClicked: page.controls.stopTest()
+            }
+            Item { Layout.fillWidth: true }
+            TextButton {
+                objectName: "reprintButton"
+                visible: page.tab >= 2
+                enabled: !page.running
+                text: "Reprint"
+                ToolTip.text: "Write the configuration again"
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                onClicked: page.controls.reprint()
+            }
+            TextButton {
+                objectName: "copyButton"
+                text: "Copy"
+                ToolTip.text: "Copy the text to the clipboard"
+                ToolTip.visible: hovered
+                ToolTip.delay: 600
+                onClicked: page.controls.copy()
+            }
+        }
+
+        // Second row on the MIDI and Cantabile tabs: the listening test.
+        RowLayout {
+            Layout.fillWidth: true
+            visible: page.tab === 2 || page.tab === 3
+            spacing: 8
+
+            TextButton {
+                objectName: "listenButton"
+                enabled: !page.running
+                // "&&" shows one "&" (a single one marks a shortcut letter).
+                text: "Connect && Listen"
+                Accessible.name: "Connect & Listen"
+                onClicked: page.controls.startTest()
+            }
+            TextButton {
+                objectName: "disconnectButton"
+                enabled: page.running
+                text: "Disconnect"
+                onClicked: page.controls.stopTest()
+            }
+            Item { Layout.fillWidth: true }
+        }
+    }
+}
