@@ -8,6 +8,7 @@ class QQuickView;
 
 namespace tavrine {
 
+class Clock;
 class CurrentListModel;
 class HomePageManager;
 class ScreenBridge;
@@ -48,7 +49,8 @@ class App : public QObject {
     Q_PROPERTY(tavrine::SongPageControls* songControls READ songControlsObject CONSTANT)
     Q_PROPERTY(tavrine::SongPageManager* engine READ engineObject CONSTANT)
 public:
-    App(PlatformRegistry& platform, QQuickView& window);
+    // Time comes from `clock` when one is given (tests drive it by hand), else the real clock.
+    App(PlatformRegistry& platform, QQuickView& window, std::unique_ptr<Clock> clock = nullptr);
     ~App() override;
 
     // Prepares the state, shows the first screen. Returns false when the QML shell could
@@ -84,6 +86,7 @@ private:
 
     PlatformRegistry& m_platform;
     QQuickView& m_window;
+    std::unique_ptr<Clock> m_clock; // handed to the registry at start
     std::unique_ptr<ServiceRegistry> m_services;
     std::unique_ptr<ThemeProvider> m_theme;
     PopupHost* m_popups = nullptr;

@@ -48,7 +48,7 @@ LibraryFixture& LibraryFixture::addSetlist(const QString& name, const QList<Setl
     return *this;
 }
 
-std::unique_ptr<ServiceRegistry> LibraryFixture::start(std::unique_ptr<Clock> clock)
+void LibraryFixture::write()
 {
     Json source = Json::object();
     source["id"] = 1;
@@ -79,6 +79,11 @@ std::unique_ptr<ServiceRegistry> LibraryFixture::start(std::unique_ptr<Clock> cl
 
     if (!ProfileDirectory(m_platform.profilesDirectory()).saveToFile(profile).ok())
         QTest::qFail("the fixture's profile could not be saved", __FILE__, __LINE__);
+}
+
+std::unique_ptr<ServiceRegistry> LibraryFixture::start(std::unique_ptr<Clock> clock)
+{
+    write();
     auto services = clock ? std::make_unique<ServiceRegistry>(m_platform.registry, std::move(clock))
                           : std::make_unique<ServiceRegistry>(m_platform.registry);
     prepareStartup(*services);

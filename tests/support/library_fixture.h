@@ -42,8 +42,11 @@ public:
     // a section or an instruction.
     LibraryFixture& addSetlist(const QString& name, const QList<SetlistItem>& items);
 
-    // Writes sources.json, songs.json and the profile, then builds a registry (on `clock`,
-    // or the real one) and runs start-up on it.
+    // Writes sources.json, songs.json, setlists.json and the profile into the home folder,
+    // for a program that starts on its own (the App).
+    void write();
+    // Writes the files, then builds a registry (on `clock`, or the real one) and runs
+    // start-up on it.
     std::unique_ptr<ServiceRegistry> start(std::unique_ptr<Clock> clock = nullptr);
 
 private:
