@@ -13,6 +13,22 @@
 
 namespace tavrine::test {
 
+SetlistItem setlistEntry(const char* title, ItemType type)
+{
+    SetlistItem item;
+    item.title = QString::fromUtf8(title);
+    item.type = type;
+    return item;
+}
+
+QByteArray songText(const char* title, int lines)
+{
+    QByteArray text = QByteArray("{title:") + title + "}\n{duration: 60}\n";
+    for (int i = 0; i < lines; ++i)
+        text += "[C]la la [G]la\n";
+    return text;
+}
+
 LibraryFixture::LibraryFixture(FakePlatform& platform)
     : m_platform(platform), m_content(platform.documents.path() + QStringLiteral("/Songs"))
 {

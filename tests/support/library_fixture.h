@@ -18,6 +18,12 @@ namespace tavrine::test {
 
 class FakePlatform;
 
+// A setlist entry for addSetlist: a song by its title, a section or an instruction.
+SetlistItem setlistEntry(const char* title, ItemType type = ItemType::song);
+// A song file titled `title` with a minute's scroll information and `lines` lines of lyrics
+// with chords: longer than a window with enough lines, so that playing it scrolls.
+QByteArray songText(const char* title, int lines);
+
 // One song of the fixture's library: a row of songs.json, and its file unless `text` is empty.
 struct FixtureSong {
     QString title;

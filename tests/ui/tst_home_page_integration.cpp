@@ -23,31 +23,15 @@ namespace {
 
 constexpr int kPeerTimeoutMs = 15000;
 
-SetlistItem entry(const char* title, ItemType type = ItemType::song)
-{
-    SetlistItem item;
-    item.title = QString::fromUtf8(title);
-    item.type = type;
-    return item;
-}
-
-QByteArray song(const char* title)
-{
-    QByteArray text = QByteArray("{title:") + title + "}\n{duration: 60}\n";
-    for (int i = 0; i < 60; ++i)
-        text += "[C]la la [G]la\n";
-    return text;
-}
-
 // Alpha (program 3, by Ann), Bravo and Charlie (program 5); "Gig" holds Alpha, the section
 // "Break", the instruction "Tune down" and Bravo, so Charlie is only in all songs.
 void fillLibrary(AppFixture& app)
 {
-    app.library.addSong({QStringLiteral("Alpha"), song("Alpha"), QStringLiteral("Ann"), 3})
-        .addSong({QStringLiteral("Bravo"), song("Bravo")})
-        .addSong({QStringLiteral("Charlie"), song("Charlie"), {}, 5})
-        .addSetlist(QStringLiteral("Gig"), {entry("Alpha"), entry("Break", ItemType::section),
-                                            entry("Tune down", ItemType::instruction), entry("Bravo")});
+    app.library.addSong({QStringLiteral("Alpha"), songText("Alpha", 60), QStringLiteral("Ann"), 3})
+        .addSong({QStringLiteral("Bravo"), songText("Bravo", 60)})
+        .addSong({QStringLiteral("Charlie"), songText("Charlie", 60), {}, 5})
+        .addSetlist(QStringLiteral("Gig"), {setlistEntry("Alpha"), setlistEntry("Break", ItemType::section),
+                                            setlistEntry("Tune down", ItemType::instruction), setlistEntry("Bravo")});
     app.library.profile.initialView = QStringLiteral("setlist:Gig");
     app.library.profile.highlightLastViewed = true;
 }

@@ -26,32 +26,15 @@ namespace {
 // Waits on real peers and on the render loop are generous: a loaded machine is slow, not wrong.
 constexpr int kPeerTimeoutMs = 15000;
 
-SetlistItem entry(const char* title, ItemType type = ItemType::song)
-{
-    SetlistItem item;
-    item.title = QString::fromUtf8(title);
-    item.type = type;
-    return item;
-}
-
-// Longer than the window, so that playing scrolls for a minute before it finishes.
-QByteArray song(const char* title)
-{
-    QByteArray text = QByteArray("{title:") + title + "}\n{duration: 60}\n";
-    for (int i = 0; i < 60; ++i)
-        text += "[C]la la [G]la\n";
-    return text;
-}
-
 // The fixture's library: "Gig" holds Alpha, Bravo, the section "Break" and Charlie; Alpha
 // answers program 3 and Charlie program 5. The profile opens on "Gig".
 void fillLibrary(AppFixture& app)
 {
-    app.library.addSong({QStringLiteral("Alpha"), song("Alpha"), {}, 3})
-        .addSong({QStringLiteral("Bravo"), song("Bravo")})
-        .addSong({QStringLiteral("Charlie"), song("Charlie"), {}, 5})
+    app.library.addSong({QStringLiteral("Alpha"), songText("Alpha", 60), {}, 3})
+        .addSong({QStringLiteral("Bravo"), songText("Bravo", 60)})
+        .addSong({QStringLiteral("Charlie"), songText("Charlie", 60), {}, 5})
         .addSetlist(QStringLiteral("Gig"),
-                    {entry("Alpha"), entry("Bravo"), entry("Break", ItemType::section), entry("Charlie")});
+                    {setlistEntry("Alpha"), setlistEntry("Bravo"), setlistEntry("Break", ItemType::section), setlistEntry("Charlie")});
     app.library.profile.initialView = QStringLiteral("setlist:Gig");
 }
 
