@@ -4,6 +4,7 @@
 // stand-in. Each time the test reads what the screen shows: the title line (song and
 // status), the next-song text and the play button's name.
 #include "backends/midi_devices_rtmidi.h"
+#include "backends/service_discovery_avahi.h"
 #include "core/links/tl_connect_helper.h"
 #include "core/perform/song_page_logic.h"
 #include "core/platform/platform_registry.h"
@@ -15,6 +16,7 @@
 #include "support/ui/app_fixture.h"
 #include "ui/app_entry.h"
 
+#include <QElapsedTimer>
 #include <QQuickItem>
 #include <QTest>
 
@@ -47,6 +49,7 @@ private Q_SLOTS:
     void keyPressMovesThroughTheProfileTable_data();
     void keyPressMovesThroughTheProfileTable();
     void jackNoteAndProgramChangeMove();
+    void tlConnectMasterDrivesThePage_data();
     void tlConnectMasterDrivesThePage();
     void cantabileDrivesThePage();
 
@@ -178,22 +181,39 @@ void TestSongPageIntegration::jackNoteAndProgramChangeMove()
     QVERIFY(showsSong(QStringLiteral("Charlie - Ready"), QStringLiteral("--- end of setlist ---")));
 }
 
+void TestSongPageIntegration::tlConnectMasterDrivesThePage_data()
+{
+    QTest::addColumn<bool>("avahi");
+    // The fake network reports the master at 127.0.0.1; the link itself is real TCP.
+    QTest::newRow("discovery on the loopback stand-in") << false;
+    // DNS-SD through the Avahi daemon that scripts/test starts on the loopback interface.
+    QTest::newRow("discovery through Avahi") << true;
+}
+
 void TestSongPageIntegration::tlConnectMasterDrivesThePage()
 {
-    // Discovery reports the master at 127.0.0.1 as the fake network does (the Avahi path has
-    // its own test); the link itself is real TCP over loopback.
+    QFETCH(bool, avahi);
+    if (avahi && qEnvironmentVariableIsEmpty("TAVRINE_TEST_AVAHI"))
+        QSKIP("no Avahi daemon on the loopback interface (scripts/test starts one)");
     m_app = std::make_unique<AppFixture>();
-    m_app->platform.registry.registerService(QString::fromLatin1(platform_names::kServiceDiscovery),
-                                             std::make_unique<FakeServiceDiscovery>());
+    std::unique_ptr<ServiceDiscovery> discovery;
+    if (avahi)
+        discovery = std::make_unique<AvahiServiceDiscovery>();
+    else
+        discovery = std::make_unique<FakeServiceDiscovery>();
+    m_app->platform.registry.registerService(QString::fromLatin1(platform_names::kServiceDiscovery), std::move(discovery));
     fillLibrary(*m_app);
+    // A name of this run's own, so parallel runs on one daemon do not meet.
     const QString name = QStringLiteral("Stage Master ") + QString::number(QCoreApplication::applicationPid());
     Settings& profile = m_app->library.profile;
     profile.tavrineConnect = true;
     profile.connectRole = QStringLiteral("slave");
     profile.connectServerName = name;
+    profile.connectNoTimeOut = true;
     profile.connectChangeSongs = true;
     profile.connectPlayPause = true;
 
+    // The master shares the platform, and with it the discovery service.
     SystemClock masterClock;
     TLConnectHelper master(masterClock, m_app->platform.registry);
     master.setServerPort(0);
@@ -201,11 +221,22 @@ void TestSongPageIntegration::tlConnectMasterDrivesThePage()
     QCOMPARE(master.serverStatus(), ConnectionStatus::connected);
 
     QVERIFY(openSongPage(0, QStringLiteral("Alpha")));
-    // The slave looks for its master on its connect timer.
+    // The slave looks for its master on its connect timer, which runs on the manual clock:
+    // a step of it now and then until the master has found its way into the list.
     QQuickItem* connect = m_app->item(QStringLiteral("connectButton"));
     QVERIFY(connect && connect->isVisible());
-    m_app->manualClock()->advance(TLConnectHelper::kConnectInterval.count());
-    QTRY_COMPARE_WITH_TIMEOUT(master.clientCount(), 1, kPeerTimeoutMs);
+    QElapsedTimer sinceStep;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            if (master.clientCount() == 1)
+                return true;
+            if (!sinceStep.isValid() || sinceStep.elapsed() > 500) {
+                m_app->manualClock()->advance(TLConnectHelper::kConnectInterval.count());
+                sinceStep.start();
+            }
+            return false;
+        },
+        kPeerTimeoutMs));
     QTRY_COMPARE_WITH_TIMEOUT(connect->property("glyph").toString(), QStringLiteral("\uE805"), kPeerTimeoutMs);
 
     master.sendSongChange(QStringLiteral("Bravo"));
