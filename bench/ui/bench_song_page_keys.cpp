@@ -1,7 +1,8 @@
 // From a key press to the new song's first frame on the real song page: the whole program
 // in-process (AppFixture: the QML shell in an offscreen window on the software renderer,
 // a manual clock), a setlist of 300-line, 600-chord songs, Page Down mapped to `next`.
-// Median and worst of 100 presses, as fractions of a 60 Hz frame (16.67 ms), in one run:
+// Median, 90th percentile, worst and first of 100 presses, as fractions of a 60 Hz frame
+// (16.67 ms), in one run:
 //  - range(0) == 0: `next` onto a prepared neighbour (the clock was let run after the
 //    previous load, so the neighbours were made);
 //  - range(0) == 1: `next` cold (pressed again right after the previous song's first frame,
@@ -95,7 +96,8 @@ struct Stage {
 
     // Presses Page Down and waits for the first frame the window renders after the next
     // entry is loaded; the seconds it took, or a negative number when it never came.
-    double pressNext()
+    // `loadSeconds` gets the part until the new song was loaded.
+    double pressNext(double& loadSeconds)
     {
         const qint64 target = engine->entryIndex() + 1;
         const auto start = std::chrono::steady_clock::now();
@@ -107,6 +109,7 @@ struct Stage {
                 return -1;
             QCoreApplication::processEvents();
         }
+        loadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const int before = frames;
         while (frames == before) {
             if (limit.elapsed() > 10000)
@@ -126,9 +129,12 @@ void BM_KeyToFirstFrame(benchmark::State& state)
         return;
     }
     std::vector<double> fractions;
+    std::vector<double> loads;
+    double first = 0;
     for (auto _ : state) {
         state.PauseTiming();
         fractions.clear();
+        loads.clear();
         for (int sample = 0; sample < kSamples; ++sample) {
             if (stage.engine->entryIndex() >= kEntries - 1 && !stage.rewind()) {
                 state.SkipWithError("the list did not go back to its start");
@@ -139,7 +145,8 @@ void BM_KeyToFirstFrame(benchmark::State& state)
                 return;
             }
             const int translations = stage.engine->translationsRun();
-            const double seconds = stage.pressNext();
+            double loadSeconds = 0;
+            const double seconds = stage.pressNext(loadSeconds);
             if (seconds < 0) {
                 state.SkipWithError("no frame of the new song");
                 return;
@@ -149,12 +156,20 @@ void BM_KeyToFirstFrame(benchmark::State& state)
                 return;
             }
             fractions.push_back(seconds / kFrameSeconds);
+            loads.push_back(loadSeconds / kFrameSeconds);
+            if (sample == 0)
+                first = fractions.back();
         }
         state.ResumeTiming();
     }
     std::sort(fractions.begin(), fractions.end());
     state.counters["median_fraction"] = (fractions[kSamples / 2 - 1] + fractions[kSamples / 2]) / 2;
+    state.counters["p90_fraction"] = fractions[kSamples * 9 / 10 - 1];
     state.counters["worst_fraction"] = fractions.back();
+    state.counters["first_fraction"] = first;
+    // The part of the median before the frame: the key's way to the engine and the load.
+    std::sort(loads.begin(), loads.end());
+    state.counters["median_load_fraction"] = (loads[kSamples / 2 - 1] + loads[kSamples / 2]) / 2;
 }
 BENCHMARK(BM_KeyToFirstFrame)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
