@@ -15,7 +15,6 @@
 #include "core/state/current_list_model.h"
 #include "core/state/global_data_manager.h"
 #include "core/state/theme_provider.h"
-#include "core/util/clock.h"
 #include "core/util/logging.h"
 #include "ui/dialogs/transpose_dialog.h"
 #include "ui/items/song_view.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/util/clock.h"
+
 #include <QObject>
 #include <QStringList>
 #include <memory>
@@ -8,7 +10,6 @@ class QQuickView;
 
 namespace tavrine {
 
-class Clock;
 class CurrentListModel;
 class HomePageManager;
 class ScreenBridge;
