@@ -39,7 +39,10 @@ namespace {
 const char* const kShellUrl = "qrc:/qt/qml/Tavrine/ui/qml/Main.qml";
 } // namespace
 
-App::App(PlatformRegistry& platform, QQuickView& window) : m_platform(platform), m_window(window) {}
+App::App(PlatformRegistry& platform, QQuickView& window, std::unique_ptr<Clock> clock)
+    : m_platform(platform), m_window(window), m_clock(std::move(clock))
+{
+}
 
 App::~App()
 {
@@ -67,7 +70,8 @@ bool App::start()
          QStringLiteral(TAVRINE_SOURCE_FONTS_DIR)}));
     registerQmlTypes();
 
-    m_services = std::make_unique<ServiceRegistry>(m_platform);
+    m_services = m_clock ? std::make_unique<ServiceRegistry>(m_platform, std::move(m_clock))
+                         : std::make_unique<ServiceRegistry>(m_platform);
     prepareStartup(*m_services);
     GlobalDataManager& globals = m_services->get<GlobalDataManager>();
     m_problems = globals.startupProblems;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/util/clock.h"
+
 #include <QObject>
 #include <QStringList>
 #include <memory>
@@ -54,7 +56,8 @@ class App : public QObject {
     Q_PROPERTY(tavrine::SettingsPageManager* settings READ settingsObject CONSTANT)
     Q_PROPERTY(tavrine::DiagnosticsPageControls* diagnostics READ diagnosticsObject CONSTANT)
 public:
-    App(PlatformRegistry& platform, QQuickView& window);
+    // Time comes from `clock` when one is given (tests drive it by hand), else the real clock.
+    App(PlatformRegistry& platform, QQuickView& window, std::unique_ptr<Clock> clock = nullptr);
     ~App() override;
 
     // Prepares the state, shows the first screen. Returns false when the QML shell could
@@ -92,6 +95,7 @@ private:
 
     PlatformRegistry& m_platform;
     QQuickView& m_window;
+    std::unique_ptr<Clock> m_clock; // handed to the registry at start
     std::unique_ptr<ServiceRegistry> m_services;
     std::unique_ptr<ThemeProvider> m_theme;
     PopupHost* m_popups = nullptr;

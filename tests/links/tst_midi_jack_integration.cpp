@@ -1,6 +1,7 @@
 // The MIDI link on a real MIDI stack: RtMidi over a JACK server (scripts/test starts one with
 // the dummy driver). A second JACK client plays the interface: it sends bytes into the link,
-// records what the link sends back, and is closed and reopened to unplug and replug it.
+// records what the link sends back, and is closed and reopened to unplug and replug it
+// (support/jack_peer.h).
 
 #include "backends/midi_devices_rtmidi.h"
 #include "core/links/midi_helper.h"

@@ -413,8 +413,10 @@ void TestHomePageLogic::backTwiceToLeave()
     QCOMPARE(m_view.only({"inform:"}), test::strings({"inform:Press 'back' button again to exit"}));
     m_clock->advance(3000); // a full three seconds: too late
     QVERIFY(!m_home->backRequested());
+    QVERIFY(m_view.only({"closeWindow"}).isEmpty());
     m_clock->advance(2999);
     QVERIFY(m_home->backRequested());
+    QCOMPARE(m_view.only({"closeWindow"}), test::strings({"closeWindow"}));
 }
 
 void TestHomePageLogic::rows()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 #include <QStringList>
 
 #include <deque>
@@ -22,6 +23,8 @@ public:
     ~JackPeer() { close(); }
     JackPeer(const JackPeer&) = delete;
     JackPeer& operator=(const JackPeer&) = delete;
+
+    QString name() const { return QString::fromLatin1(m_name); }
 
     // Opens the client on the running server (never starts one); false when it cannot.
     bool open();

@@ -13,6 +13,22 @@
 
 namespace tavrine::test {
 
+SetlistItem setlistEntry(const char* title, ItemType type)
+{
+    SetlistItem item;
+    item.title = QString::fromUtf8(title);
+    item.type = type;
+    return item;
+}
+
+QByteArray songText(const char* title, int lines)
+{
+    QByteArray text = QByteArray("{title:") + title + "}\n{duration: 60}\n";
+    for (int i = 0; i < lines; ++i)
+        text += "[C]la la [G]la\n";
+    return text;
+}
+
 LibraryFixture::LibraryFixture(FakePlatform& platform)
     : m_platform(platform), m_content(platform.documents.path() + QStringLiteral("/Songs"))
 {
@@ -48,7 +64,7 @@ LibraryFixture& LibraryFixture::addSetlist(const QString& name, const QList<Setl
     return *this;
 }
 
-std::unique_ptr<ServiceRegistry> LibraryFixture::start(std::unique_ptr<Clock> clock)
+void LibraryFixture::write()
 {
     Json source = Json::object();
     source["id"] = 1;
@@ -79,6 +95,11 @@ std::unique_ptr<ServiceRegistry> LibraryFixture::start(std::unique_ptr<Clock> cl
 
     if (!ProfileDirectory(m_platform.profilesDirectory()).saveToFile(profile).ok())
         QTest::qFail("the fixture's profile could not be saved", __FILE__, __LINE__);
+}
+
+std::unique_ptr<ServiceRegistry> LibraryFixture::start(std::unique_ptr<Clock> clock)
+{
+    write();
     auto services = clock ? std::make_unique<ServiceRegistry>(m_platform.registry, std::move(clock))
                           : std::make_unique<ServiceRegistry>(m_platform.registry);
     prepareStartup(*services);

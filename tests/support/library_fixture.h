@@ -18,6 +18,12 @@ namespace tavrine::test {
 
 class FakePlatform;
 
+// A setlist entry for addSetlist: a song by its title, a section or an instruction.
+SetlistItem setlistEntry(const char* title, ItemType type = ItemType::song);
+// A song file titled `title` with a minute's scroll information and `lines` lines of lyrics
+// with chords: longer than a window with enough lines, so that playing it scrolls.
+QByteArray songText(const char* title, int lines);
+
 // One song of the fixture's library: a row of songs.json, and its file unless `text` is empty.
 struct FixtureSong {
     QString title;
@@ -42,8 +48,11 @@ public:
     // a section or an instruction.
     LibraryFixture& addSetlist(const QString& name, const QList<SetlistItem>& items);
 
-    // Writes sources.json, songs.json and the profile, then builds a registry (on `clock`,
-    // or the real one) and runs start-up on it.
+    // Writes sources.json, songs.json, setlists.json and the profile into the home folder,
+    // for a program that starts on its own (the App).
+    void write();
+    // Writes the files, then builds a registry (on `clock`, or the real one) and runs
+    // start-up on it.
     std::unique_ptr<ServiceRegistry> start(std::unique_ptr<Clock> clock = nullptr);
 
 private:

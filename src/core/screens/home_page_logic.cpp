@@ -481,7 +481,9 @@ bool HomePageManager::backRequested()
     }
     const qint64 now = m_clock.elapsedMs();
     if (m_lastBackPressMs && (now - *m_lastBackPressMs) / 1000 < kBackWindowSeconds) {
-        startDetached(closeConnections(m_globals.settings));
+        // The program leaves as through the window's close button (the links close, the
+        // window's place is kept): a desktop window does not close on a back key by itself.
+        windowClosing();
         return true;
     }
     m_lastBackPressMs = now;

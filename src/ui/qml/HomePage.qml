@@ -18,7 +18,10 @@ Page {
     Component.onCompleted: {
         home.start()
         Qt.callLater(home.firstFrameShown)
+        forceActiveFocus()
     }
+    // Keys (back among them) reach the home screen whenever it is the screen in front.
+    StackView.onActivated: forceActiveFocus()
 
     // The title bar's link glyphs (icon font "TlIcons").
     function cantabileGlyph(status) { return status === 2 ? "\uE800" : status === 1 ? "\uE801" : "\uE802" }

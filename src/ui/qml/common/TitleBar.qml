@@ -36,6 +36,7 @@ ToolBar {
             onClicked: bar.back()
         }
         Label {
+            objectName: "screenTitle"
             text: bar.title
             font.pixelSize: 20
             font.weight: Font.Medium

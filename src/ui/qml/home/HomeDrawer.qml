@@ -107,6 +107,7 @@ Drawer {
             Repeater {
                 model: drawer.home.setlistNames
                 Entry {
+                    objectName: "setlistEntry"
                     required property string modelData
                     required property int index
                     glyph: "\u2630"
@@ -122,6 +123,7 @@ Drawer {
             Repeater {
                 model: drawer.home.bookNames
                 Entry {
+                    objectName: "bookEntry"
                     required property string modelData
                     required property int index
                     glyph: "\u2637"

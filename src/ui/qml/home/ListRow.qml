@@ -8,6 +8,7 @@ import Tavrine
 // section (white on dark grey) or an instruction (grey, italic); the last row stays empty.
 ItemDelegate {
     id: row
+    objectName: "listRow"
     required property QtObject home
     required property QtObject colors
     required property bool dark
