@@ -10,6 +10,7 @@
 #include "core/screens/home_page_logic.h"
 #include "core/screens/link_connections.h"
 #include "core/screens/song_page_controls.h"
+#include "core/screens/sources_page_logic.h"
 #include "core/screens/sync_page_logic.h"
 #include "core/song/fonts.h"
 #include "core/state/current_list_model.h"
@@ -93,6 +94,7 @@ bool App::start()
     m_screens = new ScreenBridge(*m_popups, alerts, *m_navigation, m_services->get<SyncPageManager>(), windowManager, this);
     m_services->get<HomePageManager>().setView(m_screens);
     m_services->get<SongPageControls>().setMessages(m_screens);
+    m_services->get<SourcePageManager>().setPopups(m_popups);
 
     // The module's files are compiled in under qrc:/qt/qml.
     m_window.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -124,6 +126,8 @@ HomePageManager* App::homeObject() const { return &m_services->get<HomePageManag
 LinkConnections* App::linksObject() const { return &m_services->get<LinkConnections>(); }
 SongPageControls* App::songControlsObject() const { return &m_services->get<SongPageControls>(); }
 SongPageManager* App::engineObject() const { return &m_services->get<SongPageManager>(); }
+SyncPageManager* App::syncObject() const { return &m_services->get<SyncPageManager>(); }
+SourcePageManager* App::sourcesObject() const { return &m_services->get<SourcePageManager>(); }
 
 void App::askTranspose()
 {

@@ -69,22 +69,12 @@ QCoro::Task<qint64> ScreenBridge::openSongPage()
 // The search screen is not built yet: the home screen offers no way to it.
 QCoro::Task<> ScreenBridge::openSearchPage() { co_return; }
 
-// Until the sync screen is built, a sync runs behind the progress dialog and reports its
-// outcome in a banner, as the silent start-up sync does.
+// The sync screen runs the sync as soon as it shows and closes when it is done, or when the
+// user leaves it after the sync.
 QCoro::Task<> ScreenBridge::openSyncPage()
 {
-    showProgress(QStringLiteral("Database refresh"));
-    const auto progress = [this](const QString& line) {
-        if (!line.isEmpty())
-            showProgress(line);
-    };
-    const SyncResult result = m_sync.syncAll(progress, progress);
-    hideProgress();
-    if (result == SyncResult::complete)
-        showConfirm();
-    else
-        showAlert(QStringLiteral("Sync failed"));
-    co_return;
+    m_sync.open();
+    co_await m_navigation.push(QStringLiteral("MySyncPage.qml"));
 }
 
 void ScreenBridge::scrollToRow(qint64 row, bool animated) { Q_EMIT scrollRequested(row, animated); }
