@@ -10,6 +10,7 @@
 #include "core/screens/home_page_logic.h"
 #include "core/screens/link_connections.h"
 #include "core/screens/song_page_controls.h"
+#include "core/screens/profiles_page_logic.h"
 #include "core/screens/sources_page_logic.h"
 #include "core/screens/sync_page_logic.h"
 #include "core/song/fonts.h"
@@ -95,6 +96,7 @@ bool App::start()
     m_services->get<HomePageManager>().setView(m_screens);
     m_services->get<SongPageControls>().setMessages(m_screens);
     m_services->get<SourcePageManager>().setPopups(m_popups);
+    m_services->get<ProfilePageManager>().setPopups(m_popups);
 
     // The module's files are compiled in under qrc:/qt/qml.
     m_window.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -128,6 +130,7 @@ SongPageControls* App::songControlsObject() const { return &m_services->get<Song
 SongPageManager* App::engineObject() const { return &m_services->get<SongPageManager>(); }
 SyncPageManager* App::syncObject() const { return &m_services->get<SyncPageManager>(); }
 SourcePageManager* App::sourcesObject() const { return &m_services->get<SourcePageManager>(); }
+ProfilePageManager* App::profilesObject() const { return &m_services->get<ProfilePageManager>(); }
 
 void App::askTranspose()
 {

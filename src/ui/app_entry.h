@@ -15,6 +15,7 @@ class SongPageControls;
 class SongPageManager;
 class SyncPageManager;
 class SourcePageManager;
+class ProfilePageManager;
 class LinkConnections;
 class NavigationStack;
 class PlatformRegistry;
@@ -40,6 +41,7 @@ class App : public QObject {
     Q_MOC_INCLUDE("core/perform/song_page_logic.h")
     Q_MOC_INCLUDE("core/screens/sync_page_logic.h")
     Q_MOC_INCLUDE("core/screens/sources_page_logic.h")
+    Q_MOC_INCLUDE("core/screens/profiles_page_logic.h")
     Q_PROPERTY(tavrine::ThemeProvider* theme READ themeObject CONSTANT)
     Q_PROPERTY(tavrine::PopupHost* popups READ popupsObject CONSTANT)
     Q_PROPERTY(tavrine::NavigationStack* navigation READ navigationObject CONSTANT)
@@ -53,6 +55,7 @@ class App : public QObject {
     Q_PROPERTY(tavrine::SongPageManager* engine READ engineObject CONSTANT)
     Q_PROPERTY(tavrine::SyncPageManager* sync READ syncObject CONSTANT)
     Q_PROPERTY(tavrine::SourcePageManager* sources READ sourcesObject CONSTANT)
+    Q_PROPERTY(tavrine::ProfilePageManager* profiles READ profilesObject CONSTANT)
 public:
     App(PlatformRegistry& platform, QQuickView& window);
     ~App() override;
@@ -81,6 +84,8 @@ public:
     SyncPageManager* syncObject() const;
     // The sources screen's logic: push "SourcesPage.qml" to show it.
     SourcePageManager* sourcesObject() const;
+    // The profiles screen's logic: push "ProfilesPage.qml" to show it.
+    ProfilePageManager* profilesObject() const;
     // The song page's settings button: the transpose dialog on the engine's overrides; an
     // answer sets them and reloads the song, a cancel changes nothing.
     Q_INVOKABLE void askTranspose();

@@ -321,7 +321,7 @@ void TestStartup::registryCreatesEachServiceOnce()
     ServiceRegistry services(platform.registry);
     // Each screen's logic object joins this list with its screen.
     QCOMPARE(services.registeredNames(),
-             (QStringList{"SongPageManager", "GlobalDataManager", "HomePageManager", "SourcePageManager", "PreferencesManager", "SyncPageManager",
+             (QStringList{"SongPageManager", "GlobalDataManager", "HomePageManager", "ProfilePageManager", "SourcePageManager", "PreferencesManager", "SyncPageManager",
                           "CantabileHelper", "TLConnectHelper", "MidiHelper", "MidiAlert", "LinkConnections",
                           "SongPageControls"}));
     QVERIFY(services.createdNames().isEmpty());

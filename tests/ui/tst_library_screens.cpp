@@ -1,7 +1,9 @@
 #include "core/app/service_registry.h"
+#include "core/messages/banner_model.h"
 #include "core/messages/popup_host.h"
 #include "core/profile/profile_directory.h"
 #include "core/profile/settings.h"
+#include "core/screens/profiles_page_logic.h"
 #include "core/screens/sync_page_logic.h"
 #include "core/state/current_list_model.h"
 #include "core/state/global_data_manager.h"
@@ -11,6 +13,7 @@
 #include "ui/shell/navigation_stack.h"
 
 #include <QAccessible>
+#include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
 #include <QQuickItem>
@@ -31,6 +34,16 @@ QQuickItem* findItem(QQuickItem* root, const QString& name)
             return found;
     }
     return nullptr;
+}
+
+// The texts of the banners shown now.
+QStringList bannerTexts(PopupHost& popups)
+{
+    QStringList texts;
+    BannerModel* banners = popups.banners();
+    for (int row = 0; row < banners->rowCount(); ++row)
+        texts << banners->data(banners->index(row), BannerModel::TextRole).toString();
+    return texts;
 }
 
 QString accessibleName(QObject* object)
@@ -96,6 +109,11 @@ struct Program {
     App app;
 };
 
+QByteArray profileFile(test::FakePlatform& platform, const QString& name)
+{
+    return test::readFile(platform.profilesDirectory() + QLatin1Char('/') + name + QStringLiteral(".json"));
+}
+
 } // namespace
 
 class TestLibraryScreens : public QObject {
@@ -106,6 +124,9 @@ private Q_SLOTS:
     void sourceDialogsRefuseBadInput_data();
     void sourceDialogsRefuseBadInput();
     void windowDrawsWhileALargeLibraryImports();
+    void profilesFromSharedFileAndClipboard();
+    void profileNamesAreChecked_data();
+    void profileNamesAreChecked();
 };
 
 void TestLibraryScreens::initTestCase()
@@ -183,7 +204,7 @@ void TestLibraryScreens::addSourceSyncAndSeeItsSongs()
     QCOMPARE(globals.settingsCache.getInt(QStringLiteral("source")), -1);
     QCOMPARE(test::readFile(platform.storeDirectory() + QStringLiteral("/sources.json")), QByteArray("[]"));
     QCOMPARE(test::readFile(platform.storeDirectory() + QStringLiteral("/songs.json")), QByteArray("[]"));
-    QVERIFY(test::readFile(platform.profilesDirectory() + QStringLiteral("/Default.json")).contains("\"source\":null"));
+    QVERIFY(profileFile(platform, QStringLiteral("Default")).contains("\"source\":null"));
 }
 
 void TestLibraryScreens::sourceDialogsRefuseBadInput_data()
@@ -289,6 +310,134 @@ void TestLibraryScreens::windowDrawsWhileALargeLibraryImports()
     QCOMPARE(program.globals().store()->content().songs.size(), count);
     QVERIFY2(framesWhileSyncing >= 3, qPrintable(QString::number(framesWhileSyncing)));
     QVERIFY(linesWhileSyncing >= 2); // the progress lines came while it ran
+}
+
+void TestLibraryScreens::profilesFromSharedFileAndClipboard()
+{
+    test::FakePlatform platform;
+    test::LibraryFixture library(platform);
+    library.start();
+
+    // A profile shared in the content source's "Profiles" folder.
+    Settings shared;
+    shared.profileName = QStringLiteral("Stage");
+    shared.textSize = 31;
+    test::writeFile(library.contentFolder() + QStringLiteral("/Profiles/Stage.txt"), shared.toClipboard(QStringLiteral("Band")));
+    test::writeFile(library.contentFolder() + QStringLiteral("/Profiles/Broken.txt"), "{\"textSize\": \"big\"}");
+
+    Program program(platform);
+    QVERIFY(program.start());
+    program.globals().updateSettingsCache();
+    program.push("ProfilesPage.qml");
+    QTRY_VERIFY(program.item(QStringLiteral("profileRow:Default")));
+
+    // A file that is not a profile is refused and writes nothing.
+    QVERIFY(program.item(QStringLiteral("addFromDropbox")));
+    program.app.profilesObject()->addFromDropbox();
+    QTRY_VERIFY(program.popups().isDialogOpen());
+    QCOMPARE(program.popups().dialogItems(), test::strings({"Band | Broken", "Band | Stage"}));
+    program.popups().answer(0);
+    QTRY_VERIFY(bannerTexts(program.popups()).contains(QStringLiteral("File cannot be read as a profile!")));
+    QVERIFY(!program.popups().isDialogOpen());
+    QCOMPARE(program.globals().profileNames, test::strings({"Default"}));
+
+    QVERIFY(program.item(QStringLiteral("addFromDropbox")));
+    program.app.profilesObject()->addFromDropbox();
+    QTRY_VERIFY(program.popups().isDialogOpen());
+    program.popups().answer(1);
+    program.expectDialog(QStringLiteral("Enter Profile Name"));
+    QCOMPARE(program.popups().dialogText(), QStringLiteral("Stage"));
+    program.type(QStringLiteral("Stage"));
+    QTRY_VERIFY(program.item(QStringLiteral("profileRow:Stage")));
+    Settings expectedStage = shared;
+    expectedStage.source = 1;
+    QCOMPARE(profileFile(platform, QStringLiteral("Stage")), expectedStage.toJson());
+
+    // From the clipboard: its source is unknown here, so the profile has none (-1).
+    Settings clip;
+    clip.profileName = QStringLiteral("Clip");
+    clip.textSize = 22;
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(clip.toClipboard(QStringLiteral("Elsewhere"))));
+    program.click(QStringLiteral("addProfile"));
+    QTRY_VERIFY(program.popups().isDialogOpen());
+    QCOMPARE(program.popups().dialogTitle(), QStringLiteral("Create Profile"));
+    QCOMPARE(program.popups().dialogContent(), QStringLiteral("Use profile \"Clip\" from clipboard?"));
+    program.click(QStringLiteral("firstButton")); // Yes
+    program.expectDialog(QStringLiteral("Enter Profile Name"));
+    program.type(QStringLiteral("  Clip  "));
+    QTRY_VERIFY(program.item(QStringLiteral("profileRow:Clip")));
+    Settings expectedClip = clip;
+    expectedClip.source = -1;
+    QCOMPARE(profileFile(platform, QStringLiteral("Clip")), expectedClip.toJson());
+    QVERIFY(program.globals().currentProfileName == QStringLiteral("Default")); // unchanged
+
+    // Rename: an existing name is refused, then the new one replaces the file.
+    program.click(QStringLiteral("renameProfile:Clip"));
+    program.expectDialog(QStringLiteral("Enter New Name"));
+    QCOMPARE(program.popups().dialogText(), QStringLiteral("Clip"));
+    program.type(QStringLiteral("Stage"));
+    program.expectDialog(QStringLiteral("Enter New Name"));
+    QCOMPARE(program.popups().dialogText(), QStringLiteral("Stage"));
+    program.type(QStringLiteral("Gig"));
+    QTRY_VERIFY(program.item(QStringLiteral("profileRow:Gig")));
+    QVERIFY(!QFile::exists(platform.profilesDirectory() + QStringLiteral("/Clip.json")));
+    Settings expectedGig = expectedClip;
+    expectedGig.profileName = QStringLiteral("Gig");
+    QCOMPARE(profileFile(platform, QStringLiteral("Gig")), expectedGig.toJson());
+
+    // Delete: asked, then gone; the active profile is refused.
+    program.click(QStringLiteral("deleteProfile:Gig"));
+    QTRY_VERIFY(program.popups().isDialogOpen());
+    QCOMPARE(program.popups().dialogTitle(), QStringLiteral("Delete Profile"));
+    QCOMPARE(program.popups().dialogContent(), QStringLiteral("Really delete profile 'Gig'?"));
+    program.click(QStringLiteral("secondButton"));
+    QTRY_VERIFY(!QFile::exists(platform.profilesDirectory() + QStringLiteral("/Gig.json")));
+    QCOMPARE(program.globals().profileNames, test::strings({"Default", "Stage"}));
+    const QByteArray active = profileFile(platform, QStringLiteral("Default"));
+    program.app.profilesObject()->remove(QStringLiteral("Default"));
+    QTRY_VERIFY(program.popups().isDialogOpen());
+    program.click(QStringLiteral("secondButton"));
+    QTRY_VERIFY(!program.popups().isDialogOpen());
+    QCOMPARE(profileFile(platform, QStringLiteral("Default")), active);
+
+    // A tap on another profile makes it the active one.
+    program.click(QStringLiteral("profileRow:Stage"));
+    QTRY_COMPARE(program.globals().currentProfileName, QStringLiteral("Stage"));
+    QCOMPARE(program.globals().settings.textSize, 31);
+}
+
+void TestLibraryScreens::profileNamesAreChecked_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("error");
+    const QString bad = QStringLiteral("Please use only valid profile name characters!");
+    QTest::newRow("slash") << "a/b" << bad;
+    QTest::newRow("dot dot") << ".." << bad;
+    QTest::newRow("trailing dot") << "Live." << bad;
+    QTest::newRow("spaces only") << "   " << bad;
+    QTest::newRow("star") << "Li*ve" << bad;
+    QTest::newRow("existing") << "Default" << "Please choose a profile name that doesn't already exist";
+}
+
+void TestLibraryScreens::profileNamesAreChecked()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, error);
+    test::FakePlatform platform;
+    Program program(platform);
+    QVERIFY(program.start());
+    QGuiApplication::clipboard()->setText(QStringLiteral("not a profile"));
+    const QStringList before = QDir(platform.profilesDirectory()).entryList(QDir::Files);
+
+    program.push("ProfilesPage.qml");
+    QTRY_VERIFY(program.item(QStringLiteral("addProfile")));
+    program.click(QStringLiteral("addProfile"));
+    program.expectDialog(QStringLiteral("Enter Profile Name")); // no clipboard question
+    program.type(name);
+    program.expectDialog(QStringLiteral("Enter Profile Name"), error);
+    program.click(QStringLiteral("firstButton"));
+    QTRY_VERIFY(!program.popups().isDialogOpen());
+    QCOMPARE(QDir(platform.profilesDirectory()).entryList(QDir::Files), before);
 }
 
 QTEST_MAIN(TestLibraryScreens)

@@ -8,6 +8,7 @@
 #include "core/platform/platform_registry.h"
 #include "core/screens/home_page_logic.h"
 #include "core/screens/link_connections.h"
+#include "core/screens/profiles_page_logic.h"
 #include "core/screens/song_page_controls.h"
 #include "core/screens/sources_page_logic.h"
 #include "core/screens/sync_page_logic.h"
@@ -46,6 +47,7 @@ void ServiceRegistry::registerServices()
         return std::make_unique<HomePageManager>(get<GlobalDataManager>(), get<LinkConnections>(), get<SyncPageManager>(),
                                                  clock());
     });
+    add<ProfilePageManager>("ProfilePageManager", [this] { return std::make_unique<ProfilePageManager>(get<GlobalDataManager>()); });
     add<SourcePageManager>("SourcePageManager", [this] { return std::make_unique<SourcePageManager>(get<GlobalDataManager>()); });
     add<PreferencesManager>("PreferencesManager", [] { return std::make_unique<PreferencesManager>(); });
     add<SyncPageManager>("SyncPageManager", [this] { return std::make_unique<SyncPageManager>(get<GlobalDataManager>(), clock()); });
