@@ -43,10 +43,11 @@ Page {
             page.close()
         }
         function onScrollRequested(toTop) {
+            status.following = !toTop
             if (toTop)
                 status.contentY = 0
             else
-                Qt.callLater(() => status.contentY = Math.max(0, status.contentHeight - status.height))
+                status.toEnd()
         }
     }
 
@@ -127,6 +128,11 @@ Page {
                 contentWidth: width
                 contentHeight: statusText.implicitHeight
                 ScrollBar.vertical: ScrollBar {}
+                // After a new line the area keeps its end in view, also while it is laid out.
+                property bool following: false
+                function toEnd() { contentY = Math.max(0, contentHeight - height) }
+                onContentHeightChanged: if (following) toEnd()
+                onHeightChanged: if (following) toEnd()
 
                 Label {
                     id: statusText
