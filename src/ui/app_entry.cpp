@@ -13,6 +13,8 @@
 #include "core/screens/link_connections.h"
 #include "core/screens/settings_page_logic.h"
 #include "core/screens/song_page_controls.h"
+#include "core/screens/profiles_page_logic.h"
+#include "core/screens/sources_page_logic.h"
 #include "core/screens/sync_page_logic.h"
 #include "core/song/fonts.h"
 #include "core/state/current_list_model.h"
@@ -101,6 +103,8 @@ bool App::start()
     m_services->get<HomePageManager>().setView(m_screens);
     m_services->get<SongPageControls>().setMessages(m_screens);
     m_services->get<SettingsPageManager>().setAlert([this](const QString& text) { showSnackAlert(text, *m_popups); });
+    m_services->get<SourcePageManager>().setPopups(m_popups);
+    m_services->get<ProfilePageManager>().setPopups(m_popups);
 
     // The module's files are compiled in under qrc:/qt/qml.
     m_window.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -134,6 +138,9 @@ SongPageControls* App::songControlsObject() const { return &m_services->get<Song
 SongPageManager* App::engineObject() const { return &m_services->get<SongPageManager>(); }
 SettingsPageManager* App::settingsObject() const { return &m_services->get<SettingsPageManager>(); }
 DiagnosticsPageControls* App::diagnosticsObject() const { return &m_services->get<DiagnosticsPageControls>(); }
+SyncPageManager* App::syncObject() const { return &m_services->get<SyncPageManager>(); }
+SourcePageManager* App::sourcesObject() const { return &m_services->get<SourcePageManager>(); }
+ProfilePageManager* App::profilesObject() const { return &m_services->get<ProfilePageManager>(); }
 
 void App::askTranspose()
 {

@@ -17,6 +17,9 @@ class ScreenBridge;
 class SongPageControls;
 class SongPageManager;
 class SettingsPageManager;
+class SyncPageManager;
+class SourcePageManager;
+class ProfilePageManager;
 class LinkConnections;
 class NavigationStack;
 class PlatformRegistry;
@@ -42,6 +45,9 @@ class App : public QObject {
     Q_MOC_INCLUDE("core/screens/settings_page_logic.h")
     Q_MOC_INCLUDE("core/perform/song_page_logic.h")
     Q_MOC_INCLUDE("core/screens/diagnostics_page_controls.h")
+    Q_MOC_INCLUDE("core/screens/sync_page_logic.h")
+    Q_MOC_INCLUDE("core/screens/sources_page_logic.h")
+    Q_MOC_INCLUDE("core/screens/profiles_page_logic.h")
     Q_PROPERTY(tavrine::ThemeProvider* theme READ themeObject CONSTANT)
     Q_PROPERTY(tavrine::PopupHost* popups READ popupsObject CONSTANT)
     Q_PROPERTY(tavrine::NavigationStack* navigation READ navigationObject CONSTANT)
@@ -55,6 +61,9 @@ class App : public QObject {
     Q_PROPERTY(tavrine::SongPageManager* engine READ engineObject CONSTANT)
     Q_PROPERTY(tavrine::SettingsPageManager* settings READ settingsObject CONSTANT)
     Q_PROPERTY(tavrine::DiagnosticsPageControls* diagnostics READ diagnosticsObject CONSTANT)
+    Q_PROPERTY(tavrine::SyncPageManager* sync READ syncObject CONSTANT)
+    Q_PROPERTY(tavrine::SourcePageManager* sources READ sourcesObject CONSTANT)
+    Q_PROPERTY(tavrine::ProfilePageManager* profiles READ profilesObject CONSTANT)
 public:
     // Time comes from `clock` when one is given (tests drive it by hand), else the real clock.
     App(PlatformRegistry& platform, QQuickView& window, std::unique_ptr<Clock> clock = nullptr);
@@ -83,6 +92,11 @@ public:
     SongPageManager* engineObject() const;
     SettingsPageManager* settingsObject() const;
     DiagnosticsPageControls* diagnosticsObject() const;
+    SyncPageManager* syncObject() const;
+    // The sources screen's logic: push "SourcesPage.qml" to show it.
+    SourcePageManager* sourcesObject() const;
+    // The profiles screen's logic: push "ProfilesPage.qml" to show it.
+    ProfilePageManager* profilesObject() const;
     // The song page's settings button: the transpose dialog on the engine's overrides; an
     // answer sets them and reloads the song, a cancel changes nothing.
     Q_INVOKABLE void askTranspose();

@@ -321,13 +321,10 @@ void TestStartup::registryCreatesEachServiceOnce()
     ServiceRegistry services(platform.registry);
     // Each screen's logic object joins this list with its screen.
     QCOMPARE(services.registeredNames(),
-             (QStringList{"SongPageManager", "GlobalDataManager", "HomePageManager", "PreferencesManager", "SyncPageManager",
+             (QStringList{"SongPageManager", "GlobalDataManager", "HomePageManager", "ProfilePageManager", "SourcePageManager", "PreferencesManager", "SyncPageManager",
                           "CantabileHelper", "TLConnectHelper", "MidiHelper", "MidiAlert", "LinkConnections",
-<<<<<<< HEAD
-                          "SongPageControls", "SettingsPageManager"}));
-=======
-                          "SongPageControls", "DiagnosticsPageManager", "DiagnosticsPageControls"}));
->>>>>>> diagnostics
+                          "SongPageControls", "SettingsPageManager", "DiagnosticsPageManager",
+                          "DiagnosticsPageControls"}));
     QVERIFY(services.createdNames().isEmpty());
     GlobalDataManager* first = &services.get<GlobalDataManager>();
     QCOMPARE(&services.get<GlobalDataManager>(), first);

@@ -170,7 +170,7 @@ void TestMemoryDatabase::idsAndDeleteSource()
 {
     Source source;
     source.name = QStringLiteral("Band");
-    const qint64 sourceId = m_store->createSource(source);
+    const qint64 sourceId = m_store->createSource(source).value();
     QCOMPARE(sourceId, qint64(1));
     m_store->setSource(sourceId);
     for (int i = 0; i < 10; ++i)
@@ -181,7 +181,7 @@ void TestMemoryDatabase::idsAndDeleteSource()
     QCOMPARE(m_store->createSetlist(gig), qint64(1));
     QVERIFY(m_store->saveContent().ok());
 
-    QCOMPARE(m_store->deleteSource(sourceId), 0);
+    QVERIFY(m_store->deleteSource(sourceId).ok());
     QVERIFY(m_store->content().songs.isEmpty() && m_store->content().books.isEmpty()
             && m_store->content().setlists.isEmpty() && m_store->content().sources.isEmpty());
     QCOMPARE(test::readFile(m_store->storeFolder() + QStringLiteral("/songs.json")), QByteArray("[]"));
@@ -236,7 +236,7 @@ void TestMemoryDatabase::filesAreCompactOrderedUtf8()
     source.name = QStringLiteral("Chöre");
     source.localFolder = source.name;
     source.dropboxFolder = QStringLiteral("/music/Chöre");
-    const qint64 id = m_store->createSource(source);
+    const qint64 id = m_store->createSource(source).value();
     m_store->setSource(id);
     Song song = makeSong(QStringLiteral("Ständchen"), QStringLiteral("Ständchen.txt"), QStringLiteral("Schubert"));
     song.energy = 4;
@@ -307,7 +307,7 @@ void TestMemoryDatabase::damagedFileIsReportedAndKept()
     // Nothing is written over the damaged library, whatever the program does next.
     Source source;
     source.name = QStringLiteral("New");
-    damaged.createSource(source);
+    QVERIFY(!damaged.createSource(source).ok());
     QVERIFY(!damaged.saveContent().ok());
     QCOMPARE(test::readFile(path), bytes);
 }

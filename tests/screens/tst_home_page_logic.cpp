@@ -213,7 +213,8 @@ void TestHomePageLogic::startupOrder()
     m_home->start();
     QVERIFY(m_view.calls.isEmpty()); // nothing before the first frame
     m_home->firstFrameShown();
-    QCOMPARE(m_view.only({"ask:", "syncPage", "progress:Initial", "hideProgress", "confirm", "alert:", "scroll:"}), expected);
+    // The silent sync reads the folder on a worker: its end comes through the event loop.
+    QTRY_COMPARE(m_view.only({"ask:", "syncPage", "progress:Initial", "hideProgress", "confirm", "alert:", "scroll:"}), expected);
     QCOMPARE(m_home->listTitle(), QStringLiteral("All Songs"));
     QCOMPARE(m_home->list()->rowCount(), 4); // three songs and the empty last row
 }

@@ -54,7 +54,8 @@ private Q_SLOTS:
     void refusedMidiCommandShowsTheMessage();
     void switchesTheProfile();
     void learnsAKeyFromAKeyPress();
-    void linksToAbsentScreensAreHidden();
+    void linksOpenProfilesAndSourcesScreens_data();
+    void linksOpenProfilesAndSourcesScreens();
 
 private:
     // The entry "entry_<key>" or "link_<target>" on the screen shown now, and the row that
@@ -313,17 +314,29 @@ void TestSettingsPage::learnsAKeyFromAKeyPress()
     QTRY_VERIFY(!dialog->property("visible").toBool());
 }
 
-void TestSettingsPage::linksToAbsentScreensAreHidden()
+void TestSettingsPage::linksOpenProfilesAndSourcesScreens_data()
 {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("profiles") << QStringLiteral("profiles") << QStringLiteral("profilesPage");
+    QTest::newRow("sources") << QStringLiteral("sources") << QStringLiteral("sourcesPage");
+}
+
+void TestSettingsPage::linksOpenProfilesAndSourcesScreens()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, page);
     openSettings();
-    const bool profilesScreen = m_app->screensObject()->metaObject()->indexOfMethod("openProfilesPage()") >= 0;
-    const bool sourcesScreen = m_app->screensObject()->metaObject()->indexOfMethod("openSourcesPage()") >= 0;
-    QQuickItem* profiles = row(QStringLiteral("link_profiles"));
-    QQuickItem* sources = row(QStringLiteral("link_sources"));
-    QVERIFY(profiles && sources);
-    QCOMPARE(profiles->isVisible(), profilesScreen);
-    QCOMPARE(sources->isVisible(), sourcesScreen);
-    QVERIFY(row(QStringLiteral("link_keyboard"))->isVisible());
+    QQuickItem* link = entry(QStringLiteral("link_") + target);
+    QVERIFY(link);
+    QVERIFY(link->isVisible());
+    QVERIFY(QMetaObject::invokeMethod(link, "clicked"));
+    auto* stack = m_window->rootObject()->findChild<QQuickItem*>(QStringLiteral("navigation"));
+    QVERIFY(stack);
+    QTRY_COMPARE(stack->property("currentItem").value<QQuickItem*>()->objectName(), page);
+    // Back on the settings screen, which is still open underneath.
+    m_app->navigationObject()->pop();
+    QTRY_COMPARE(stack->property("currentItem").value<QQuickItem*>()->objectName(), QStringLiteral("settingsPage"));
 }
 
 QTEST_MAIN(TestSettingsPage)

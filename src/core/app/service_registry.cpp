@@ -11,7 +11,9 @@
 #include "core/screens/home_page_logic.h"
 #include "core/screens/link_connections.h"
 #include "core/screens/settings_page_logic.h"
+#include "core/screens/profiles_page_logic.h"
 #include "core/screens/song_page_controls.h"
+#include "core/screens/sources_page_logic.h"
 #include "core/screens/sync_page_logic.h"
 #include "core/state/global_data_manager.h"
 #include "core/state/preferences_manager.h"
@@ -48,8 +50,10 @@ void ServiceRegistry::registerServices()
         return std::make_unique<HomePageManager>(get<GlobalDataManager>(), get<LinkConnections>(), get<SyncPageManager>(),
                                                  clock());
     });
+    add<ProfilePageManager>("ProfilePageManager", [this] { return std::make_unique<ProfilePageManager>(get<GlobalDataManager>()); });
+    add<SourcePageManager>("SourcePageManager", [this] { return std::make_unique<SourcePageManager>(get<GlobalDataManager>()); });
     add<PreferencesManager>("PreferencesManager", [] { return std::make_unique<PreferencesManager>(); });
-    add<SyncPageManager>("SyncPageManager", [this] { return std::make_unique<SyncPageManager>(get<GlobalDataManager>()); });
+    add<SyncPageManager>("SyncPageManager", [this] { return std::make_unique<SyncPageManager>(get<GlobalDataManager>(), clock()); });
     add<CantabileHelper>("CantabileHelper", [this] { return std::make_unique<CantabileHelper>(clock()); });
     add<TLConnectHelper>("TLConnectHelper", [this] { return std::make_unique<TLConnectHelper>(*m_clock, m_platform); });
     add<MidiHelper>("MidiHelper", [this] {

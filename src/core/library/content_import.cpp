@@ -5,8 +5,11 @@
 #include "core/util/file_io.h"
 #include "core/util/logging.h"
 
+#include <QCoreApplication>
+#include <QCoroFuture>
 #include <QDir>
 #include <QFile>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
 #include <cstring>
@@ -527,15 +530,17 @@ Status Importer::importMidiReceive(const QString& path)
 
 } // namespace
 
-ImportResult refreshDatabase(MemoryDatabaseHelper& store, const QString& homeDirectory, const ImportReport& report)
+namespace {
+
+// What must hold before an import starts; a value ends the import with that result.
+std::optional<ImportResult> checkBeforeImport(const MemoryDatabaseHelper& store, const ImportReport& report)
 {
     using Outcome = ImportResult::Outcome;
     if (!store.loadError().isEmpty())
-        return {Outcome::failed, store.loadError()};
-
+        return ImportResult{Outcome::failed, store.loadError()};
     const QList<Source> sources = store.getSources();
     if (sources.isEmpty())
-        return {Outcome::noSources, {}};
+        return ImportResult{Outcome::noSources, {}};
 
     bool accessFailed = false;
     for (const Source& source : sources) {
@@ -547,29 +552,115 @@ ImportResult refreshDatabase(MemoryDatabaseHelper& store, const QString& homeDir
     if (accessFailed) {
         if (report)
             report(kAccessLine);
-        return {Outcome::accessDenied, {}};
+        return ImportResult{Outcome::accessDenied, {}};
     }
+    return std::nullopt;
+}
 
-    // The new library is filled in a store of its own; the real one keeps the last good
-    // library, and its current source, until the new one has been written.
-    MemoryDatabaseHelper fresh(store.storeFolder());
+// The library read from the content folders, or why it could not be read.
+struct BuiltLibrary {
+    LibraryContent content;
+    QString error;
+};
+
+// Reads every content folder into a library of its own. It touches nothing but its arguments
+// and the content folders, so it may run on a worker thread (`report` is then called there).
+// `stored` are the store's sources as it holds them, `sources` the same in the order of import.
+BuiltLibrary buildLibrary(const QList<Source>& stored, const QList<Source>& sources, const QString& storeFolder,
+                          const QString& homeDirectory, const ImportReport& report)
+{
+    MemoryDatabaseHelper fresh(storeFolder);
     LibraryContent start;
-    start.sources = store.content().sources;
+    start.sources = stored;
     fresh.replaceContent(std::move(start));
 
     Importer importer(fresh, report);
     for (const Source& source : sources) {
         if (Status status = importer.importSource(source, homeDirectory); !status)
-            return {Outcome::failed, status.error};
+            return {{}, status.error};
     }
+    return {fresh.content(), {}};
+}
 
+// Writes the new library; when it fails, the store keeps the library it had.
+ImportResult applyLibrary(MemoryDatabaseHelper& store, BuiltLibrary built, const ImportReport& report)
+{
+    using Outcome = ImportResult::Outcome;
+    if (!built.error.isEmpty())
+        return {Outcome::failed, built.error};
     if (report) {
         report(QStringLiteral("done!"));
         report(QStringLiteral("saving files"));
     }
-    if (Status status = store.replaceContentAndSave(fresh.content()); !status)
+    if (Status status = store.replaceContentAndSave(std::move(built.content)); !status)
         return {Outcome::failed, status.error};
     return {Outcome::imported, {}};
+}
+
+bool sameSources(const QList<Source>& a, const QList<Source>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i].toMap() != b[i].toMap())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+ImportResult refreshDatabase(MemoryDatabaseHelper& store, const QString& homeDirectory, const ImportReport& report)
+{
+    if (std::optional<ImportResult> early = checkBeforeImport(store, report))
+        return *early;
+    // The new library is filled in a store of its own; the real one keeps the last good
+    // library, and its current source, until the new one has been written.
+    return applyLibrary(store,
+                        buildLibrary(store.content().sources, store.getSources(), store.storeFolder(), homeDirectory, report),
+                        report);
+}
+
+QCoro::Task<ImportResult> refreshDatabaseInBackground(MemoryDatabaseHelper& store, QString homeDirectory,
+                                                      ImportReport report)
+{
+    if (std::optional<ImportResult> early = checkBeforeImport(store, report))
+        co_return *early;
+
+    // Lines from the worker are posted to this thread in the order they come; the watcher that
+    // resumes this coroutine is posted to after the last of them, so none is lost. `open` is
+    // only read and written on this thread.
+    struct LineRelay {
+        bool open = true;
+        ImportReport report;
+    };
+    auto relay = std::make_shared<LineRelay>();
+    relay->report = report;
+    ImportReport fromWorker = [relay](const QString& line) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [relay, line] {
+                if (relay->open && relay->report)
+                    relay->report(line);
+            },
+            Qt::QueuedConnection);
+    };
+
+    const QList<Source> stored = store.content().sources;
+    const QList<Source> sources = store.getSources();
+    const QString storeFolder = store.storeFolder();
+    // Named, not a temporary of the co_await expression: GCC 12 destroys such temporaries twice.
+    QFuture<BuiltLibrary> reading = QtConcurrent::run([stored, sources, storeFolder, homeDirectory, fromWorker] {
+        return buildLibrary(stored, sources, storeFolder, homeDirectory, fromWorker);
+    });
+    BuiltLibrary built = co_await reading;
+    relay->open = false;
+
+    // The sources were read before the import; a library built for other sources must not
+    // replace the one the user changed meanwhile.
+    if (built.error.isEmpty() && !sameSources(stored, store.content().sources))
+        built.error = QStringLiteral("The content sources changed while the library was read");
+    co_return applyLibrary(store, std::move(built), report);
 }
 
 } // namespace tavrine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QString>
 #include <functional>
 
@@ -34,5 +35,12 @@ struct ImportResult {
 // library in memory exactly as they were. The content folders are never changed, except
 // that a source folder that passed the access check is created when it vanished since.
 ImportResult refreshDatabase(MemoryDatabaseHelper& store, const QString& homeDirectory, const ImportReport& report);
+
+// The same import with the reading of the content folders on a worker thread, so the window
+// keeps drawing and answering. The checks before it and the writing of the new library run on
+// the calling thread, and `report` is called there too, line by line as the worker reports.
+// When the store's sources change while the worker reads, nothing is written (`failed`).
+QCoro::Task<ImportResult> refreshDatabaseInBackground(MemoryDatabaseHelper& store, QString homeDirectory,
+                                                      ImportReport report);
 
 } // namespace tavrine

@@ -285,41 +285,55 @@ Source MemoryDatabaseHelper::getSource(qint64 id) const
     return {};
 }
 
-qint64 MemoryDatabaseHelper::createSource(const Source& source)
+Result<qint64> MemoryDatabaseHelper::createSource(const Source& source)
 {
     Source created = source;
+    const std::optional<qint64> previousMax = m_maxSourceId;
     created.id = takeNextId(m_maxSourceId);
     m_content.sources.append(created);
-    if (Status status = saveSources(); !status)
+    if (Status status = saveSources(); !status) {
+        // The files were not written: memory keeps the library the files hold.
+        m_content.sources.removeLast();
+        m_maxSourceId = previousMax;
         qCWarning(lcLibrary).noquote() << status.error;
+        return Result<qint64>::failure(status.error);
+    }
     return created.id;
 }
 
-int MemoryDatabaseHelper::reTargetSource(qint64 id, const QString& folder)
+Result<int> MemoryDatabaseHelper::reTargetSource(qint64 id, const QString& folder)
 {
     for (Source& source : m_content.sources) {
         if (source.id == id) {
-            source.dropboxFolder = folder;
-            if (Status status = saveSources(); !status)
+            const QString previous = std::exchange(source.dropboxFolder, folder);
+            if (Status status = saveSources(); !status) {
+                source.dropboxFolder = previous;
                 qCWarning(lcLibrary).noquote() << status.error;
+                return Result<int>::failure(status.error);
+            }
             return 1;
         }
     }
     return 0;
 }
 
-int MemoryDatabaseHelper::deleteSource(qint64 id)
+Status MemoryDatabaseHelper::deleteSource(qint64 id)
 {
     const auto ofSource = [id](const auto& record) { return record.sourceID == id; };
+    LibraryContent previous = m_content;
     m_content.sources.removeIf([id](const Source& s) { return s.id == id; });
     m_content.songs.removeIf(ofSource);
     m_content.nonSongs.removeIf(ofSource);
     m_content.setlists.removeIf(ofSource);
     m_content.books.removeIf(ofSource);
     recomputeNextIds();
-    if (Status status = saveAll(); !status)
+    Status status = saveAll();
+    if (!status) {
+        m_content = std::move(previous);
+        recomputeNextIds();
         qCWarning(lcLibrary).noquote() << status.error;
-    return 0;
+    }
+    return status;
 }
 
 // ---- queries --------------------------------------------------------------------------

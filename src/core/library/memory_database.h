@@ -69,9 +69,12 @@ public:
     // ---- sources (independent of the current source)
     QList<Source> getSources() const;
     Source getSource(qint64 id) const;
-    qint64 createSource(const Source& source);
-    int reTargetSource(qint64 id, const QString& folder);
-    int deleteSource(qint64 id);
+    // Each saves the sources (deleteSource: the whole library); when the save fails, memory
+    // keeps what the files hold and the failure is returned.
+    Result<qint64> createSource(const Source& source);
+    // 1 when the source was found and changed, 0 when there is none with `id`.
+    Result<int> reTargetSource(qint64 id, const QString& folder);
+    Status deleteSource(qint64 id);
 
     // ---- queries for the current source
     Setlist getAllSongs() const;

@@ -142,8 +142,13 @@ QCoro::Task<> HomePageManager::syncMeSilent()
     co_await closeConnections(m_drawnProfile);
     disconnectCallbacks();
     m_view->showProgress(QStringLiteral("Initial Sync"));
-    const auto progress = [this](const QString& text) { m_view->showProgress(text); };
-    const SyncResult result = m_sync.syncAll(progress, progress, true);
+    const auto progress = [self](const QString& text) {
+        if (self)
+            self->m_view->showProgress(text);
+    };
+    const SyncResult result = co_await m_sync.syncAll(progress, progress, true);
+    if (!self)
+        co_return;
     m_view->hideProgress();
     if (result == SyncResult::complete)
         m_view->showConfirm();

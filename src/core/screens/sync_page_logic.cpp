@@ -1,33 +1,121 @@
 #include "core/screens/sync_page_logic.h"
 
 #include "core/library/content_import.h"
+#include "core/screens/link_connections.h"
 #include "core/state/global_data_manager.h"
+#include "core/util/clock.h"
+
+#include <QPointer>
 
 namespace tavrine {
 
-SyncPageManager::SyncPageManager(GlobalDataManager& globals, QObject* parent) : QObject(parent), m_globals(globals) {}
+namespace {
+const QString kStartText = QStringLiteral("press StartSync button...\n");
+} // namespace
 
-SyncResult SyncPageManager::syncAll(const Line& report, const Line& heading, bool silent)
+SyncPageManager::SyncPageManager(GlobalDataManager& globals, Clock& clock, QObject* parent)
+    : QObject(parent), m_globals(globals), m_clock(clock), m_statusText(kStartText)
+{
+}
+
+QCoro::Task<SyncResult> SyncPageManager::syncAll(Line report, Line heading, bool silent)
 {
     Q_UNUSED(silent);
+    if (m_importRunning) {
+        report(QStringLiteral("A sync is already running"));
+        co_return SyncResult::incomplete;
+    }
+    m_importRunning = true;
     heading(QStringLiteral("Database refresh"));
     MemoryDatabaseHelper* store = m_globals.store();
-    const ImportResult result = store ? refreshDatabase(*store, m_globals.getHomeDirectory(), report)
-                                      : ImportResult{ImportResult::Outcome::failed, QStringLiteral("the library is not loaded")};
+    ImportResult result{ImportResult::Outcome::failed, QStringLiteral("the library is not loaded")};
+    if (store) {
+        QCoro::Task<ImportResult> import = refreshDatabaseInBackground(*store, m_globals.getHomeDirectory(), report);
+        result = co_await import;
+    }
+    m_importRunning = false;
     heading(QString());
     switch (result.outcome) {
     case ImportResult::Outcome::imported:
     case ImportResult::Outcome::noSources:
-        return SyncResult::complete;
+        co_return SyncResult::complete;
     case ImportResult::Outcome::accessDenied:
         // The import said which folder it could not read; nothing was imported, so the
         // musician must not be told that the sync is complete.
-        return SyncResult::incomplete;
+        co_return SyncResult::incomplete;
     case ImportResult::Outcome::failed:
         break;
     }
     report(QStringLiteral("Sync failed: ") + result.error);
-    return SyncResult::error;
+    co_return SyncResult::error;
+}
+
+void SyncPageManager::open()
+{
+    if (m_syncing)
+        return;
+    m_statusText = kStartText;
+    m_headingText.clear();
+    Q_EMIT statusTextChanged();
+    Q_EMIT headingTextChanged();
+    setResult(SyncResult::incomplete);
+}
+
+void SyncPageManager::runSync()
+{
+    if (!m_syncing)
+        startDetached(syncFromScreen());
+}
+
+QCoro::Task<> SyncPageManager::syncFromScreen()
+{
+    if (m_syncing)
+        co_return;
+    QPointer<SyncPageManager> self(this);
+    m_statusText.clear();
+    Q_EMIT statusTextChanged();
+    Q_EMIT scrollRequested(true);
+    setResult(SyncResult::incomplete);
+    setSyncing(true);
+    const auto report = [self](const QString& line) {
+        if (!self)
+            return;
+        self->m_statusText += line + QLatin1Char('\n');
+        Q_EMIT self->statusTextChanged();
+        Q_EMIT self->scrollRequested(false);
+    };
+    const auto heading = [self](const QString& line) {
+        if (!self)
+            return;
+        self->m_headingText = line;
+        Q_EMIT self->headingTextChanged();
+    };
+    const SyncResult result = co_await syncAll(report, heading);
+    if (!self)
+        co_return;
+    setResult(result);
+    setSyncing(false);
+    if (result == SyncResult::complete && m_globals.autoCloseSync) {
+        co_await m_clock.sleep(std::chrono::milliseconds(500));
+        if (self && !m_syncing)
+            Q_EMIT closeRequested();
+    }
+}
+
+void SyncPageManager::setResult(SyncResult result)
+{
+    if (m_result == result)
+        return;
+    m_result = result;
+    Q_EMIT resultChanged();
+}
+
+void SyncPageManager::setSyncing(bool syncing)
+{
+    if (m_syncing == syncing)
+        return;
+    m_syncing = syncing;
+    Q_EMIT syncingChanged();
 }
 
 } // namespace tavrine

@@ -234,14 +234,17 @@ Status GlobalDataManager::createProfile(const Settings& profile)
     return status;
 }
 
-void GlobalDataManager::deleteProfile(const QString& name)
+Status GlobalDataManager::deleteProfile(const QString& name)
 {
     if (!profileExists(name) || name == currentProfileName)
-        return;
-    if (Status status = ProfileDirectory(profilesDirectory()).deleteFile(name); !status)
+        return Status::success();
+    if (Status status = ProfileDirectory(profilesDirectory()).deleteFile(name); !status) {
         qCWarning(lcProfile).noquote() << status.error;
+        return status;
+    }
     m_unreadableProfiles.remove(name);
     getProfileNamesFromFiles();
+    return Status::success();
 }
 
 Status GlobalDataManager::renameProfile(const QString& oldName, const QString& newName)
@@ -373,17 +376,26 @@ void GlobalDataManager::rebuildSourceMaps()
     }
 }
 
-void GlobalDataManager::createSource(const Source& source)
+Result<qint64> GlobalDataManager::createSource(const Source& source)
 {
-    m_store->createSource(source);
+    if (!m_store)
+        return Result<qint64>::failure(QStringLiteral("The library is not loaded"));
+    Result<qint64> created = m_store->createSource(source);
     getSourcesFromDB();
+    return created;
 }
 
-void GlobalDataManager::deleteSource(const QString& name)
+Status GlobalDataManager::deleteSource(const QString& name)
 {
-    if (!sourceExists(name))
-        return;
+    if (!sourceExists(name) || !m_store)
+        return Status::success();
     const qint64 id = getSourceID(name);
+    // The library goes first: when it cannot be saved, the profiles keep naming the source
+    // that is still there.
+    if (Status status = m_store->deleteSource(id); !status)
+        return status;
+    getSourcesFromDB();
+    QStringList problems;
     const ProfileDirectory directory(profilesDirectory());
     for (const QString& profileName : std::as_const(profileNames)) {
         Result<Settings> profile = directory.fromFile(profileName);
@@ -394,15 +406,28 @@ void GlobalDataManager::deleteSource(const QString& name)
         if (profile->source && *profile->source == id) {
             Settings cleared = profile.value();
             cleared.source.reset();
-            if (Status status = saveProfile(cleared); !status)
+            if (Status status = saveProfile(cleared); !status) {
                 qCWarning(lcProfile).noquote() << status.error;
+                problems << status.error;
+            }
         }
     }
-    m_store->deleteSource(id);
-    getSourcesFromDB();
+    if (settings.source && *settings.source == id)
+        settings.source.reset();
+    return problems.isEmpty() ? Status::success() : Status::failure(problems.join(QLatin1Char('\n')));
 }
 
-void GlobalDataManager::reTargetSource(qint64 id, const QString& folder) { m_store->reTargetSource(id, folder); }
+Status GlobalDataManager::reTargetSource(qint64 id, const QString& folder)
+{
+    if (!m_store)
+        return Status::failure(QStringLiteral("The library is not loaded"));
+    const Result<int> changed = m_store->reTargetSource(id, folder);
+    if (!changed)
+        return Status::failure(changed.error());
+    if (changed.value() == 0)
+        return Status::failure(QStringLiteral("There is no source with the id %1").arg(id));
+    return Status::success();
+}
 
 void GlobalDataManager::setSource(qint64 id)
 {

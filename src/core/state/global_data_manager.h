@@ -92,7 +92,7 @@ public:
     Result<Settings> getProfile(const QString& name) const;
     Settings createInitializedProfile() const;
     Status createProfile(const Settings& profile);
-    void deleteProfile(const QString& name);
+    Status deleteProfile(const QString& name);
     Status renameProfile(const QString& oldName, const QString& newName);
     Status loadProfileWithSource(const QString& name);
     Status saveCurrentProfile();
@@ -110,9 +110,12 @@ public:
     bool sourceIdExists(qint64 id) const { return sourceNameById.contains(id); }
     QString getSourceName(qint64 id) const { return sourceNameById.value(id); }
     qint64 getSourceID(const QString& name) const { return sourceIdByName.value(name, -1); }
-    void createSource(const Source& source);
-    void deleteSource(const QString& name);
-    void reTargetSource(qint64 id, const QString& folder);
+    // Each returns why the library or a profile could not be saved; a library that could not
+    // be saved stays as its files hold it.
+    Result<qint64> createSource(const Source& source);
+    // Deletes the source with its content and clears it from every profile file that names it.
+    Status deleteSource(const QString& name);
+    Status reTargetSource(qint64 id, const QString& folder);
     void setSource(qint64 id);
 
     // ---- library facade for the current source

@@ -13,14 +13,6 @@ Page {
     required property QtObject colors
     readonly property QtObject settings: shell.settings
 
-    // The other screens the settings link to, where the shell can open them.
-    function targetAvailable(target) {
-        if (target === "profiles")
-            return typeof page.shell.screens.openProfilesPage === "function"
-        if (target === "sources")
-            return typeof page.shell.screens.openSourcesPage === "function"
-        return true
-    }
     function openTarget(target) {
         if (target === "profiles")
             page.shell.screens.openProfilesPage()
@@ -75,7 +67,6 @@ Page {
             settings: page.settings
             colors: page.colors
             openTarget: page.openTarget
-            targetAvailable: page.targetAvailable
         }
     }
 
@@ -88,7 +79,6 @@ Page {
             settings: page.settings
             colors: page.colors
             openTarget: page.openTarget
-            targetAvailable: page.targetAvailable
         }
     }
 

@@ -4,6 +4,7 @@
 #include "core/messages/popup_dialogs.h"
 #include "core/messages/popup_host.h"
 #include "core/platform/platform_services.h"
+#include "core/screens/link_connections.h"
 #include "core/screens/sync_page_logic.h"
 #include "ui/shell/navigation_stack.h"
 
@@ -69,22 +70,12 @@ QCoro::Task<qint64> ScreenBridge::openSongPage()
 // The search screen is not built yet: the home screen offers no way to it.
 QCoro::Task<> ScreenBridge::openSearchPage() { co_return; }
 
-// Until the sync screen is built, a sync runs behind the progress dialog and reports its
-// outcome in a banner, as the silent start-up sync does.
+// The sync screen runs the sync as soon as it shows and closes when it is done, or when the
+// user leaves it after the sync.
 QCoro::Task<> ScreenBridge::openSyncPage()
 {
-    showProgress(QStringLiteral("Database refresh"));
-    const auto progress = [this](const QString& line) {
-        if (!line.isEmpty())
-            showProgress(line);
-    };
-    const SyncResult result = m_sync.syncAll(progress, progress);
-    hideProgress();
-    if (result == SyncResult::complete)
-        showConfirm();
-    else
-        showAlert(QStringLiteral("Sync failed"));
-    co_return;
+    m_sync.open();
+    co_await m_navigation.push(QStringLiteral("MySyncPage.qml"));
 }
 
 QCoro::Task<> ScreenBridge::openSettingsPage()
@@ -92,6 +83,14 @@ QCoro::Task<> ScreenBridge::openSettingsPage()
     co_await m_navigation.push(QStringLiteral("SettingsPage.qml"));
 }
 QCoro::Task<> ScreenBridge::openDiagnosticsPage() { co_await m_navigation.push(QStringLiteral("DiagnosticsPage.qml")); }
+
+// Nobody waits for these screens: the settings screen reads the profiles and sources again
+// when it comes back to the front.
+void ScreenBridge::openProfilesPage() { startDetached(pushPage(QStringLiteral("ProfilesPage.qml"))); }
+
+void ScreenBridge::openSourcesPage() { startDetached(pushPage(QStringLiteral("SourcesPage.qml"))); }
+
+QCoro::Task<> ScreenBridge::pushPage(QString page) { co_await m_navigation.push(std::move(page)); }
 
 void ScreenBridge::scrollToRow(qint64 row, bool animated) { Q_EMIT scrollRequested(row, animated); }
 

@@ -49,12 +49,18 @@ public:
     void scrollToRow(qint64 row, bool animated) override;
     void closeWindow() override;
 
+    // The settings screen's links to the profiles and sources screens.
+    Q_INVOKABLE void openProfilesPage();
+    Q_INVOKABLE void openSourcesPage();
+
 Q_SIGNALS:
     void progressChanged();
     // The home list moves so that `row` shows.
     void scrollRequested(qint64 row, bool animated);
 
 private:
+    QCoro::Task<> pushPage(QString page);
+
     PopupHost& m_popups;
     MidiAlert& m_alerts;
     NavigationStack& m_navigation;

@@ -11,7 +11,6 @@ ListView {
     // Opens a link's target: a sub-screen or another screen.
     property var openTarget: function(target) {}
     // Links to other screens show only where that screen can be opened.
-    property var targetAvailable: function(target) { return true }
     readonly property string title: entries ? entries.title : ""
 
     model: entries
@@ -38,7 +37,6 @@ ListView {
 
         width: ListView.view.width
         objectName: key.length > 0 ? "entry_" + key : kind === "link" ? "link_" + target : kind + "_" + index
-        visible: kind !== "link" || list.targetAvailable(target)
         height: visible ? implicitHeight : 0
         sourceComponent: kind === "group" ? groupEntry
                        : kind === "note" ? noteEntry

@@ -1,0 +1,151 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Tavrine
+
+// The profiles screen: every profile, the active one with a filled person. A tap switches to
+// a profile, a long press copies it to the clipboard; the pencil renames, the bin deletes, the
+// round button creates one and the menu adds one from a shared profile file. Everything it
+// does is `profiles`'s (ProfilePageManager).
+Page {
+    id: page
+    objectName: "profilesPage"
+    required property QtObject shell
+    required property QtObject colors
+    readonly property QtObject profiles: shell.profiles
+
+    Component.onCompleted: {
+        profiles.open()
+        forceActiveFocus()
+    }
+    focus: true
+    Keys.onBackPressed: event => {
+        event.accepted = true
+        page.shell.navigation.pop()
+    }
+    Keys.onEscapePressed: event => {
+        event.accepted = true
+        page.shell.navigation.pop()
+    }
+
+    header: TitleBar {
+        colors: page.colors
+        title: "Manage Profiles"
+        backVisible: true
+        onBack: page.shell.navigation.pop()
+        trailing: Component {
+            IconButton {
+                objectName: "profilesMenuButton"
+                glyph: "\u22EE"
+                tip: "More"
+                onClicked: menu.open()
+                Menu {
+                    id: menu
+                    y: parent.height
+                    MenuItem {
+                        objectName: "addFromDropbox"
+                        text: "Add from Dropbox file"
+                        Accessible.name: text
+                        onTriggered: page.profiles.addFromDropbox()
+                    }
+                }
+            }
+        }
+    }
+
+    background: Rectangle { color: page.colors.screenBackground }
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        ListView {
+            id: list
+            objectName: "profilesList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            model: page.profiles.rows
+            ScrollBar.vertical: ScrollBar {}
+            Accessible.role: Accessible.List
+            Accessible.name: "Profiles"
+
+            delegate: ItemDelegate {
+                id: row
+                required property var modelData
+                objectName: "profileRow:" + modelData.name
+                width: ListView.view.width
+                height: 56
+                Accessible.role: Accessible.ListItem
+                Accessible.name: modelData.name + (modelData.active ? ", active" : "")
+                onClicked: page.profiles.select(modelData.name)
+                onPressAndHold: page.profiles.copy(modelData.name)
+
+                contentItem: RowLayout {
+                    spacing: 16
+                    Label {
+                        // filled person for the active profile, outlined for the others
+                        text: row.modelData.active ? "\u25CF" : "\u25CB"
+                        font.pixelSize: 22
+                        color: row.modelData.active ? page.colors.primary : page.colors.icons
+                        Accessible.ignored: true
+                    }
+                    Label {
+                        text: row.modelData.name
+                        font.pixelSize: 16
+                        font.weight: row.modelData.active ? Font.Medium : Font.Normal
+                        color: page.colors.foreground
+                        elide: Text.ElideRight
+                        Layout.fillWidth: true
+                    }
+                    IconButton {
+                        objectName: "renameProfile:" + row.modelData.name
+                        glyph: "\u270E"
+                        tip: "Rename " + row.modelData.name
+                        Material.foreground: page.colors.icons
+                        onClicked: page.profiles.rename(row.modelData.name)
+                    }
+                    IconButton {
+                        objectName: "deleteProfile:" + row.modelData.name
+                        glyph: row.modelData.active ? "\u2212" : "\u2716"
+                        tip: row.modelData.active ? "Active profile" : "Delete " + row.modelData.name
+                        enabled: !row.modelData.active
+                        Material.foreground: row.modelData.active ? page.colors.outline : "#F44336"
+                        onClicked: page.profiles.remove(row.modelData.name)
+                    }
+                }
+            }
+        }
+
+        Label {
+            objectName: "profilesHint"
+            text: "Long-press an item to copy to clipboard"
+            color: page.colors.outline
+            font.pixelSize: 13
+            padding: 16
+            Layout.fillWidth: true
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+    }
+
+    RoundButton {
+        objectName: "addProfile"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 24
+        width: 56
+        height: 56
+        text: "+"
+        font.pixelSize: 28
+        highlighted: true
+        Material.accent: page.colors.primary
+        ToolTip.text: "New profile"
+        ToolTip.visible: hovered
+        ToolTip.delay: 600
+        Accessible.name: "New profile"
+        Accessible.role: Accessible.Button
+        onClicked: page.profiles.newProfile()
+    }
+}
