@@ -22,7 +22,25 @@ target_compile_definitions(tavrine_strict_strings INTERFACE
 if(TAVRINE_WERROR)
   target_compile_options(tavrine_options INTERFACE -Werror)
 endif()
-if(TAVRINE_SANITIZE)
-  target_compile_options(tavrine_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
-  target_link_options(tavrine_options INTERFACE -fsanitize=address,undefined)
+# Undefined behaviour stops the program like a memory fault does, so a test or a fuzzer
+# reports it as a failure instead of a line in its output.
+if(TAVRINE_SANITIZE OR TAVRINE_BUILD_FUZZERS)
+  target_compile_options(tavrine_options INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=all
+                         -fno-omit-frame-pointer)
+  target_link_options(tavrine_options INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=all)
+  # Clang before 15 cannot emit the function-type check's prologue for a coroutine ("Cannot
+  # represent a difference across sections"), and nearly every link and page waits in one.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 15)
+    target_compile_options(tavrine_options INTERFACE -fno-sanitize=function)
+  endif()
+endif()
+if(TAVRINE_BUILD_FUZZERS)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "TAVRINE_BUILD_FUZZERS needs clang (libFuzzer), not ${CMAKE_CXX_COMPILER_ID}")
+  endif()
+  if(NOT TAVRINE_BUILD_TESTS)
+    message(FATAL_ERROR "TAVRINE_BUILD_FUZZERS needs TAVRINE_BUILD_TESTS: the targets use the tests' stand-ins")
+  endif()
+  # The code under test carries the fuzzer's coverage counters; the targets link its runtime.
+  target_compile_options(tavrine_options INTERFACE -fsanitize=fuzzer-no-link)
 endif()
