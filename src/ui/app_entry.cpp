@@ -7,8 +7,10 @@
 #include "core/messages/popup_host.h"
 #include "core/perform/song_page_logic.h"
 #include "core/platform/platform_services.h"
+#include "core/screens/about_page_logic.h"
 #include "core/screens/home_page_logic.h"
 #include "core/screens/link_connections.h"
+#include "core/screens/search_page_logic.h"
 #include "core/screens/song_page_controls.h"
 #include "core/screens/sync_page_logic.h"
 #include "core/song/fonts.h"
@@ -93,6 +95,7 @@ bool App::start()
     m_screens = new ScreenBridge(*m_popups, alerts, *m_navigation, m_services->get<SyncPageManager>(), windowManager, this);
     m_services->get<HomePageManager>().setView(m_screens);
     m_services->get<SongPageControls>().setMessages(m_screens);
+    m_services->get<SearchPageManager>().setView(m_screens, m_screens);
 
     // The module's files are compiled in under qrc:/qt/qml.
     m_window.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -124,6 +127,8 @@ HomePageManager* App::homeObject() const { return &m_services->get<HomePageManag
 LinkConnections* App::linksObject() const { return &m_services->get<LinkConnections>(); }
 SongPageControls* App::songControlsObject() const { return &m_services->get<SongPageControls>(); }
 SongPageManager* App::engineObject() const { return &m_services->get<SongPageManager>(); }
+SearchPageManager* App::searchObject() const { return &m_services->get<SearchPageManager>(); }
+AboutPageManager* App::aboutObject() const { return &m_services->get<AboutPageManager>(); }
 
 void App::askTranspose()
 {

@@ -9,7 +9,9 @@ class QQuickView;
 namespace tavrine {
 
 class CurrentListModel;
+class AboutPageManager;
 class HomePageManager;
+class SearchPageManager;
 class ScreenBridge;
 class SongPageControls;
 class SongPageManager;
@@ -36,6 +38,8 @@ class App : public QObject {
     Q_MOC_INCLUDE("core/screens/link_connections.h")
     Q_MOC_INCLUDE("core/screens/song_page_controls.h")
     Q_MOC_INCLUDE("core/perform/song_page_logic.h")
+    Q_MOC_INCLUDE("core/screens/search_page_logic.h")
+    Q_MOC_INCLUDE("core/screens/about_page_logic.h")
     Q_PROPERTY(tavrine::ThemeProvider* theme READ themeObject CONSTANT)
     Q_PROPERTY(tavrine::PopupHost* popups READ popupsObject CONSTANT)
     Q_PROPERTY(tavrine::NavigationStack* navigation READ navigationObject CONSTANT)
@@ -47,6 +51,8 @@ class App : public QObject {
     Q_PROPERTY(tavrine::LinkConnections* links READ linksObject CONSTANT)
     Q_PROPERTY(tavrine::SongPageControls* songControls READ songControlsObject CONSTANT)
     Q_PROPERTY(tavrine::SongPageManager* engine READ engineObject CONSTANT)
+    Q_PROPERTY(tavrine::SearchPageManager* search READ searchObject CONSTANT)
+    Q_PROPERTY(tavrine::AboutPageManager* about READ aboutObject CONSTANT)
 public:
     App(PlatformRegistry& platform, QQuickView& window);
     ~App() override;
@@ -72,6 +78,8 @@ public:
     LinkConnections* linksObject() const;
     SongPageControls* songControlsObject() const;
     SongPageManager* engineObject() const;
+    SearchPageManager* searchObject() const;
+    AboutPageManager* aboutObject() const;
     // The song page's settings button: the transpose dialog on the engine's overrides; an
     // answer sets them and reloads the song, a cancel changes nothing.
     Q_INVOKABLE void askTranspose();

@@ -323,7 +323,7 @@ void TestStartup::registryCreatesEachServiceOnce()
     QCOMPARE(services.registeredNames(),
              (QStringList{"SongPageManager", "GlobalDataManager", "HomePageManager", "PreferencesManager", "SyncPageManager",
                           "CantabileHelper", "TLConnectHelper", "MidiHelper", "MidiAlert", "LinkConnections",
-                          "SongPageControls"}));
+                          "SongPageControls", "SearchPageManager", "AboutPageManager"}));
     QVERIFY(services.createdNames().isEmpty());
     GlobalDataManager* first = &services.get<GlobalDataManager>();
     QCOMPARE(&services.get<GlobalDataManager>(), first);

@@ -92,13 +92,15 @@ public:
 
 class FakeUrlLauncher final : public UrlLauncher {
 public:
-    bool canLaunch(const QUrl& url) const override { return url.isValid(); }
+    // A platform without a browser can open nothing.
+    bool canLaunch(const QUrl& url) const override { return hasBrowser && url.isValid(); }
     bool launch(const QUrl& url) override
     {
         launched << url;
         return url.isValid();
     }
     QList<QUrl> launched;
+    bool hasBrowser = true;
 };
 
 // A home folder and a platform of fakes for one test: every test starts from nothing.
@@ -113,6 +115,7 @@ public:
     FakeWindowManager* window;
     FakePackageInfo* package;
     FakeFolderPicker* folderPicker;
+    FakeUrlLauncher* urlLauncher;
 
     // The home data directory the program will use ("<documents>/TavrineData").
     QString homeDirectory() const;

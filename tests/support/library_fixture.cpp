@@ -67,6 +67,8 @@ std::unique_ptr<ServiceRegistry> LibraryFixture::start(std::unique_ptr<Clock> cl
         song.artist = fixtureSong.artist;
         song.fileName = fixtureSong.title + QStringLiteral(".txt");
         song.midiReceive = ProgramChange::fromValue(fixtureSong.midiReceive);
+        song.color = fixtureSong.color;
+        song.energy = fixtureSong.energy;
         songs.push_back(song.toMap());
         if (fixtureSong.text)
             writeFile(m_content + QLatin1Char('/') + song.fileName, *fixtureSong.text);

@@ -6,8 +6,10 @@
 #include "core/links/tl_connect_helper.h"
 #include "core/perform/song_page_logic.h"
 #include "core/platform/platform_registry.h"
+#include "core/screens/about_page_logic.h"
 #include "core/screens/home_page_logic.h"
 #include "core/screens/link_connections.h"
+#include "core/screens/search_page_logic.h"
 #include "core/screens/song_page_controls.h"
 #include "core/screens/sync_page_logic.h"
 #include "core/state/global_data_manager.h"
@@ -62,6 +64,11 @@ void ServiceRegistry::registerServices()
         return std::make_unique<SongPageControls>(get<GlobalDataManager>(), get<SongPageManager>(), get<LinkConnections>(),
                                                   m_platform);
     });
+    add<SearchPageManager>("SearchPageManager", [this] {
+        return std::make_unique<SearchPageManager>(get<GlobalDataManager>(), get<LinkConnections>(), m_platform);
+    });
+    add<AboutPageManager>("AboutPageManager",
+                          [this] { return std::make_unique<AboutPageManager>(get<GlobalDataManager>(), m_platform); });
 }
 
 void* ServiceRegistry::instance(std::type_index type)

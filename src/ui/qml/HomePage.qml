@@ -69,6 +69,13 @@ Page {
                 tip: "Cantabile"
                 onClicked: page.home.pressCantabile()
             }
+            IconButton {
+                objectName: "searchButton"
+                glyph: "\u2315"
+                glyphSize: page.home.iconSize
+                tip: "Search"
+                onClicked: page.home.openSearch()
+            }
         }
     }
 
@@ -136,7 +143,7 @@ Page {
             ScrollBar.vertical: ScrollBar {}
             delegate: ListRow {
                 width: ListView.view.width
-                home: page.home
+                screen: page.home
                 colors: page.colors
                 dark: page.shell.theme.dark
             }
@@ -171,15 +178,15 @@ Page {
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
-            model: page.home.profileNames
+            model: page.home.profiles
             Accessible.role: Accessible.List
             Accessible.name: "Profiles"
             delegate: ItemDelegate {
-                required property string modelData
+                required property string name
                 width: ListView.view.width
                 height: Math.max(56, page.home.titleSize * 2.4)
-                Accessible.name: modelData
-                onClicked: page.home.selectProfile(modelData)
+                Accessible.name: name
+                onClicked: page.home.selectProfile(name)
                 contentItem: RowLayout {
                     spacing: 16
                     Label {
@@ -188,7 +195,7 @@ Page {
                         color: page.colors.icons
                     }
                     Label {
-                        text: modelData
+                        text: name
                         font.pixelSize: page.home.titleSize
                         font.bold: true
                         color: page.colors.foreground

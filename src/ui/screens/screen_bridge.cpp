@@ -66,8 +66,9 @@ QCoro::Task<qint64> ScreenBridge::openSongPage()
     co_return ok ? row : -1;
 }
 
-// The search screen is not built yet: the home screen offers no way to it.
-QCoro::Task<> ScreenBridge::openSearchPage() { co_return; }
+QCoro::Task<> ScreenBridge::openSearchPage() { co_await m_navigation.push(QStringLiteral("SearchPage.qml")); }
+
+QCoro::Task<> ScreenBridge::openAboutPage() { co_await m_navigation.push(QStringLiteral("AboutPage.qml")); }
 
 // Until the sync screen is built, a sync runs behind the progress dialog and reports its
 // outcome in a banner, as the silent start-up sync does.
