@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 
 #include <chrono>
+#include <ctime>
 
 using namespace tavrine;
 
@@ -53,7 +54,7 @@ void BM_SearchKeystroke(benchmark::State& state)
     Library library;
     // "m", "mo", "moo", "moon", "moo", "mo", "m", "" and so on through other words.
     QStringList texts;
-    for (const QString word : {QStringLiteral("moon"), QStringLiteral("the r"), QStringLiteral("harbour 1")}) {
+    for (const QString& word : {QStringLiteral("moon"), QStringLiteral("the r"), QStringLiteral("harbour 1")}) {
         for (int n = 1; n <= word.size(); ++n)
             texts << word.left(n);
         for (int n = int(word.size()) - 1; n >= 0; --n)
@@ -62,13 +63,17 @@ void BM_SearchKeystroke(benchmark::State& state)
     qsizetype next = 0;
     qint64 results = 0;
     const auto started = std::chrono::steady_clock::now();
+    const std::clock_t cpuStarted = std::clock();
     for (auto _ : state) {
         library.search->setSearchText(texts.at(next));
         next = (next + 1) % texts.size();
         results += library.search->resultCount();
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double cpuSeconds = double(std::clock() - cpuStarted) / CLOCKS_PER_SEC;
+    // Wall time counts the waits of a loaded, shared machine; CPU time what the keystroke costs.
     state.counters["frameFraction"] = seconds / double(state.iterations()) / kFrameSeconds;
+    state.counters["cpuFrameFraction"] = cpuSeconds / double(state.iterations()) / kFrameSeconds;
     state.counters["meanResults"] = double(results) / double(state.iterations());
 }
 BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);

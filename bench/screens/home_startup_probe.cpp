@@ -4,6 +4,7 @@
 // clock starts, and stops at the first frame that shows the home list. Both run on the
 // offscreen platform with the software scene graph and the basic render loop.
 // Usage: home_startup_probe bare|home [songs]
+#include "core/app/service_registry.h"
 #include "core/screens/home_page_logic.h"
 #include "support/fake_platform.h"
 #include "support/library_fixture.h"

@@ -34,6 +34,7 @@ Page {
     component LinkButton: Button {
         flat: true
         font.underline: true
+        font.capitalization: Font.MixedCase
         font.pixelSize: 16
         Material.foreground: page.colors.primary
         Accessible.name: text
@@ -107,6 +108,7 @@ Page {
             Button {
                 objectName: "donationButton"
                 text: "Buy me a coffee"
+                font.capitalization: Font.MixedCase
                 icon.source: "qrc:/icons/tavrine.svg"
                 icon.color: "transparent"
                 icon.width: 24

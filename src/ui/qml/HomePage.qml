@@ -72,7 +72,7 @@ Page {
             IconButton {
                 objectName: "searchButton"
                 glyph: "\u2315"
-                glyphSize: page.home.iconSize
+                glyphSize: page.home.iconSize * 1.4
                 tip: "Search"
                 onClicked: page.home.openSearch()
             }

@@ -70,7 +70,7 @@ Page {
                 Label {
                     id: magnifier
                     text: "\u2315"
-                    font.pixelSize: page.search.titleSize * 1.1
+                    font.pixelSize: page.search.titleSize * 1.5
                     color: page.colors.titleBarText
                     anchors.left: parent.left
                     anchors.leftMargin: 10

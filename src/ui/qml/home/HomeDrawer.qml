@@ -154,7 +154,7 @@ Drawer {
             }
             Entry {
                 objectName: "aboutEntry"
-                glyph: "\u24D8"
+                glyph: "\u2139"
                 label: "About"
                 width: column.width
                 onChosen: drawer.home.openAbout()
