@@ -12,6 +12,8 @@
 #include "core/screens/home_page_logic.h"
 #include "core/screens/link_connections.h"
 #include "core/screens/settings_page_logic.h"
+#include "core/screens/about_page_logic.h"
+#include "core/screens/search_page_logic.h"
 #include "core/screens/song_page_controls.h"
 #include "core/screens/profiles_page_logic.h"
 #include "core/screens/sources_page_logic.h"
@@ -105,6 +107,7 @@ bool App::start()
     m_services->get<SettingsPageManager>().setAlert([this](const QString& text) { showSnackAlert(text, *m_popups); });
     m_services->get<SourcePageManager>().setPopups(m_popups);
     m_services->get<ProfilePageManager>().setPopups(m_popups);
+    m_services->get<SearchPageManager>().setView(m_screens, m_screens);
 
     // The module's files are compiled in under qrc:/qt/qml.
     m_window.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -141,6 +144,8 @@ DiagnosticsPageControls* App::diagnosticsObject() const { return &m_services->ge
 SyncPageManager* App::syncObject() const { return &m_services->get<SyncPageManager>(); }
 SourcePageManager* App::sourcesObject() const { return &m_services->get<SourcePageManager>(); }
 ProfilePageManager* App::profilesObject() const { return &m_services->get<ProfilePageManager>(); }
+SearchPageManager* App::searchObject() const { return &m_services->get<SearchPageManager>(); }
+AboutPageManager* App::aboutObject() const { return &m_services->get<AboutPageManager>(); }
 
 void App::askTranspose()
 {

@@ -12,7 +12,9 @@ namespace tavrine {
 
 class CurrentListModel;
 class DiagnosticsPageControls;
+class AboutPageManager;
 class HomePageManager;
+class SearchPageManager;
 class ScreenBridge;
 class SongPageControls;
 class SongPageManager;
@@ -48,6 +50,8 @@ class App : public QObject {
     Q_MOC_INCLUDE("core/screens/sync_page_logic.h")
     Q_MOC_INCLUDE("core/screens/sources_page_logic.h")
     Q_MOC_INCLUDE("core/screens/profiles_page_logic.h")
+    Q_MOC_INCLUDE("core/screens/search_page_logic.h")
+    Q_MOC_INCLUDE("core/screens/about_page_logic.h")
     Q_PROPERTY(tavrine::ThemeProvider* theme READ themeObject CONSTANT)
     Q_PROPERTY(tavrine::PopupHost* popups READ popupsObject CONSTANT)
     Q_PROPERTY(tavrine::NavigationStack* navigation READ navigationObject CONSTANT)
@@ -64,6 +68,8 @@ class App : public QObject {
     Q_PROPERTY(tavrine::SyncPageManager* sync READ syncObject CONSTANT)
     Q_PROPERTY(tavrine::SourcePageManager* sources READ sourcesObject CONSTANT)
     Q_PROPERTY(tavrine::ProfilePageManager* profiles READ profilesObject CONSTANT)
+    Q_PROPERTY(tavrine::SearchPageManager* search READ searchObject CONSTANT)
+    Q_PROPERTY(tavrine::AboutPageManager* about READ aboutObject CONSTANT)
 public:
     // Time comes from `clock` when one is given (tests drive it by hand), else the real clock.
     App(PlatformRegistry& platform, QQuickView& window, std::unique_ptr<Clock> clock = nullptr);
@@ -97,6 +103,8 @@ public:
     SourcePageManager* sourcesObject() const;
     // The profiles screen's logic: push "ProfilesPage.qml" to show it.
     ProfilePageManager* profilesObject() const;
+    SearchPageManager* searchObject() const;
+    AboutPageManager* aboutObject() const;
     // The song page's settings button: the transpose dialog on the engine's overrides; an
     // answer sets them and reloads the song, a cancel changes nothing.
     Q_INVOKABLE void askTranspose();

@@ -324,7 +324,7 @@ void TestStartup::registryCreatesEachServiceOnce()
              (QStringList{"SongPageManager", "GlobalDataManager", "HomePageManager", "ProfilePageManager", "SourcePageManager", "PreferencesManager", "SyncPageManager",
                           "CantabileHelper", "TLConnectHelper", "MidiHelper", "MidiAlert", "LinkConnections",
                           "SongPageControls", "SettingsPageManager", "DiagnosticsPageManager",
-                          "DiagnosticsPageControls"}));
+                          "DiagnosticsPageControls", "SearchPageManager", "AboutPageManager"}));
     QVERIFY(services.createdNames().isEmpty());
     GlobalDataManager* first = &services.get<GlobalDataManager>();
     QCOMPARE(&services.get<GlobalDataManager>(), first);

@@ -45,6 +45,8 @@ private Q_SLOTS:
     void allSongsSortedAndFiltered();
     void songByFilename();
     void findSongs();
+    void findSongsEdges_data();
+    void findSongsEdges();
     void programChangeMaps();
     void idsAndDeleteSource();
     void setlistsAndBooks();
@@ -140,6 +142,46 @@ void TestMemoryDatabase::findSongs()
     QCOMPARE(m_store->findSongs(QStringLiteral("BEA")).name, QStringLiteral("Search Results"));
     QVERIFY(m_store->findSongs(QStringLiteral("cafe")).items.isEmpty()); // accents must match
     QCOMPARE(m_store->findSongs(QString()).items.size(), qsizetype(3));
+}
+
+void TestMemoryDatabase::findSongsEdges_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("titles");
+    QTest::newRow("title and artist of one song count once") << QStringLiteral("be") << test::strings({"Beast", "Bell", "Bell"});
+    QTest::newRow("artist only") << QStringLiteral("ringo") << test::strings({"Bell"});
+    QTest::newRow("artist of the later of two equal titles") << QStringLiteral("tri") << test::strings({"Bell"});
+    QTest::newRow("not across title and artist") << QStringLiteral("llri") << QStringList();
+    QTest::newRow("not across two songs") << QStringLiteral("sbel") << QStringList();
+    QTest::newRow("last artist") << QStringLiteral("zed") << test::strings({"Zulu"});
+    QTest::newRow("lower-cased longer (dotted I)") << QStringLiteral("i\u0307st") << QStringList{QStringLiteral("\u0130stanbul")};
+    QTest::newRow("a NUL matches nothing") << QStringLiteral("a") + QChar(0) << QStringList();
+}
+
+// Equal titles keep their order in the store; a hit in a title or an artist lists the song once.
+void TestMemoryDatabase::findSongsEdges()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, titles);
+    m_store->setSource(1);
+    m_store->createSong(makeSong(QStringLiteral("Zulu"), QStringLiteral("z.txt"), QStringLiteral("Zed")));
+    m_store->createSong(makeSong(QStringLiteral("Bell"), QStringLiteral("b1.txt"), QStringLiteral("Ringo Be")));
+    m_store->createSong(makeSong(QStringLiteral("Beast"), QStringLiteral("b.txt"), QStringLiteral("The Beasts")));
+    m_store->createSong(makeSong(QStringLiteral("Bell"), QStringLiteral("b2.txt"), QStringLiteral("Trio")));
+    m_store->createSong(makeSong(QStringLiteral("\u0130stanbul"), QStringLiteral("i.txt")));
+    m_store->setSource(2);
+    m_store->createSong(makeSong(QStringLiteral("Bee"), QStringLiteral("x.txt")));
+    m_store->setSource(1);
+    const Setlist found = m_store->findSongs(text);
+    QCOMPARE(titlesOf(found), titles);
+    if (text == QLatin1String("be")) {
+        // The two "Bell" songs in the order they were stored.
+        QCOMPARE(m_store->getSong(found.items.at(1).songID).fileName, QStringLiteral("b1.txt"));
+        QCOMPARE(m_store->getSong(found.items.at(2).songID).fileName, QStringLiteral("b2.txt"));
+    }
+    // A song added after a search is found by the next one.
+    m_store->createSong(makeSong(QStringLiteral("Bell Tower"), QStringLiteral("t.txt")));
+    QVERIFY(titlesOf(m_store->findSongs(QStringLiteral("tower"))).contains(QStringLiteral("Bell Tower")));
 }
 
 void TestMemoryDatabase::programChangeMaps()

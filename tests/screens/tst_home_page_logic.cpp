@@ -12,96 +12,14 @@
 #include "support/fake_service_discovery.h"
 #include "support/library_fixture.h"
 #include "support/manual_clock.h"
+#include "support/recording_home_view.h"
 
 #include <QTest>
 
 using namespace tavrine;
+using test::RecordingView;
 
 namespace {
-
-// Records what the logic asks of the screen, one line per call.
-class RecordingView final : public HomeView {
-public:
-    QStringList calls;
-    // What the user does on the settings screen before leaving it.
-    std::function<void()> settingsPageAction;
-    int twoOptionsAnswer = -1;
-    qint64 songPageResult = -1;
-    qint64 songIndexWhenOpened = -1;
-    QString listWhenOpened;
-    GlobalDataManager* globals = nullptr;
-
-    void showInform(const QString& text) override { calls << QStringLiteral("inform:") + text; }
-    void showConfirm() override { calls << QStringLiteral("confirm"); }
-    void showAlert(const QString& text) override { calls << QStringLiteral("alert:") + text; }
-    void showCantabileAlert(const QString& text, double topOffset, double textSize) override
-    {
-        calls << QStringLiteral("cantabileAlert:%1@%2/%3").arg(text).arg(topOffset).arg(textSize);
-    }
-    void showCantabileMidiAlert(const QString& text) override { calls << QStringLiteral("cantabileMidiAlert:") + text; }
-    void setupMidiAlerts(double topOffset, double textSize) override
-    {
-        calls << QStringLiteral("setupMidiAlerts:%1/%2").arg(topOffset).arg(textSize);
-    }
-    void processMidiAlert(const MidiAlertMessage& message) override { calls << QStringLiteral("midiAlert:") + message.text; }
-    void closeMidiAlerts() override { calls << QStringLiteral("closeMidiAlerts"); }
-    QCoro::Task<int> askTwoOptions(QString title, QString text, QString first, QString second) override
-    {
-        calls << QStringLiteral("ask:%1|%2|%3|%4").arg(title, text, first, second);
-        co_return twoOptionsAnswer;
-    }
-    void showProgress(const QString& message) override { calls << QStringLiteral("progress:") + message; }
-    void hideProgress() override { calls << QStringLiteral("hideProgress"); }
-    QCoro::Task<qint64> openSongPage() override
-    {
-        songIndexWhenOpened = globals->songIndex;
-        listWhenOpened = globals->currentList.name;
-        calls << QStringLiteral("songPage:%1").arg(globals->songIndex);
-        co_return songPageResult;
-    }
-    QCoro::Task<> openSearchPage() override
-    {
-        calls << QStringLiteral("searchPage");
-        co_return;
-    }
-    QCoro::Task<> openSyncPage() override
-    {
-        calls << QStringLiteral("syncPage");
-        co_return;
-    }
-    QCoro::Task<> openSettingsPage() override
-    {
-        calls << QStringLiteral("settingsPage");
-        if (settingsPageAction)
-            settingsPageAction();
-        co_return;
-    }
-    QCoro::Task<> openDiagnosticsPage() override
-    {
-        calls << QStringLiteral("diagnosticsPage");
-        co_return;
-    }
-    void scrollToRow(qint64 row, bool animated) override
-    {
-        calls << QStringLiteral("scroll:%1%2").arg(row).arg(animated ? QStringLiteral(" animated") : QString());
-    }
-    void closeWindow() override { calls << QStringLiteral("closeWindow"); }
-
-    // The calls whose text starts with one of `prefixes`, in order.
-    QStringList only(std::initializer_list<const char*> prefixes) const
-    {
-        QStringList kept;
-        for (const QString& call : calls) {
-            for (const char* prefix : prefixes) {
-                if (call.startsWith(QLatin1String(prefix))) {
-                    kept << call;
-                    break;
-                }
-            }
-        }
-        return kept;
-    }
-};
 
 SetlistItem entry(const char* title, ItemType type = ItemType::song)
 {

@@ -27,7 +27,9 @@ FakePlatform::FakePlatform()
     registry.registerService(QString::fromLatin1(kPathProvider), std::make_unique<FakeStandardDirectories>(documents.path()));
     registry.registerService(QString::fromLatin1(kScreenInfo), std::move(screenInfo));
     registry.registerService(QString::fromLatin1(kPreferences), std::move(prefs));
-    registry.registerService(QString::fromLatin1(kUrlLauncher), std::make_unique<FakeUrlLauncher>());
+    auto launcher = std::make_unique<FakeUrlLauncher>();
+    urlLauncher = launcher.get();
+    registry.registerService(QString::fromLatin1(kUrlLauncher), std::move(launcher));
     registry.registerService(QString::fromLatin1(kWindowManager), std::move(windowManager));
     auto fakeClipboard = std::make_unique<FakeClipboard>();
     clipboard = fakeClipboard.get();

@@ -93,13 +93,15 @@ public:
 
 class FakeUrlLauncher final : public UrlLauncher {
 public:
-    bool canLaunch(const QUrl& url) const override { return url.isValid(); }
+    // A platform without a browser can open nothing.
+    bool canLaunch(const QUrl& url) const override { return hasBrowser && url.isValid(); }
     bool launch(const QUrl& url) override
     {
         launched << url;
         return url.isValid();
     }
     QList<QUrl> launched;
+    bool hasBrowser = true;
 };
 
 class FakeClipboard final : public Clipboard {
@@ -122,6 +124,7 @@ public:
     FakePackageInfo* package;
     FakeFolderPicker* folderPicker;
     FakeClipboard* clipboard;
+    FakeUrlLauncher* urlLauncher;
 
     // The home data directory the program will use ("<documents>/TavrineData").
     QString homeDirectory() const;

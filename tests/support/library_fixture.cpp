@@ -83,6 +83,8 @@ void LibraryFixture::write()
         song.artist = fixtureSong.artist;
         song.fileName = fixtureSong.title + QStringLiteral(".txt");
         song.midiReceive = ProgramChange::fromValue(fixtureSong.midiReceive);
+        song.color = fixtureSong.color;
+        song.energy = fixtureSong.energy;
         songs.push_back(song.toMap());
         if (fixtureSong.text)
             writeFile(m_content + QLatin1Char('/') + song.fileName, *fixtureSong.text);

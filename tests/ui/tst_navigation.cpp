@@ -21,6 +21,7 @@ class TestNavigation : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void pushedPageHandsBackItsResult();
+    void twoPopsInOneTurnReachTheirCallers();
     void rootIsNeverPopped();
 };
 
@@ -53,6 +54,24 @@ void TestNavigation::pushedPageHandsBackItsResult()
     QCOMPARE(outer.toInt(), 42);
     QCOMPARE(stack.depth(), 1);
     QCOMPARE(pops.size(), 2);
+}
+
+void TestNavigation::twoPopsInOneTurnReachTheirCallers()
+{
+    NavigationStack stack;
+    QVariant outer;
+    QVariant inner;
+    bool outerDone = false;
+    bool innerDone = false;
+    pushAndRecord(stack, QStringLiteral("SearchPage.qml"), &outer, &outerDone);
+    pushAndRecord(stack, QStringLiteral("SongPage.qml"), &inner, &innerDone);
+    // Back on both screens before the event loop turns.
+    stack.pop(7);
+    stack.pop(QStringLiteral("search"));
+    QTRY_VERIFY(innerDone && outerDone);
+    QCOMPARE(inner.toInt(), 7);
+    QCOMPARE(outer.toString(), QStringLiteral("search"));
+    QCOMPARE(stack.depth(), 1);
 }
 
 void TestNavigation::rootIsNeverPopped()

@@ -4,9 +4,14 @@
 #include "core/messages/popup_dialogs.h"
 #include "core/messages/popup_host.h"
 #include "core/app/service_registry.h"
+#include "core/perform/song_page_logic.h"
+#include "core/screens/about_page_logic.h"
+#include "core/state/global_data_manager.h"
 #include "core/song/screen_data.h"
 #include "core/state/theme_provider.h"
 #include "support/fake_platform.h"
+#include "support/library_fixture.h"
+#include "ui/shell/navigation_stack.h"
 #include "ui/app_entry.h"
 #include "ui/dialogs/transpose_dialog.h"
 #include "ui/items/song_view.h"
@@ -78,6 +83,8 @@ private Q_SLOTS:
     void songViewPaintsOnLoadThemeAndSizeOnly();
     void songViewWaitsWithPleaseWait();
     void transposeDialogAnswers();
+    void searchTypingOpensAResultOnTheResults();
+    void aboutShowsVersionAndOpensLinks();
 };
 
 void TestQuickShell::initTestCase()
@@ -123,7 +130,7 @@ void TestQuickShell::firstScreenListsTheCurrentListWithNamedControls()
     QVERIFY(QMetaObject::invokeMethod(themeEntry, "clicked"));
     QTRY_VERIFY(!app.theme().isDark());
     QCOMPARE(accessibleName(themeEntry), QStringLiteral("Dark Mode"));
-    for (const char* name : {"allSongsEntry", "syncEntry", "profileEntry", "exitEntry"}) {
+    for (const char* name : {"allSongsEntry", "syncEntry", "profileEntry", "aboutEntry", "exitEntry"}) {
         QQuickItem* entry = findItem(window.contentItem(), name);
         QVERIFY2(entry, name);
         QVERIFY2(!accessibleName(entry).isEmpty(), name);
@@ -246,6 +253,184 @@ void TestQuickShell::transposeDialogAnswers()
     dialog.cancel();
     QTRY_VERIFY(done);
     QVERIFY(!result.has_value());
+}
+
+namespace {
+
+// A window on a three-song library, the welcome page off, the home list shown.
+struct LibraryWindow {
+    test::FakePlatform platform;
+    QQuickView window;
+    std::unique_ptr<App> app;
+
+    bool start()
+    {
+        test::LibraryFixture library(platform);
+        library.addSong({QStringLiteral("Alpha"), QByteArray("{title: Alpha}\n[C]la la\n"), QStringLiteral("Ann"), -1,
+                         QStringLiteral("r"), 6})
+            .addSong({QStringLiteral("Bravo"), QByteArray("{title: Bravo}\n[G]la la\n"), QStringLiteral("Lena Banda")})
+            .addSong({QStringLiteral("Charlie"), QByteArray("{title: Charlie}\n[D]la la\n")});
+        library.profile.useEnergyInList = true;
+        library.start();
+        platform.preferences->values.insert(QStringLiteral("showWelcomeScreen"), false);
+        app = std::make_unique<App>(platform.registry, window);
+        if (!app->start())
+            return false;
+        window.resize(600, 800);
+        window.show();
+        window.requestActivate();
+        return QTest::qWaitForWindowActive(&window);
+    }
+    // The item named `name` anywhere in the window (pages, drawer, popups).
+    QQuickItem* item(const char* name) const
+    {
+        const QList<QQuickItem*> found = itemsNamed(window.contentItem(), QString::fromLatin1(name));
+        for (QQuickItem* candidate : found) {
+            if (candidate->isVisible())
+                return candidate;
+        }
+        // Popups (the drawer) keep their content outside the window's item tree.
+        return found.isEmpty() ? window.contentItem()->findChild<QQuickItem*>(QString::fromLatin1(name)) : found.value(0);
+    }
+};
+
+// Types `text` (ASCII) into the window's focused item, key by key.
+void typeText(QWindow& window, const char* text)
+{
+    for (const char* c = text; *c; ++c)
+        QTest::keyClick(&window, *c);
+}
+
+// The delegates of the list view `list` whose accessible names are not empty, top to bottom.
+QStringList rowNames(QQuickItem* list)
+{
+    QQuickItem* content = list->property("contentItem").value<QQuickItem*>();
+    QList<QQuickItem*> rows = content ? content->childItems() : QList<QQuickItem*>();
+    std::sort(rows.begin(), rows.end(), [](QQuickItem* a, QQuickItem* b) { return a->y() < b->y(); });
+    QStringList names;
+    for (QQuickItem* row : rows) {
+        const QString name = accessibleName(row);
+        if (row->isVisible() && !name.isEmpty())
+            names << name;
+    }
+    return names;
+}
+
+QQuickItem* rowNamed(QQuickItem* list, const QString& name)
+{
+    QQuickItem* content = list->property("contentItem").value<QQuickItem*>();
+    for (QQuickItem* row : content->childItems()) {
+        if (row->isVisible() && accessibleName(row) == name)
+            return row;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void TestQuickShell::searchTypingOpensAResultOnTheResults()
+{
+    LibraryWindow shell;
+    QVERIFY(shell.start());
+    QQuickItem* list = shell.item("currentList");
+    QVERIFY(list);
+    QTRY_COMPARE(list->property("count").toInt(), 4);
+    QCOMPARE(rowNames(list), (QStringList{"Alpha, Ann", "Bravo, Lena Banda", "Charlie"}));
+
+    QQuickItem* searchButton = shell.item("searchButton");
+    QVERIFY(searchButton);
+    QCOMPARE(accessibleName(searchButton), QStringLiteral("Search"));
+    QVERIFY(QMetaObject::invokeMethod(searchButton, "clicked"));
+    QTRY_COMPARE(shell.app->navigation().top(), QStringLiteral("SearchPage.qml"));
+
+    QQuickItem* field = nullptr;
+    QTRY_VERIFY((field = shell.item("searchField")) && field->isVisible());
+    QQuickItem* results = shell.item("searchResults");
+    QQuickItem* clear = shell.item("clearButton");
+    QVERIFY(results && clear);
+    QCOMPARE(accessibleName(field), QStringLiteral("search"));
+    QCOMPARE(accessibleName(clear), QStringLiteral("clear"));
+    QCOMPARE(accessibleName(results), QStringLiteral("Search Results"));
+    QTRY_VERIFY(field->hasActiveFocus()); // typing can start at once
+    QCOMPARE(results->property("count").toInt(), 1); // only the empty row
+
+    // Typed keys reach the field; one character finds nothing, two filter titles and artists.
+    QTest::keyClick(&shell.window, Qt::Key_A);
+    QCOMPARE(results->property("count").toInt(), 1);
+    QTest::keyClick(&shell.window, Qt::Key_N);
+    QTRY_COMPARE(results->property("count").toInt(), 3);
+    QCOMPARE(rowNames(results), (QStringList{"Alpha, Ann", "Bravo, Lena Banda"}));
+
+    // The clear button empties the field and the list at once.
+    QVERIFY(QMetaObject::invokeMethod(clear, "clicked"));
+    QCOMPARE(field->property("text").toString(), QString());
+    QCOMPARE(results->property("count").toInt(), 1);
+    typeText(shell.window, "band");
+    QTRY_COMPARE(rowNames(results), QStringList{QStringLiteral("Bravo, Lena Banda")});
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(&shell.window, Qt::Key_Backspace);
+    QTRY_COMPARE(results->property("count").toInt(), 1);
+    typeText(shell.window, "an");
+    QTRY_COMPARE(rowNames(results), (QStringList{"Alpha, Ann", "Bravo, Lena Banda"}));
+
+    // A result opens the song page on the results.
+    QQuickItem* bravo = rowNamed(results, QStringLiteral("Bravo, Lena Banda"));
+    QVERIFY(bravo);
+    QVERIFY(QMetaObject::invokeMethod(bravo, "clicked"));
+    QTRY_COMPARE(shell.app->navigation().top(), QStringLiteral("SongPage.qml"));
+    SongPageManager& engine = shell.app->services().get<SongPageManager>();
+    QTRY_COMPARE(engine.songTitle().trimmed(), QStringLiteral("Bravo"));
+    QCOMPARE(engine.setlist().name, QStringLiteral("Search Results"));
+    QCOMPARE(engine.setlist().items.size(), 2);
+    QCOMPARE(engine.entryIndex(), 1);
+
+    // Back on the song page returns to the results; back there to the home list.
+    QQuickItem* songBack = shell.item("backButton");
+    QVERIFY(songBack);
+    QVERIFY(QMetaObject::invokeMethod(songBack, "clicked"));
+    QTRY_COMPARE(shell.app->navigation().top(), QStringLiteral("SearchPage.qml"));
+    QCOMPARE(results->property("count").toInt(), 3);
+    QQuickItem* searchBack = shell.item("searchBackButton");
+    QVERIFY(searchBack);
+    QCOMPARE(accessibleName(searchBack), QStringLiteral("Back"));
+    QVERIFY(QMetaObject::invokeMethod(searchBack, "clicked"));
+    QTRY_COMPARE(shell.app->navigation().depth(), 1);
+    QTRY_VERIFY(!shell.app->services().get<GlobalDataManager>().fromSearch);
+    QCOMPARE(shell.app->services().get<GlobalDataManager>().currentList.name, QStringLiteral("All Songs"));
+}
+
+void TestQuickShell::aboutShowsVersionAndOpensLinks()
+{
+    LibraryWindow shell;
+    shell.platform.package->version = QStringLiteral("1.4.0");
+    shell.platform.package->build = QStringLiteral("88");
+    QVERIFY(shell.start());
+    QQuickItem* aboutEntry = shell.item("aboutEntry");
+    QVERIFY(aboutEntry);
+    QCOMPARE(accessibleName(aboutEntry), QStringLiteral("About"));
+    QVERIFY(QMetaObject::invokeMethod(aboutEntry, "clicked"));
+    QTRY_COMPARE(shell.app->navigation().top(), QStringLiteral("AboutPage.qml"));
+
+    QQuickItem* version = nullptr;
+    QTRY_VERIFY((version = shell.item("versionText")) && version->isVisible());
+    QCOMPARE(version->property("text").toString(), QStringLiteral("1.4.0 b88"));
+    QCOMPARE(accessibleName(version), QStringLiteral("Version 1.4.0 b88"));
+    QCOMPARE(accessibleName(shell.item("programName")), QStringLiteral("Tavrine"));
+    QCOMPARE(accessibleName(shell.item("helpLink")), QStringLiteral("Tavrine Help Page"));
+    QCOMPARE(accessibleName(shell.item("donationButton")), QStringLiteral("Buy me a coffee"));
+    QCOMPARE(accessibleName(shell.item("webLink")), QString::fromLatin1(AboutPageManager::kWebAddress));
+
+    QVERIFY(QMetaObject::invokeMethod(shell.item("helpLink"), "clicked"));
+    QCOMPARE(shell.platform.urlLauncher->launched, QList<QUrl>{QUrl(QString::fromLatin1(AboutPageManager::kHelpAddress))});
+    QVERIFY(!shell.item("linkError")->isVisible());
+
+    // Without a browser the screen says which address could not be opened.
+    shell.platform.urlLauncher->hasBrowser = false;
+    QVERIFY(QMetaObject::invokeMethod(shell.item("donationButton"), "clicked"));
+    QQuickItem* error = shell.item("linkError");
+    QTRY_VERIFY(error->isVisible());
+    QCOMPARE(accessibleName(error),
+             QStringLiteral("Could not launch ") + QString::fromLatin1(AboutPageManager::kDonationAddress));
 }
 
 QTEST_MAIN(TestQuickShell)

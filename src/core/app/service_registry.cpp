@@ -12,6 +12,8 @@
 #include "core/screens/link_connections.h"
 #include "core/screens/settings_page_logic.h"
 #include "core/screens/profiles_page_logic.h"
+#include "core/screens/about_page_logic.h"
+#include "core/screens/search_page_logic.h"
 #include "core/screens/song_page_controls.h"
 #include "core/screens/sources_page_logic.h"
 #include "core/screens/sync_page_logic.h"
@@ -80,6 +82,11 @@ void ServiceRegistry::registerServices()
     add<DiagnosticsPageControls>("DiagnosticsPageControls", [this] {
         return std::make_unique<DiagnosticsPageControls>(get<DiagnosticsPageManager>(), clock(), m_platform);
     });
+    add<SearchPageManager>("SearchPageManager", [this] {
+        return std::make_unique<SearchPageManager>(get<GlobalDataManager>(), get<LinkConnections>(), m_platform);
+    });
+    add<AboutPageManager>("AboutPageManager",
+                          [this] { return std::make_unique<AboutPageManager>(get<GlobalDataManager>(), m_platform); });
 }
 
 void* ServiceRegistry::instance(std::type_index type)

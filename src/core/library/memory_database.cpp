@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringMatcher>
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -248,6 +249,7 @@ void MemoryDatabaseHelper::recomputeNextIds()
     // Every caller replaced or removed songs: the file-name look-up is rebuilt when next needed.
     m_songByBaseName.clear();
     m_songIndexValid = false;
+    m_searchIndexValid = false;
     m_maxSourceId = maxId(m_content.sources);
     m_maxSongId = maxId(m_content.songs);
     m_maxNonSongId = maxId(m_content.nonSongs);
@@ -260,6 +262,7 @@ void MemoryDatabaseHelper::recomputeNextIds()
 void MemoryDatabaseHelper::setSource(qint64 id)
 {
     m_currentSourceId = id < 0 ? std::nullopt : std::optional<qint64>(id);
+    m_searchIndexValid = false;
 }
 
 Source MemoryDatabaseHelper::getCurrentSource() const
@@ -350,18 +353,63 @@ Setlist MemoryDatabaseHelper::getAllSongs() const
     return all;
 }
 
+// Walking the current songs already in title order gives the matches in the order a stable
+// sort of them would: equal titles keep their order in the store.
 Setlist MemoryDatabaseHelper::findSongs(const QString& text) const
 {
+    if (!m_searchIndexValid)
+        buildSearchIndex();
     Setlist results;
     results.name = QStringLiteral("Search Results");
     const QString needle = text.toLower();
-    for (const Song& song : m_content.songs) {
-        if (isCurrent(song.sourceID)
-            && (song.title.toLower().contains(needle) || song.artist.toLower().contains(needle)))
-            results.items.append(songEntry(song));
+    const auto add = [&](const SearchEntry& entry) { results.items.append(songEntry(m_content.songs.at(entry.song))); };
+    if (needle.contains(QChar(0))) {
+        // The separator itself: every title and artist on its own.
+        const QStringView all(m_searchText);
+        for (const SearchEntry& entry : m_searchIndex) {
+            if (all.mid(entry.start, entry.titleSize).contains(needle)
+                || all.mid(entry.start + entry.titleSize + 1, entry.artistSize).contains(needle))
+                add(entry);
+        }
+        return results;
     }
-    sortSpecial(results.items, [](const SetlistItem& item) { return item.title; });
+    // A needle without NUL cannot match across a title's or an artist's end: each hit lies in
+    // one entry, and the scan goes on after that entry.
+    const QStringMatcher matcher(needle);
+    size_t entry = 0;
+    qsizetype from = 0;
+    for (qsizetype hit = matcher.indexIn(m_searchText, from); hit >= 0 && entry < m_searchIndex.size();
+         hit = matcher.indexIn(m_searchText, from)) {
+        while (entry + 1 < m_searchIndex.size() && m_searchIndex[entry + 1].start <= hit)
+            ++entry;
+        add(m_searchIndex[entry]);
+        ++entry;
+        if (entry >= m_searchIndex.size())
+            break;
+        from = m_searchIndex[entry].start;
+    }
     return results;
+}
+
+void MemoryDatabaseHelper::buildSearchIndex() const
+{
+    std::vector<std::pair<QString, qsizetype>> keyed;
+    for (qsizetype i = 0; i < m_content.songs.size(); ++i) {
+        if (isCurrent(m_content.songs.at(i).sourceID))
+            keyed.emplace_back(compareSpecialKey(m_content.songs.at(i).title), i);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    m_searchIndex.clear();
+    m_searchIndex.reserve(keyed.size());
+    m_searchText.clear();
+    for (const auto& [key, index] : keyed) {
+        const Song& song = m_content.songs.at(index);
+        const QString title = song.title.toLower();
+        const QString artist = song.artist.toLower();
+        m_searchIndex.push_back({index, m_searchText.size(), title.size(), artist.size()});
+        m_searchText += title + QChar(0) + artist + QChar(0);
+    }
+    m_searchIndexValid = true;
 }
 
 Song MemoryDatabaseHelper::getSong(qint64 id) const
@@ -522,6 +570,7 @@ qint64 MemoryDatabaseHelper::createSong(const Song& song)
     m_content.songs.append(created);
     if (m_songIndexValid)
         indexSongFileName(m_content.songs.size() - 1);
+    m_searchIndexValid = false;
     return created.id;
 }
 

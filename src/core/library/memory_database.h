@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace tavrine {
 
@@ -120,6 +121,7 @@ private:
     bool isCurrent(qint64 sourceId) const { return m_currentSourceId && *m_currentSourceId == sourceId; }
     qsizetype findSongByBaseName(const QString& baseName) const;
     void indexSongFileName(qsizetype index) const;
+    void buildSearchIndex() const;
     void recomputeNextIds();
 
     QString m_folder;
@@ -139,6 +141,20 @@ private:
     friend size_t qHash(const BaseNameKey& key, size_t seed) { return qHashMulti(seed, key.sourceId, key.baseName); }
     mutable QHash<BaseNameKey, qsizetype> m_songByBaseName;
     mutable bool m_songIndexValid = false;
+
+    // The search's view of the current source's songs, in title order: their lower-cased
+    // titles and artists in one text, each followed by a NUL ("title\0artist\0"), so that a
+    // keystroke is one scan of one text and neither sorts nor folds case again. Built on the
+    // first search, dropped whenever the songs or the current source change.
+    struct SearchEntry {
+        qsizetype song;       // index into m_content.songs
+        qsizetype start;      // where its title starts in m_searchText
+        qsizetype titleSize;
+        qsizetype artistSize;
+    };
+    mutable std::vector<SearchEntry> m_searchIndex;
+    mutable QString m_searchText;
+    mutable bool m_searchIndexValid = false;
 
     // Largest id in each list (none for an empty list), so that giving a new record an id
     // does not rescan its list.

@@ -281,6 +281,9 @@ void HomePageManager::redraw()
     options.highlightLastViewed = m_drawnProfile.highlightLastViewed;
     options.lastViewedIndex = m_lastViewedIndex;
     m_model.setList(m_globals.currentList, options);
+    m_setlists.setNames(setlistNames());
+    m_books.setNames(bookNames());
+    m_profiles.setNames(profileNames());
     Q_EMIT listChanged();
     Q_EMIT contentChanged();
 }
@@ -350,6 +353,17 @@ QCoro::Task<> HomePageManager::openSearchAndWait()
     connectCallbacks();
 }
 
+void HomePageManager::openAbout() { startDetached(openAboutAndWait()); }
+
+// The links stay open behind the About screen; the list is drawn again when it closes.
+QCoro::Task<> HomePageManager::openAboutAndWait()
+{
+    QPointer<HomePageManager> self(this);
+    co_await m_view->openAboutPage();
+    if (self)
+        redraw();
+}
+
 void HomePageManager::syncNow() { startDetached(syncMe()); }
 
 void HomePageManager::openDiagnostics() { startDetached(openDiagnosticsAndWait()); }
@@ -375,7 +389,7 @@ QCoro::Task<> HomePageManager::openDiagnosticsAndWait()
 // ---------------------------------------------------------------------------------------
 // Links
 
-QCoro::Task<> HomePageManager::openConnections(Settings profile)
+LinkEvents HomePageManager::linkEvents()
 {
     LinkEvents events;
     events.midiProgramChange = [this](int program) { onMidiProgramChange(program); };
@@ -386,13 +400,24 @@ QCoro::Task<> HomePageManager::openConnections(Settings profile)
     events.connectSongLoad = [this](const QString& text) { onNetworkSongLoad(text); };
     events.inform = [this](const QString& text) { m_view->showInform(text); };
     events.midiAlertSetup = [this] { m_view->setupMidiAlerts(kLinkBannerOffset, m_sizes.title); };
-    m_links.setEvents(std::move(events));
+    return events;
+}
+
+QCoro::Task<> HomePageManager::openConnections(Settings profile)
+{
+    m_links.setEvents(linkEvents());
     co_await m_links.openConnections(profile);
 }
 
 QCoro::Task<> HomePageManager::closeConnections(Settings profile) { co_await m_links.closeConnections(profile); }
 
-void HomePageManager::connectCallbacks() { m_links.connectCallbacks(m_globals.settings); }
+// The song page and the search screen installed their own events while they were shown:
+// the home screen's go back with its callbacks.
+void HomePageManager::connectCallbacks()
+{
+    m_links.setEvents(linkEvents());
+    m_links.connectCallbacks(m_globals.settings);
+}
 
 void HomePageManager::disconnectCallbacks() { m_links.disconnectCallbacks(m_globals.settings); }
 

@@ -2,8 +2,10 @@
 
 #include "core/links/connection_status.h"
 #include "core/links/midi_alert_message.h"
+#include "core/screens/link_connections.h"
 #include "core/profile/settings.h"
 #include "core/screens/home_list_model.h"
+#include "core/screens/name_list_model.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -43,9 +45,9 @@ class HomePageManager : public QObject {
     Q_PROPERTY(bool welcomeMode READ welcomeMode NOTIFY modeChanged)
     Q_PROPERTY(bool profileSelectMode READ profileSelectMode NOTIFY modeChanged)
     Q_PROPERTY(bool dontShowWelcome READ dontShowWelcome WRITE setDontShowWelcome NOTIFY modeChanged)
-    Q_PROPERTY(QStringList setlistNames READ setlistNames NOTIFY contentChanged)
-    Q_PROPERTY(QStringList bookNames READ bookNames NOTIFY contentChanged)
-    Q_PROPERTY(QStringList profileNames READ profileNames NOTIFY contentChanged)
+    Q_PROPERTY(NameListModel* setlists READ setlists CONSTANT)
+    Q_PROPERTY(NameListModel* books READ books CONSTANT)
+    Q_PROPERTY(NameListModel* profiles READ profiles CONSTANT)
     Q_PROPERTY(QString profileName READ profileName NOTIFY contentChanged)
     Q_PROPERTY(bool midiShown READ midiShown NOTIFY contentChanged)
     Q_PROPERTY(bool connectShown READ connectShown NOTIFY contentChanged)
@@ -76,6 +78,10 @@ public:
     QStringList setlistNames() const;
     QStringList bookNames() const;
     QStringList profileNames() const;
+    // The same names as models for the drawer and the profile selector.
+    NameListModel* setlists() { return &m_setlists; }
+    NameListModel* books() { return &m_books; }
+    NameListModel* profiles() { return &m_profiles; }
     QString profileName() const;
     bool midiShown() const { return m_drawnProfile.midi; }
     bool connectShown() const { return m_drawnProfile.tavrineConnect; }
@@ -107,6 +113,8 @@ public:
     // A row was tapped: the song page opens on it.
     Q_INVOKABLE void showSong(qint64 row);
     Q_INVOKABLE void openSearch();
+    // The drawer's "About".
+    Q_INVOKABLE void openAbout();
     // The drawer's "Sync".
     Q_INVOKABLE void syncNow();
     // The drawer's "Settings": the links close while the settings screen is open and reopen
@@ -154,8 +162,10 @@ private:
     QCoro::Task<> syncMeSilent();
     QCoro::Task<> selectProfileSteps(QString name);
     QCoro::Task<> openSearchAndWait();
+    QCoro::Task<> openAboutAndWait();
     void loadList(std::function<void()> load);
     void openRowForSong(qint64 songId);
+    LinkEvents linkEvents();
     void connectCallbacks();
     void disconnectCallbacks();
     // Copies the profile and the global current list into what the screen draws.
@@ -167,6 +177,9 @@ private:
     Clock& m_clock;
     HomeView* m_view = nullptr;
     HomeListModel m_model;
+    NameListModel m_setlists;
+    NameListModel m_books;
+    NameListModel m_profiles;
     QString m_listTitle = QStringLiteral("All Songs");
     qint64 m_lastViewedIndex = -1;
     bool m_welcomeMode = true;

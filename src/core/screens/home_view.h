@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/screens/screen_messages.h"
+#include "core/screens/song_page_opener.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -10,7 +11,7 @@ namespace tavrine {
 // What the home screen's logic asks of the screen that shows it, beyond the links'
 // messages: banners, dialogs and the other screens it opens. The Qt Quick home page
 // implements it; tests record the calls.
-class HomeView : public ScreenMessages {
+class HomeView : public ScreenMessages, public SongPageOpener {
 public:
     // The "Sync successful" and alert banners.
     virtual void showConfirm() = 0;
@@ -23,13 +24,13 @@ public:
     virtual void showProgress(const QString& message) = 0;
     virtual void hideProgress() = 0;
 
-    // Other screens: each completes when the screen closes. The song page gives back the row
-    // of the song it showed last (-1 for none).
-    virtual QCoro::Task<qint64> openSongPage() = 0;
+    // Other screens (the song page too, through SongPageOpener): each completes when the
+    // screen closes.
     virtual QCoro::Task<> openSearchPage() = 0;
     virtual QCoro::Task<> openSyncPage() = 0;
     virtual QCoro::Task<> openSettingsPage() = 0;
     virtual QCoro::Task<> openDiagnosticsPage() = 0;
+    virtual QCoro::Task<> openAboutPage() = 0;
 
     // Moves the list so that `row` shows: at once, or animated (200 ms, the row 30 % down).
     virtual void scrollToRow(qint64 row, bool animated) = 0;

@@ -113,6 +113,10 @@ QCoro::Task<> LinkConnections::pressCantabile()
     setCantabileStatus(m_cantabile.linkStatus());
 }
 
+QCoro::Task<> LinkConnections::stopCantabileListening() { co_await m_cantabile.stopListening(); }
+
+QCoro::Task<> LinkConnections::startCantabileListening() { co_await m_cantabile.startListening(); }
+
 // ---------------------------------------------------------------------------------------
 // Set-up and stop of each link
 

@@ -69,6 +69,11 @@ public:
     void pressConnect(const Settings& profile);
     QCoro::Task<> pressCantabile();
 
+    // Cantabile's event endpoints: a screen that hands the links to another one for a while
+    // stops listening and starts again when it is back.
+    QCoro::Task<> stopCantabileListening();
+    QCoro::Task<> startCantabileListening();
+
 Q_SIGNALS:
     void statusChanged();
 

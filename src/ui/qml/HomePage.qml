@@ -72,6 +72,13 @@ Page {
                 tip: "Cantabile"
                 onClicked: page.home.pressCantabile()
             }
+            IconButton {
+                objectName: "searchButton"
+                glyph: "\u2315"
+                glyphSize: page.home.iconSize * 1.4
+                tip: "Search"
+                onClicked: page.home.openSearch()
+            }
         }
     }
 
@@ -139,7 +146,7 @@ Page {
             ScrollBar.vertical: ScrollBar {}
             delegate: ListRow {
                 width: ListView.view.width
-                home: page.home
+                screen: page.home
                 colors: page.colors
                 dark: page.shell.theme.dark
             }
@@ -174,15 +181,15 @@ Page {
             Layout.fillWidth: true
             Layout.fillHeight: true
             clip: true
-            model: page.home.profileNames
+            model: page.home.profiles
             Accessible.role: Accessible.List
             Accessible.name: "Profiles"
             delegate: ItemDelegate {
-                required property string modelData
+                required property string name
                 width: ListView.view.width
                 height: Math.max(56, page.home.titleSize * 2.4)
-                Accessible.name: modelData
-                onClicked: page.home.selectProfile(modelData)
+                Accessible.name: name
+                onClicked: page.home.selectProfile(name)
                 contentItem: RowLayout {
                     spacing: 16
                     Label {
@@ -191,7 +198,7 @@ Page {
                         color: page.colors.icons
                     }
                     Label {
-                        text: modelData
+                        text: name
                         font.pixelSize: page.home.titleSize
                         font.bold: true
                         color: page.colors.foreground

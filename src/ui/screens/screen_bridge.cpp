@@ -67,8 +67,9 @@ QCoro::Task<qint64> ScreenBridge::openSongPage()
     co_return ok ? row : -1;
 }
 
-// The search screen is not built yet: the home screen offers no way to it.
-QCoro::Task<> ScreenBridge::openSearchPage() { co_return; }
+QCoro::Task<> ScreenBridge::openSearchPage() { co_await m_navigation.push(QStringLiteral("SearchPage.qml")); }
+
+QCoro::Task<> ScreenBridge::openAboutPage() { co_await m_navigation.push(QStringLiteral("AboutPage.qml")); }
 
 // The sync screen runs the sync as soon as it shows and closes when it is done, or when the
 // user leaves it after the sync.

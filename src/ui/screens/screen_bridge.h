@@ -15,7 +15,7 @@ class WindowManager;
 // Puts the screens' logic on the Qt Quick shell: banners and dialogs through the window's
 // PopupHost, MIDI alerts through the shared alert display, other screens through the
 // navigation stack. One object serves the home screen and the song page (the song page
-// uses only its messages).
+// uses only its messages, the search screen its messages and the song page).
 class ScreenBridge : public QObject, public HomeView {
     Q_OBJECT
     Q_PROPERTY(QString progressText READ progressText NOTIFY progressChanged)
@@ -46,6 +46,7 @@ public:
     QCoro::Task<> openSyncPage() override;
     QCoro::Task<> openSettingsPage() override;
     QCoro::Task<> openDiagnosticsPage() override;
+    QCoro::Task<> openAboutPage() override;
     void scrollToRow(qint64 row, bool animated) override;
     void closeWindow() override;
 

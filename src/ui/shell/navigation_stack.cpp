@@ -1,9 +1,33 @@
 #include "ui/shell/navigation_stack.h"
 
-#include <QCoroSignal>
-#include <QPointer>
-
 namespace tavrine {
+
+// Suspends push's caller until pop hands back the result of its screen. Each screen has its
+// own entry, so several pops before the event loop turns (back pressed on two screens in a
+// row) each reach the right caller exactly once.
+class NavigationStack::PopAwaiter {
+public:
+    PopAwaiter(NavigationStack& stack, int serial) : m_stack(stack), m_serial(serial) {}
+    bool await_ready() const
+    {
+        const auto it = m_stack.m_waiters.find(m_serial);
+        return it != m_stack.m_waiters.end() && it->second.popped;
+    }
+    void await_suspend(std::coroutine_handle<> caller) { m_stack.m_waiters[m_serial].caller = caller; }
+    QVariant await_resume()
+    {
+        const auto it = m_stack.m_waiters.find(m_serial);
+        if (it == m_stack.m_waiters.end())
+            return {};
+        QVariant result = std::move(it->second.result);
+        m_stack.m_waiters.erase(it);
+        return result;
+    }
+
+private:
+    NavigationStack& m_stack;
+    int m_serial;
+};
 
 NavigationStack::NavigationStack(QObject* parent) : QObject(parent) {}
 
@@ -13,13 +37,7 @@ QCoro::Task<QVariant> NavigationStack::push(QString page, QVariantMap properties
     m_pages.push_back({serial, page});
     Q_EMIT pushRequested(page, properties);
     Q_EMIT depthChanged();
-    QPointer<NavigationStack> self(this);
-    while (self) {
-        const auto [closed, result] = co_await qCoro(this, &NavigationStack::popped);
-        if (closed == serial)
-            co_return result;
-    }
-    co_return QVariant();
+    co_return co_await PopAwaiter(*this, serial);
 }
 
 void NavigationStack::pop(const QVariant& result)
@@ -31,6 +49,21 @@ void NavigationStack::pop(const QVariant& result)
     Q_EMIT popRequested();
     Q_EMIT depthChanged();
     Q_EMIT popped(serial, result);
+    // The caller goes on once the page has left, from the event loop, not inside the page's
+    // handler that popped it.
+    Waiter& waiter = m_waiters[serial];
+    waiter.result = result;
+    waiter.popped = true;
+    QMetaObject::invokeMethod(this, [this, serial] { resumeWaiter(serial); }, Qt::QueuedConnection);
+}
+
+void NavigationStack::resumeWaiter(int serial)
+{
+    const auto it = m_waiters.find(serial);
+    if (it == m_waiters.end() || !it->second.caller)
+        return;
+    const std::coroutine_handle<> caller = std::exchange(it->second.caller, nullptr);
+    caller.resume();
 }
 
 } // namespace tavrine

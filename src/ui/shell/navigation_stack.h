@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QVariant>
 #include <QVariantMap>
+#include <coroutine>
+#include <map>
 #include <vector>
 
 namespace tavrine {
@@ -19,8 +21,8 @@ public:
     explicit NavigationStack(QObject* parent = nullptr);
 
     // Shows `page` (a QML file of the module, "SettingsPage.qml") with `properties` above
-    // the current screen and completes with the value it pops with (invalid when the stack
-    // goes before it is popped).
+    // the current screen and completes, from the event loop, with the value it pops with.
+    // A caller still waiting when the stack goes is never resumed.
     QCoro::Task<QVariant> push(QString page, QVariantMap properties = {});
     // Closes the top screen (never the root) and hands `result` to the one who pushed it.
     Q_INVOKABLE void pop(const QVariant& result = {});
@@ -40,7 +42,18 @@ private:
         int serial = 0;
         QString page;
     };
+    // The caller of push waiting for the screen `serial` to close, and the value it closed with.
+    struct Waiter {
+        std::coroutine_handle<> caller;
+        QVariant result;
+        bool popped = false;
+    };
+    class PopAwaiter;
+    // Resumes the caller waiting for `serial`, if it still waits.
+    void resumeWaiter(int serial);
+
     std::vector<Entry> m_pages;
+    std::map<int, Waiter> m_waiters;
     int m_nextSerial = 1;
 };
 

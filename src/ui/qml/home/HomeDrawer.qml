@@ -102,32 +102,32 @@ Drawer {
             }
             Section {
                 label: "Setlists"
-                visible: drawer.home.setlistNames.length > 0
+                visible: drawer.home.setlists.count > 0
             }
             Repeater {
-                model: drawer.home.setlistNames
+                model: drawer.home.setlists
                 Entry {
                     objectName: "setlistEntry"
-                    required property string modelData
+                    required property string name
                     required property int index
                     glyph: "\u2630"
-                    label: modelData
+                    label: name
                     width: column.width
                     onChosen: drawer.home.loadSetlistAt(index)
                 }
             }
             Section {
                 label: "Books"
-                visible: drawer.home.bookNames.length > 0
+                visible: drawer.home.books.count > 0
             }
             Repeater {
-                model: drawer.home.bookNames
+                model: drawer.home.books
                 Entry {
                     objectName: "bookEntry"
-                    required property string modelData
+                    required property string name
                     required property int index
                     glyph: "\u2637"
-                    label: modelData
+                    label: name
                     width: column.width
                     onChosen: drawer.home.loadBookAt(index)
                 }
@@ -167,6 +167,13 @@ Drawer {
                 label: "Diagnostics"
                 width: column.width
                 onChosen: drawer.home.openDiagnostics()
+            }
+            Entry {
+                objectName: "aboutEntry"
+                glyph: "\u2139"
+                label: "About"
+                width: column.width
+                onChosen: drawer.home.openAbout()
             }
             Entry {
                 objectName: "exitEntry"

@@ -4,12 +4,13 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tavrine
 
-// One row of the home list: a song (note icon in its colour, title, artist, energy), a
-// section (white on dark grey) or an instruction (grey, italic); the last row stays empty.
+// One row of the home list or the search results: a song (note icon in its colour, title,
+// artist, energy), a section (white on dark grey) or an instruction (grey, italic); the last
+// row stays empty. `screen` is the logic of the list's screen: its sizes and showSong.
 ItemDelegate {
     id: row
     objectName: "listRow"
-    required property QtObject home
+    required property QtObject screen
     required property QtObject colors
     required property bool dark
     required property int index
@@ -23,13 +24,13 @@ ItemDelegate {
     readonly property color textColor: lastViewed ? Material.color(Material.Blue)
                                      : kind === "section" ? "white"
                                      : kind === "instruction" ? Material.color(Material.Grey) : colors.foreground
-    readonly property real padding_: home.titlePadding / (home.hideArtist ? 3 : 1)
+    readonly property real padding_: screen.titlePadding / (screen.hideArtist ? 3 : 1)
 
     enabled: kind.length > 0
     height: kind.length === 0 ? 72 : Math.max(48, content.implicitHeight + 2 * Math.max(8, padding_))
     text: title
     Accessible.name: kind === "song" && subtitle.length > 0 ? title + ", " + subtitle : title
-    onClicked: home.showSong(index)
+    onClicked: screen.showSong(index)
 
     background: Rectangle {
         color: row.kind === "section" ? Material.color(Material.Grey, Material.Shade700)
@@ -52,12 +53,12 @@ ItemDelegate {
         spacing: 16
         Label {
             text: row.kind === "song" ? "\u266A" : row.kind === "section" ? "\u2261" : "\u275D"
-            font.pixelSize: row.home.iconSize * (row.kind === "song" && row.home.hideArtist ? 0.8 : 1)
+            font.pixelSize: row.screen.iconSize * (row.kind === "song" && row.screen.hideArtist ? 0.8 : 1)
             color: row.kind === "section" ? "white"
                  : row.kind === "instruction" ? Material.color(Material.Grey)
                  : row.iconColor.a > 0 ? row.iconColor : row.colors.icons
             horizontalAlignment: Text.AlignHCenter
-            Layout.preferredWidth: row.home.iconSize
+            Layout.preferredWidth: row.screen.iconSize
             Accessible.ignored: true
         }
         ColumnLayout {
@@ -65,7 +66,7 @@ ItemDelegate {
             Layout.fillWidth: true
             Label {
                 text: row.title
-                font.pixelSize: row.home.titleSize
+                font.pixelSize: row.screen.titleSize
                 font.bold: row.kind !== "instruction"
                 font.italic: row.kind === "instruction"
                 color: row.textColor
@@ -75,7 +76,7 @@ ItemDelegate {
             Label {
                 visible: row.kind === "song" && row.subtitle.length > 0
                 text: row.subtitle
-                font.pixelSize: row.home.subtitleSize
+                font.pixelSize: row.screen.subtitleSize
                 color: row.lastViewed ? row.textColor : row.colors.outline
                 elide: Text.ElideRight
                 Layout.fillWidth: true
@@ -85,8 +86,8 @@ ItemDelegate {
             visible: row.energy > 0
             level: row.energy
             dark: row.dark
-            Layout.preferredWidth: row.home.iconSize * 0.8
-            Layout.preferredHeight: row.home.iconSize * 0.8
+            Layout.preferredWidth: row.screen.iconSize * 0.8
+            Layout.preferredHeight: row.screen.iconSize * 0.8
         }
     }
 }
