@@ -12,6 +12,7 @@
 #include "support/manual_clock.h"
 #include "support/ui/app_fixture.h"
 #include "ui/app_entry.h"
+#include "ui/shell/navigation_stack.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -88,7 +89,9 @@ void TestHomePageIntegration::startupOrder_data()
     const QStringList synced{"Sync successful", "Failed to load Setlist: Gig", "Failed to load Setlist: Gig"};
     QTest::newRow("no sync") << 0 << "" << QStringList() << "Gig";
     QTest::newRow("asked, cancelled") << 1 << "secondButton" << QStringList() << "Gig";
-    QTest::newRow("asked, synced") << 1 << "firstButton" << synced << "All Songs";
+    // Asked, the sync runs on the sync screen, which shows its outcome itself (no banner) and
+    // stays until the musician leaves it.
+    QTest::newRow("asked, synced") << 1 << "firstButton" << synced.mid(1) << "All Songs";
     QTest::newRow("silent") << 2 << "" << synced << "All Songs";
     QTest::newRow("unknown behaviour: none") << 7 << "" << QStringList() << "Gig";
 }
@@ -119,6 +122,13 @@ void TestHomePageIntegration::startupOrder()
         QCOMPARE(listTitle(), QStringLiteral("All Songs"));
         QCOMPARE(host.connectionsAccepted(), 0);
         QVERIFY(AppFixture::click(m_app->item(answer)));
+        if (answer == QLatin1String("firstButton")) {
+            QTRY_VERIFY_WITH_TIMEOUT(m_app->item(QStringLiteral("syncPage")), kPeerTimeoutMs);
+            QTRY_COMPARE_WITH_TIMEOUT(AppFixture::accessibleName(m_app->item(QStringLiteral("syncRing"))),
+                                      QStringLiteral("Sync complete"), kPeerTimeoutMs);
+            QCOMPARE(host.connectionsAccepted(), 0);
+            m_app->app().navigationObject()->pop();
+        }
     }
     // Then the first list, then the links: one connection to the host, even where the
     // start-up opens the links twice (after the question, and at its end).
