@@ -109,6 +109,11 @@ void TestDiagnosticsPageLogic::init()
 
 void TestDiagnosticsPageLogic::cleanup()
 {
+    // What a test left running (status writers, link tests) waits on the manual clock: run
+    // it out, so that no coroutine is still suspended when the services go.
+    if (m_services && m_clock)
+        drive([this] { return m_clock->activeTimerCount() == 0; }, 10000);
+    m_clock = nullptr;
     m_services.reset();
     m_platform.reset();
 }

@@ -32,7 +32,7 @@ QCoro::Task<> runSync(SyncPageManager& sync, SyncRun* run)
 {
     const auto report = [run](const QString& line) {
         run->lines << line;
-        run->offThread |= QThread::currentThread() != qApp->thread();
+        run->offThread |= QThread::currentThread() != QCoreApplication::instance()->thread();
     };
     const auto heading = [run](const QString& line) { run->headings << line; };
     run->result = co_await sync.syncAll(report, heading);
