@@ -64,7 +64,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     source.name = QStringLiteral("Fuzz");
     source.localFolder = QStringLiteral("Fuzz");
     source.dropboxFolder = folder();
-    store.setSource(store.createSource(source));
+    const Result<qint64> created = store.createSource(source);
+    if (!created)
+        fail("source", created.error());
+    store.setSource(created.value());
     if (Status status = store.saveSources(); !status)
         fail("sources", status.error);
 
