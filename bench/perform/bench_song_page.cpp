@@ -4,7 +4,9 @@
 //    behind is kept as the neighbour it becomes, so after the first moves this swaps models;
 //  - BM_ActionToFirstFrame: median and worst of 100 moves through a long list of 300-line,
 //    600-chord songs, from the action to the new song's first frame: `next` onto a prepared
-//    neighbour, and a cold jump to a far entry (reset, reading, translating, first paint).
+//    neighbour; a cold jump to a far entry (reset, reading, translating on the worker while
+//    the interface thread waits for events, first paint); and the same cold jump translated
+//    on the interface thread, as the page did before it had a worker.
 // Run: build/bench/perform/bench_song_page (QT_QPA_PLATFORM=offscreen is set inside).
 #include "core/app/service_registry.h"
 #include "core/app/startup.h"
@@ -54,6 +56,14 @@ QByteArray chordedSong(const QString& title)
     for (int i = 0; i < 300; ++i)
         text += QStringLiteral("[Am]Some words of line %1 going on and [G]on until the end\n").arg(i);
     return text.toUtf8();
+}
+
+// Lets the event loop run until `move` has ended (a translation on the worker ends with an
+// event), without spinning.
+void finish(QCoro::Task<>& move)
+{
+    while (!move.isReady())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 // Paints what the song page shows now into `image`, as the view does.
@@ -133,8 +143,8 @@ void BM_NextSong(benchmark::State& state)
     for (auto _ : state) {
         index = 1 - index;
         const auto start = std::chrono::steady_clock::now();
-        // With no picture and no Cantabile wait the load completes before the call returns.
         QCoro::Task<> move = index == 1 ? stage.engine->doAction(ActionTypes::next) : stage.engine->doAction(ActionTypes::previous);
+        finish(move);
         const auto loaded = std::chrono::steady_clock::now();
         stage.paint();
         const auto end = std::chrono::steady_clock::now();
@@ -200,11 +210,13 @@ struct LongStage {
     }
 };
 
-// range(0): 0 `next` onto a prepared neighbour, 1 a cold jump to an entry far away.
+// range(0): 0 `next` onto a prepared neighbour, 1 a cold jump to an entry far away, 2 the
+// same cold jump translated on the interface thread.
 void BM_ActionToFirstFrame(benchmark::State& state)
 {
-    const bool cold = state.range(0) == 1;
+    const bool cold = state.range(0) >= 1;
     LongStage stage;
+    stage.engine->setTranslateInBackground(state.range(0) != 2);
     std::vector<double> fractions;
     for (auto _ : state) {
         state.PauseTiming();
@@ -221,6 +233,7 @@ void BM_ActionToFirstFrame(benchmark::State& state)
             const int translations = stage.engine->translationsRun();
             const auto start = std::chrono::steady_clock::now();
             QCoro::Task<> move = cold ? stage.engine->goToSong(far) : stage.engine->doAction(ActionTypes::next);
+            finish(move);
             stage.paint();
             const auto end = std::chrono::steady_clock::now();
             fractions.push_back(std::chrono::duration<double>(end - start).count() / kFrameSeconds);
@@ -239,7 +252,7 @@ void BM_ActionToFirstFrame(benchmark::State& state)
     state.counters["median_fraction"] = (fractions[49] + fractions[50]) / 2;
     state.counters["worst_fraction"] = fractions.back();
 }
-BENCHMARK(BM_ActionToFirstFrame)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ActionToFirstFrame)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

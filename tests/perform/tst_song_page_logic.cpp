@@ -6,6 +6,7 @@
 #include "core/perform/song_page_logic.h"
 #include "core/platform/platform_registry.h"
 #include "core/profile/profile_directory.h"
+#include "core/song/background_translator.h"
 #include "core/song/translator.h"
 #include "core/state/global_data_manager.h"
 #include "support/cantabile_stand_in.h"
@@ -37,10 +38,10 @@ constexpr double kViewWidth = 1000;
 constexpr double kViewHeight = 1000;
 
 // A song of 40 lyric lines; `marks` goes in after the fifth line.
-QByteArray songFile(const QString& title, const QString& header, const QString& marks)
+QByteArray songFile(const QString& title, const QString& header, const QString& marks, int lines = 40)
 {
     QString text = QStringLiteral("{title:%1}\n").arg(title) + header;
-    for (int i = 1; i <= 40; ++i) {
+    for (int i = 1; i <= lines; ++i) {
         text += QStringLiteral("[C]Line number %1 of the song\n").arg(i);
         if (i == 5)
             text += marks;
@@ -53,6 +54,7 @@ struct SongDef {
     const char* title;
     const char* header;
     const char* marks;
+    int lines = 40;
 };
 
 // Ids are the indices into this table plus one (the fixture numbers songs in the order added).
@@ -67,6 +69,8 @@ const SongDef kSongs[] = {
     {8, "Quiet", "{tempo: 120}\n{metronome: 0}\n{duration: 100}\n", ""},
     {9, "TempoChange", "{tempo: 120}\n{duration: 100}\n", "{tempo: 60}\n"},
     {10, "DoubleChange", "{tempo: 120}\n{metronome: 2}\n{duration: 100}\n", "{tempo: 60}\n"},
+    // Long enough that its translation is still under way when a call that starts it returns.
+    {11, "Long", "{duration: 100}\n", "", 3000},
 };
 
 qint64 songId(const QString& title)
@@ -174,6 +178,7 @@ private Q_SLOTS:
     void announcements_data();
     void announcements();
     void newestLoadWins();
+    void movesInARowWhileTheWorkerTranslates();
     void outOfRangeIndexLoadsNothing();
     void actionsDuringALoadAreIgnored_data();
     void actionsDuringALoadAreIgnored();
@@ -255,7 +260,7 @@ void TestSongPageLogic::init()
     test::LibraryFixture library(*m_platform);
     for (const SongDef& def : kSongs) {
         const QString title = QString::fromLatin1(def.title);
-        library.addSong({title, songFile(title, QString::fromLatin1(def.header), QString::fromLatin1(def.marks))});
+        library.addSong({title, songFile(title, QString::fromLatin1(def.header), QString::fromLatin1(def.marks), def.lines)});
     }
     auto clock = std::make_unique<test::ManualClock>();
     m_clock = clock.get();
@@ -884,6 +889,44 @@ void TestSongPageLogic::newestLoadWins()
              QStringLiteral("SongChange: TempoCommand: marker"));
 }
 
+// Songs are translated on a worker: a move returns to the event loop at once, and moves
+// pressed meanwhile queue behind it; the last one is what shows, each one announced.
+void TestSongPageLogic::movesInARowWhileTheWorkerTranslates()
+{
+    if (!BackgroundTranslator::available())
+        QSKIP("this platform cannot shape text off the interface thread");
+    QTcpSocket slave;
+    startMaster(slave);
+    TLConnectHelper& connect = tlConnect();
+    open({songItem(QStringLiteral("Timed")), songItem(QStringLiteral("Long")), songItem(QStringLiteral("Plain")),
+          songItem(QStringLiteral("Stop"))});
+    drain(slave, connect);
+    int finished = 0;
+    QObject::connect(m_engine, &SongPageManager::songLoadFinished, this, [&finished] { ++finished; });
+    const int translations = m_engine->translationsRun();
+
+    // No neighbour is made yet (the clock has not moved): the first move translates, and the
+    // call returns while the worker does.
+    QCoro::Task<> first = m_engine->doAction(ActionTypes::next);
+    QVERIFY(!first.isReady());
+    QCOMPARE(m_engine->titleText(), QStringLiteral("Long - Loading"));
+    QCoro::Task<> second = m_engine->doAction(ActionTypes::next);
+    QCoro::Task<> third = m_engine->doAction(ActionTypes::next);
+    QVERIFY(QTest::qWaitFor([&] { return first.isReady() && second.isReady() && third.isReady(); }, 5000));
+
+    QCOMPARE(finished, 1);
+    QCOMPARE(m_engine->entryIndex(), 3);
+    QCOMPARE(m_engine->song().title, QStringLiteral("Stop"));
+    QCOMPARE(m_engine->titleText(), QStringLiteral("Stop - Ready"));
+    QCOMPARE(m_engine->scrollOffset(), 0.0);
+    // Plain was overtaken while it waited for Long's translation, and never translated.
+    QCOMPARE(m_engine->translationsRun() - translations, 2);
+    QCOMPARE(receivedUpToMarker(slave, connect),
+             QStringLiteral("SongChange: LongSongChange: PlainSongChange: StopCommand: marker"));
+    // The model came back painting the same pixels as one made here.
+    QCOMPARE(picture(m_engine->song().lines), picture(coldModel(m_engine->setlist().items.at(3)).lines));
+}
+
 void TestSongPageLogic::outOfRangeIndexLoadsNothing()
 {
     open({songItem(QStringLiteral("Timed"))}, 0);
@@ -1443,10 +1486,15 @@ void TestSongPageLogic::movesOntoPreparedNeighbours()
     QSignalSpy finished(m_engine, &SongPageManager::songLoadFinished);
     const QStringList steps = moves.split(QLatin1Char(' '));
     for (const QString& step : steps) {
+        const int translated = m_engine->translationsRun();
         QCoro::Task<> move = step.startsWith(QLatin1String("go")) ? m_engine->goToSong(step.mid(2).toLongLong())
                                                                   : m_engine->doAction(*actionNamed(step));
-        // No time passes in between: a prepared model is swapped in at once.
-        QVERIFY(move.isReady());
+        // No time passes in between: a prepared model is swapped in before the call returns;
+        // any other is made on the worker, and only the wait for it lets the clock run.
+        if (!move.isReady()) {
+            QVERIFY(QTest::qWaitFor([&] { return move.isReady(); }, 5000));
+            QCOMPARE(m_engine->translationsRun(), translated + 1);
+        }
     }
     QCOMPARE(m_engine->translationsRun() - before, translations);
     QCOMPARE(finished.count(), steps.size());
@@ -1497,6 +1545,7 @@ void TestSongPageLogic::changedConditionsDropNeighbours()
         m_globals->settings.textSize += 10;
         m_globals->songIndex = 0;
         m_engine->initSongPage();
+        QVERIFY(QTest::qWaitFor([this] { return m_engine->songLoaded(); }, 5000));
     } else if (change == QLatin1String("view size")) {
         m_engine->setViewSize(QSizeF(kViewWidth / 2, kViewHeight * 2));
     } else if (change == QLatin1String("file")) {
@@ -1508,7 +1557,10 @@ void TestSongPageLogic::changedConditionsDropNeighbours()
     }
     const int before = m_engine->translationsRun();
     QCoro::Task<> move = m_engine->doAction(ActionTypes::next);
-    QVERIFY(move.isReady());
+    // A kept model is swapped in at once; a dropped one is made again on the worker.
+    if (translations == 0)
+        QVERIFY(move.isReady());
+    QVERIFY(QTest::qWaitFor([&] { return move.isReady(); }, 5000));
     QCOMPARE(m_engine->translationsRun() - before, translations);
     QCOMPARE(m_engine->entryIndex(), 1);
     const PrompterSong expected = coldModel(items.at(1));

@@ -174,6 +174,38 @@ private Q_SLOTS:
         QVERIFY(rowHasWhite(chordRow, int(line.height), 0, int(first.width)));
     }
 
+    // A song lays out each distinct chord and text once; what differs in colour, size, weight
+    // or font is laid out apart.
+    void layoutCacheReusesOnlyTheSameText()
+    {
+        LayoutCache cache;
+        const auto layOut = [&cache](const QString& text, QColor color, int size = 30, bool bold = false,
+                                     bool monospace = false) {
+            return cache.layOut({{text, color}}, size, bold, false, monospace);
+        };
+        const auto am = layOut(QStringLiteral("Am "), Qt::red);
+        QCOMPARE(layOut(QStringLiteral("Am "), Qt::red).get(), am.get());
+        QVERIFY(layOut(QStringLiteral("Am "), Qt::blue).get() != am.get());
+        QVERIFY(layOut(QStringLiteral("Am "), Qt::red, 31).get() != am.get());
+        QVERIFY(layOut(QStringLiteral("Am "), Qt::red, 30, true).get() != am.get());
+        QVERIFY(layOut(QStringLiteral("Am "), Qt::red, 30, false, true).get() != am.get());
+        QVERIFY(layOut(QStringLiteral("Am"), Qt::red).get() != am.get());
+        // Runs that join into the same text in other pieces or colours are other texts.
+        const auto whole = cache.layOut({{QStringLiteral("ab"), Qt::white}}, 30, false, false, false);
+        QVERIFY(cache.layOut({{QStringLiteral("a"), Qt::white}, {QStringLiteral("b"), Qt::white}}, 30, false, false, false)
+                    .get() != whole.get());
+        QVERIFY(cache.layOut({{QStringLiteral("a"), Qt::white}, {QStringLiteral("b"), Qt::red}}, 30, false, false, false)
+                    .get() != whole.get());
+
+        // Blocks made through the cache measure as those made without it.
+        PrompterBlock cached;
+        cached.setChord(QStringLiteral("Am"), true, Qt::red, false, 30, &cache);
+        PrompterBlock plain;
+        plain.setChord(QStringLiteral("Am"), true, Qt::red, false, 30);
+        QCOMPARE(cached.width, plain.width);
+        QCOMPARE(cached.height, plain.height);
+    }
+
     void emptyLineIsABlankTall()
     {
         PrompterLine line;

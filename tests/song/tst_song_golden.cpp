@@ -1,8 +1,10 @@
-// Whole songs through the translator, compared with their expected screen model.
+// Whole songs through the translator, compared with their expected screen model, made
+// on this thread and on the background translator's worker alike.
 // Set TAVRINE_UPDATE_GOLDEN=1 to rewrite the expected files after a deliberate change,
 // then read the differences before committing them.
 
 #include "core/profile/settings.h"
+#include "core/song/background_translator.h"
 #include "core/song/fonts.h"
 #include "core/song/song_json.h"
 #include "core/song/translator.h"
@@ -10,6 +12,7 @@
 #include "core/util/json.h"
 
 #include <QDir>
+#include <QPainter>
 #include <QtTest>
 #include <nlohmann/json.hpp>
 
@@ -46,6 +49,16 @@ QString firstDifference(const Json& a, const Json& b, const QString& path)
         return {};
     }
     return a == b ? QString() : path + QStringLiteral(": ") + fromStd(a.dump()) + QStringLiteral(" vs ") + fromStd(b.dump());
+}
+
+QImage painted(const PrompterSong& song, const Settings& settings)
+{
+    const QSize size(900, int(std::min(4000.0, song.height + 10)));
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    PrompterPainter(&song.lines, 0, true, settings).paint(painter, QSizeF(size));
+    return image;
 }
 } // namespace
 
@@ -85,7 +98,27 @@ private Q_SLOTS:
         translator.setDarkMode(true);
         translator.setPictureLoader(makeFolderPictureLoader(kSongDir, settings.pictureSize));
         const QStringList lines = splitTextLines(readWholeFile(base + QStringLiteral(".cho"))->bytes);
-        const Json actual = translationToJson(QCoro::waitFor(translator.translate(lines, name)));
+        const Translation here = QCoro::waitFor(translator.translate(lines, name));
+        const Json actual = translationToJson(here);
+
+        // The worker reads pictures at once and shapes with its own fonts; the model it hands
+        // back must be the same, and paint the same pixels with this thread's fonts.
+        BackgroundTranslator worker;
+        TranslationInput input;
+        input.lines = lines;
+        input.defaultTitle = name;
+        input.settings = settings;
+        input.pictures = [pictureSize = settings.pictureSize](const QString& picture, double percent) {
+            return readFolderPicture(kSongDir, picture, percent, pictureSize);
+        };
+        QFuture<Translation> made = worker.start(input);
+        made.waitForFinished();
+        const Translation there = made.result();
+        const QString workerDifference = firstDifference(translationToJson(there), actual, QStringLiteral("$"));
+        QVERIFY2(workerDifference.isEmpty(), qPrintable(QStringLiteral("worker: ") + workerDifference));
+        std::optional<PrompterSong> adopted = worker.adopt(there);
+        QVERIFY(adopted.has_value());
+        QCOMPARE(painted(*adopted, settings), painted(here.song, settings));
 
         const QString expectedPath = base + QStringLiteral(".json");
         if (qEnvironmentVariableIsSet("TAVRINE_UPDATE_GOLDEN")) {

@@ -80,7 +80,7 @@ private Q_SLOTS:
     void initTestCase();
     void firstScreenListsTheCurrentListWithNamedControls();
     void bannersAndAlertsAreShownAndNamed();
-    void songViewPaintsOnLoadThemeAndSizeOnly();
+    void songViewPaintsEachTileOnceWhenItComesNear();
     void songViewWaitsWithPleaseWait();
     void transposeDialogAnswers();
     void searchTypingOpensAResultOnTheResults();
@@ -163,7 +163,7 @@ void TestQuickShell::bannersAndAlertsAreShownAndNamed()
     QVERIFY(app.services().get<MidiAlert>().isOpen(2));
 }
 
-void TestQuickShell::songViewPaintsOnLoadThemeAndSizeOnly()
+void TestQuickShell::songViewPaintsEachTileOnceWhenItComesNear()
 {
     QQuickWindow window;
     window.resize(400, 600);
@@ -171,27 +171,39 @@ void TestQuickShell::songViewPaintsOnLoadThemeAndSizeOnly()
     view->setSize(QSizeF(400, 600));
     Settings settings;
     view->setSettings(settings);
+    // 12,000 pixels of song: 24 tiles, of which the first screen and its margin need 3.
     view->setSong(songOfLines(300, 40));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_VERIFY(view->tileCount() > 1);
-    const int painted = view->paintCount();
-    QCOMPARE(painted, view->tileCount()); // each tile once
+    QTRY_VERIFY(view->tileCount() > 0);
+    QCOMPARE(view->tileCount(), 3);
+    QCOMPARE(view->paintCount(), 3);
 
-    // A hundred frames of scrolling move the tiles and paint nothing.
+    // Scrolling down 750 pixels brings one more tile near; back up paints nothing again.
     for (int frame = 1; frame <= 100; ++frame) {
         view->setScrollOffset(frame * 7.5);
         QVERIFY(window.grabWindow().width() > 0);
     }
-    QCOMPARE(view->paintCount(), painted);
+    for (int frame = 99; frame >= 0; --frame) {
+        view->setScrollOffset(frame * 7.5);
+        QVERIFY(window.grabWindow().width() > 0);
+    }
+    QCOMPARE(view->tileCount(), 4);
+    QCOMPARE(view->paintCount(), 4);
 
+    // A far jump paints only around where it lands: pixels 5488 to 7112, tiles 10 to 13.
+    view->setScrollOffset(6000);
+    QVERIFY(window.grabWindow().width() > 0);
+    QCOMPARE(view->paintCount(), 4 + 4);
+
+    // The theme and the size start the tiles over, again only near the view.
     view->setDark(false);
     QVERIFY(window.grabWindow().width() > 0);
-    QCOMPARE(view->paintCount(), 2 * painted);
-
+    QCOMPARE(view->tileCount(), 4);
+    QCOMPARE(view->paintCount(), 8 + 4);
     view->setSize(QSizeF(300, 600));
     QVERIFY(window.grabWindow().width() > 0);
-    QCOMPARE(view->paintCount(), 3 * painted);
+    QCOMPARE(view->paintCount(), 12 + 4);
 }
 
 void TestQuickShell::songViewWaitsWithPleaseWait()

@@ -5,6 +5,8 @@
 // status), the next-song text and the play button's name.
 #include "backends/midi_devices_rtmidi.h"
 #include "backends/service_discovery_avahi.h"
+#include "core/app/service_registry.h"
+#include "core/links/cantabile_helper.h"
 #include "core/links/tl_connect_helper.h"
 #include "core/perform/song_page_logic.h"
 #include "core/platform/platform_registry.h"
@@ -15,6 +17,7 @@
 #include "support/manual_clock.h"
 #include "support/ui/app_fixture.h"
 #include "ui/app_entry.h"
+#include "ui/items/song_view.h"
 
 #include <QElapsedTimer>
 #include <QQuickItem>
@@ -52,6 +55,7 @@ private Q_SLOTS:
     void tlConnectMasterDrivesThePage_data();
     void tlConnectMasterDrivesThePage();
     void cantabileDrivesThePage();
+    void theSongOnScreenStaysWhileTheNextIsMade();
 
 private:
     // Starts the program, waits for the home list of "Gig" and taps its row `row`; true once
@@ -271,6 +275,9 @@ void TestSongPageIntegration::cantabileDrivesThePage()
     QQuickItem* cantabile = m_app->item(QStringLiteral("cantabileButton"));
     QVERIFY(cantabile && cantabile->isVisible());
     QTRY_COMPARE_WITH_TIMEOUT(cantabile->property("glyph").toString(), QStringLiteral("\uE800"), kPeerTimeoutMs);
+    // The host's controller events count once its watch on the bindings is accepted.
+    const CantabileHelper& link = m_app->app().services().get<CantabileHelper>();
+    QTRY_COMPARE_WITH_TIMEOUT(link.watchId(), host.watchId(), kPeerTimeoutMs);
 
     // Controller value 5 is "next".
     host.pushInvoked(6, 5);
@@ -281,6 +288,36 @@ void TestSongPageIntegration::cantabileDrivesThePage()
     host.pushSongChanged();
     QVERIFY(showsSong(QStringLiteral("Charlie - Ready"), QStringLiteral("--- end of setlist ---")));
     QTRY_VERIFY_WITH_TIMEOUT(m_app->banners().contains(QStringLiteral("Charlie Live - Verse")), kPeerTimeoutMs);
+}
+
+// A move to a song not made ahead is translated on a worker; until it is ready the view
+// keeps the song it shows, so that no empty frame comes between the two.
+void TestSongPageIntegration::theSongOnScreenStaysWhileTheNextIsMade()
+{
+    m_app = std::make_unique<AppFixture>();
+    // Bravo is long enough that its translation cannot end before the move's call returns
+    // (a translation already over when it is awaited is taken at once).
+    m_app->library.addSong({QStringLiteral("Alpha"), songText("Alpha", 60)})
+        .addSong({QStringLiteral("Bravo"), songText("Bravo", 3000)})
+        .addSetlist(QStringLiteral("Gig"), {setlistEntry("Alpha"), setlistEntry("Bravo"), setlistEntry("Break", ItemType::section)});
+    m_app->library.profile.initialView = QStringLiteral("setlist:Gig");
+    QVERIFY(openSongPage(0, QStringLiteral("Alpha")));
+    auto* view = qobject_cast<SongView*>(m_app->item(QStringLiteral("songView")));
+    QVERIFY(view);
+    QTRY_VERIFY(view->tileCount() > 0);
+    const int painted = view->paintCount();
+    SongPageManager& engine = *m_app->app().engineObject();
+    QCOMPARE(engine.preparedNeighbours(), 0); // the manual clock has not let them be made
+
+    // Straight to the engine: no event is handled before the checks that follow.
+    QCoro::Task<> move = engine.doAction(ActionTypes::next);
+    QVERIFY(!engine.songLoaded());
+    QCOMPARE(titleLine(), QStringLiteral("Bravo - Loading"));
+    QVERIFY(!view->isWaiting());
+    QVERIFY(showsSong(QStringLiteral("Bravo - Ready"), QStringLiteral("- next: Break -")));
+    QVERIFY(move.isReady());
+    QVERIFY(!view->isWaiting());
+    QTRY_VERIFY(view->paintCount() > painted);
 }
 
 QTEST_MAIN(TestSongPageIntegration)

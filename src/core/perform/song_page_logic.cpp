@@ -7,6 +7,7 @@
 #include "core/util/clock.h"
 #include "core/util/display_frame_ticker.h"
 
+#include <QCoroFuture>
 #include <QCoroSignal>
 #include <QPointer>
 #include <algorithm>
@@ -367,7 +368,6 @@ QCoro::Task<> SongPageManager::loadSong(qint64 index)
         // Made ahead under the same key: the very model a translation now would make.
         model = std::move(*prepared);
     } else if (item.type == ItemType::song) {
-        const QStringList& lines = key->lines;
         // One translation at a time: wait for an earlier load's translation to end.
         while (m_translating) {
             co_await qCoro(this, &SongPageManager::translationEnded);
@@ -375,9 +375,11 @@ QCoro::Task<> SongPageManager::loadSong(qint64 index)
                 co_return;
         }
         m_translating = true;
-        model = co_await m_translator.stringToPrompter(lines, item.title);
-        if (!self)
+        QCoro::Task<std::optional<PrompterSong>> making = makeModel(*key, false);
+        std::optional<PrompterSong> made = co_await making;
+        if (!self || !made)
             co_return;
+        model = std::move(*made);
         ++m_translationsRun;
         m_translating = false;
         Q_EMIT translationEnded();
@@ -419,13 +421,49 @@ QCoro::Task<> SongPageManager::loadSong(qint64 index)
     scheduleNeighbours();
 }
 
+QCoro::Task<std::optional<PrompterSong>> SongPageManager::makeModel(ModelKey key, bool neighbour)
+{
+    QPointer<SongPageManager> self(this);
+    if (m_translateInBackground) {
+        BackgroundTranslator& worker = neighbour ? m_neighbourWorker : m_loadWorker;
+        QFuture<Translation> translating = worker.start(translationInput(key));
+        Translation translation = co_await translating;
+        if (!self)
+            co_return std::nullopt;
+        std::optional<PrompterSong> song = worker.adopt(std::move(translation));
+        if (song)
+            co_return song;
+        // A font without a twin on this thread: make it here instead.
+    }
+    PrompterTranslator& translator = neighbour ? m_neighbourTranslator : m_translator;
+    PrompterSong song = co_await translator.stringToPrompter(key.lines, key.title);
+    if (!self)
+        co_return std::nullopt;
+    co_return song;
+}
+
+TranslationInput SongPageManager::translationInput(const ModelKey& key) const
+{
+    TranslationInput input;
+    input.lines = key.lines;
+    input.defaultTitle = key.title;
+    input.settings = key.settings;
+    input.lightMode = !key.darkMode;
+    input.addTranspose = key.addTranspose;
+    input.capoOverride = key.capoOverride;
+    // The folder and size as they are now, copied: the worker never reads the live state.
+    input.pictures = [folder = m_globals.sourceFolder, size = m_globals.settings.pictureSize](const QString& name,
+                                                                                            double percent) {
+        return readFolderPicture(folder, name, percent, size);
+    };
+    return input;
+}
+
 // ---------------------------------------------------------------------------------------
 // Neighbours made ahead
 //
-// Translating and laying out a song measures text with QFont and QTextLayout, which are
-// safe here only on the interface thread (the font engines and the picture loader belong
-// to it), so neighbours are made there, shortly after a load has been shown: one neighbour
-// per timer turn, so that a frame due in between waits for one translation at most.
+// Shortly after a load has been shown, one neighbour at a time, so that the worker making
+// them never holds up a load for long and the machine's other core stays free for painting.
 
 SongPageManager::ModelKey SongPageManager::modelKey(const SetlistItem& item, QStringList lines, int addTranspose,
                                                     int capoOverride) const
@@ -532,9 +570,11 @@ QCoro::Task<> SongPageManager::prepareNeighbour(ModelKey key)
     QPointer<SongPageManager> self(this);
     const int epoch = m_neighbourEpoch;
     m_preparingNeighbour = true;
-    PrompterSong model = co_await m_neighbourTranslator.stringToPrompter(key.lines, key.title);
-    if (!self)
+    QCoro::Task<std::optional<PrompterSong>> making = makeModel(key, true);
+    std::optional<PrompterSong> made = co_await making;
+    if (!self || !made)
         co_return;
+    PrompterSong model = std::move(*made);
     m_preparingNeighbour = false;
     ++m_translationsRun;
     if (epoch != m_neighbourEpoch)

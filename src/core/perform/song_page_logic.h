@@ -2,6 +2,7 @@
 
 #include "core/library/records.h"
 #include "core/profile/settings.h"
+#include "core/song/background_translator.h"
 #include "core/song/screen_data.h"
 #include "core/song/translator.h"
 
@@ -43,10 +44,14 @@ using FrameTickerFactory = std::function<std::unique_ptr<FrameTicker>()>;
 // While a load runs only list moves are carried out; play, restart, universal and page moves
 // would act on the song on its way out, and a load ends with nothing moving.
 //
+// Models are made off the interface thread where the platform allows it: a load's on one
+// worker, the neighbours' on another, so that the page keeps answering while a song is
+// translated, and a load never waits behind a neighbour.
+//
 // Neighbours: shortly after each load the previous and next songs of the list are translated
-// on this thread and kept under the key of everything their model depends on; a
-// load whose key matches swaps the kept model in instead of translating, and goes through
-// the same announcements and status changes as any other load.
+// and kept under the key of everything their model depends on; a load whose key matches
+// swaps the kept model in instead of translating, and goes through the same announcements
+// and status changes as any other load.
 //
 // TL Connect slaves hear "play", "pause", "up", "down" and "reset" only when this page makes
 // that move itself, so that they stay on the same spot as the master.
@@ -82,6 +87,9 @@ public:
     // Replaces how the tickers are made (tests hand in manual tickers); takes effect at the
     // next initSongPage.
     void setFrameTickerFactory(FrameTickerFactory factory);
+    // On by default where text can be shaped off the interface thread; off makes every model
+    // on this thread (what the platforms without it do, and a benchmark's comparison).
+    void setTranslateInBackground(bool on) { m_translateInBackground = on; }
 
     void initSongPage();
     void disposeSongPage();
@@ -196,6 +204,10 @@ private:
     };
 
     QCoro::Task<> loadSong(qint64 index);
+    // The model for `key`, made on the load's or the neighbours' worker, or on this thread
+    // when that cannot be; none when this page went away meanwhile.
+    QCoro::Task<std::optional<PrompterSong>> makeModel(ModelKey key, bool neighbour);
+    TranslationInput translationInput(const ModelKey& key) const;
     ModelKey modelKey(const SetlistItem& item, QStringList lines, int addTranspose, int capoOverride) const;
     // Takes the prepared model made under `key`, if there is one.
     std::optional<PrompterSong> takePrepared(const ModelKey& key);
@@ -288,6 +300,9 @@ private:
     // Neighbours are translated by their own translator: moves to them clear the page
     // overrides, so they are made without any, whatever the current song uses.
     PrompterTranslator m_neighbourTranslator;
+    bool m_translateInBackground = BackgroundTranslator::available();
+    BackgroundTranslator m_loadWorker;
+    BackgroundTranslator m_neighbourWorker;
     QList<PreparedSong> m_prepared;
     // Raised by every drop; a preparation that finds it raised keeps nothing.
     int m_neighbourEpoch = 0;

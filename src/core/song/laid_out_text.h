@@ -4,12 +4,16 @@
 
 #include <QFont>
 #include <QGlyphRun>
+#include <QHash>
 #include <QList>
 #include <QPointF>
+#include <QRawFont>
 
 class QPainter;
 
 namespace tavrine {
+
+class ThreadFonts;
 
 // One styled text laid out once on a single line (no width limit, left to right, never
 // wrapped). Painting draws the glyph runs kept from the layout and never measures again.
@@ -22,6 +26,9 @@ public:
     double height() const { return m_height; }
     double width() const { return m_width; }
     void draw(QPainter& painter, QPointF topLeft) const;
+    // A copy whose glyphs are drawn with this thread's fonts (see ThreadFonts); null when one
+    // of its fonts has no twin here.
+    std::shared_ptr<const LaidOutText> withFontsOf(ThreadFonts& fonts) const;
 
     const QList<ColoredText>& runs() const { return m_runs; }
     // "RobotoMono" or "Roboto": the family asked for (see promptFont for what is used).
@@ -49,6 +56,33 @@ private:
     double m_height = 0;
     double m_width = 0;
     QList<ColoredGlyphs> m_glyphs;
+};
+
+// Glyphs shaped on a worker thread name the worker's font engines, which that thread goes on
+// using for the next song; drawing them elsewhere at the same moment would share an engine's
+// glyph caches between two threads. The twin of such a font is the same face at the same
+// size opened on the calling thread, whose glyph indices are the same.
+class ThreadFonts {
+public:
+    // The twin on the calling thread of `font`, a face that glyphs were shaped with in
+    // `shapedWith`; an invalid raw font when none matches it exactly (face, style and size).
+    QRawFont twin(const QRawFont& font, const QFont& shapedWith);
+
+private:
+    QHash<QString, QRawFont> m_twins;
+};
+
+// Laid-out texts of one translation, each made once: a song repeats its chords, its blank
+// lines and often whole lines of a chorus, and shaping the same text again for every
+// repeat is most of what laying out a song costs. Shared results are safe to hand out
+// because a laid-out text never changes.
+class LayoutCache {
+public:
+    std::shared_ptr<const LaidOutText> layOut(const QList<ColoredText>& runs, int size, bool bold, bool italic,
+                                              bool monospace);
+
+private:
+    QHash<QString, std::shared_ptr<const LaidOutText>> m_layouts;
 };
 
 // Laid-out text of one colour (`createTP`).

@@ -51,14 +51,34 @@ QByteArray decodeAndScalePicture(const QString& path, double percent)
     return png;
 }
 
+namespace {
+
+QString picturePath(const QString& contentFolder, const QString& name)
+{
+    return contentFolder + QStringLiteral("/Pictures/") + name;
+}
+
+double pictureResize(double percent, qint64 pictureSize) { return std::round(percent * double(pictureSize) / 100.0); }
+
+QImage fromPng(const QByteArray& png) { return png.isEmpty() ? QImage() : QImage::fromData(png, "PNG"); }
+
+} // namespace
+
 QCoro::Task<QImage> loadFolderPicture(QString contentFolder, QString name, double percent, qint64 pictureSize)
 {
     if (contentFolder.isEmpty())
         co_return QImage();
-    const QString path = contentFolder + QStringLiteral("/Pictures/") + name;
-    const double resize = std::round(percent * double(pictureSize) / 100.0);
-    const QByteArray png = co_await QtConcurrent::run(decodeAndScalePicture, path, resize);
-    co_return png.isEmpty() ? QImage() : QImage::fromData(png, "PNG");
+    const QByteArray png = co_await QtConcurrent::run(decodeAndScalePicture, picturePath(contentFolder, name),
+                                                      pictureResize(percent, pictureSize));
+    co_return fromPng(png);
+}
+
+QImage readFolderPicture(const QString& contentFolder, const QString& name, double percent, qint64 pictureSize)
+{
+    if (contentFolder.isEmpty())
+        return {};
+    // Through PNG like the loader above, so that both give the very same pixels.
+    return fromPng(decodeAndScalePicture(picturePath(contentFolder, name), pictureResize(percent, pictureSize)));
 }
 
 PictureLoader makeFolderPictureLoader(const QString& contentFolder, qint64 pictureSize)

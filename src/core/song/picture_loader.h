@@ -11,6 +11,8 @@ namespace tavrine {
 // Loads a picture of the content folder's "Pictures" at `percent` of the profile's picture
 // size; a null image when it cannot be loaded.
 using PictureLoader = std::function<QCoro::Task<QImage>(const QString& name, double percent)>;
+// The same, read at once on the calling thread (a worker's).
+using PictureReader = std::function<QImage(const QString& name, double percent)>;
 
 // The largest picture a song may show, whatever size it asks for: a side of at most 16384
 // pixels and at most 16 million pixels (64 MB as 32-bit colour, twice that with the inverted
@@ -33,6 +35,9 @@ QByteArray decodeAndScalePicture(const QString& path, double percent);
 // Decodes and scales `contentFolder`/"Pictures"/`name` on a worker thread, at
 // `percent` × `pictureSize` / 100 percent of its width; a null image when it cannot be loaded.
 QCoro::Task<QImage> loadFolderPicture(QString contentFolder, QString name, double percent, qint64 pictureSize);
+
+// The same, read at once on the calling thread; what a translation on a worker thread uses.
+QImage readFolderPicture(const QString& contentFolder, const QString& name, double percent, qint64 pictureSize);
 
 // The same as a loader bound to one folder and picture size.
 PictureLoader makeFolderPictureLoader(const QString& contentFolder, qint64 pictureSize);

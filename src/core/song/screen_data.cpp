@@ -104,6 +104,57 @@ void LaidOutText::draw(QPainter& painter, QPointF topLeft) const
     }
 }
 
+std::shared_ptr<const LaidOutText> LaidOutText::withFontsOf(ThreadFonts& fonts) const
+{
+    auto copy = std::make_shared<LaidOutText>(*this);
+    for (ColoredGlyphs& run : copy->m_glyphs) {
+        const QRawFont twin = fonts.twin(run.glyphs.rawFont(), m_font);
+        if (!twin.isValid())
+            return nullptr;
+        run.glyphs.setRawFont(twin);
+    }
+    return copy;
+}
+
+// ---- ThreadFonts
+
+QRawFont ThreadFonts::twin(const QRawFont& font, const QFont& shapedWith)
+{
+    if (!font.isValid())
+        return {};
+    const QString key = shapedWith.key() + QLatin1Char('\x1f') + font.familyName() + QLatin1Char('\x1f') +
+                        font.styleName();
+    if (const auto found = m_twins.constFind(key); found != m_twins.cend())
+        return *found;
+    // The font the text was shaped with, narrowed to the face that gave these glyphs (the
+    // font itself, or a fallback for characters it lacks), keeps every rendering setting.
+    QFont wanted = shapedWith;
+    wanted.setFamilies({font.familyName()});
+    QRawFont twin = QRawFont::fromFont(wanted);
+    // Glyph indices mean the same only in the same face at the same size.
+    const bool same = twin.isValid() && twin.familyName() == font.familyName() &&
+                      twin.styleName() == font.styleName() && twin.pixelSize() == font.pixelSize();
+    if (!same)
+        twin = QRawFont();
+    m_twins.insert(key, twin);
+    return twin;
+}
+
+// ---- LayoutCache
+
+std::shared_ptr<const LaidOutText> LayoutCache::layOut(const QList<ColoredText>& runs, int size, bool bold,
+                                                       bool italic, bool monospace)
+{
+    QString key = QString::number(size) + QLatin1Char(bold ? 'b' : '-') + QLatin1Char(italic ? 'i' : '-') +
+                  QLatin1Char(monospace ? 'm' : '-');
+    for (const ColoredText& run : runs)
+        key += QLatin1Char('\x1f') + QString::number(run.color.rgba64(), 16) + QLatin1Char(':') + run.text;
+    std::shared_ptr<const LaidOutText>& layout = m_layouts[key];
+    if (!layout)
+        layout = std::make_shared<const LaidOutText>(runs, size, bold, italic, monospace);
+    return layout;
+}
+
 std::shared_ptr<const LaidOutText> createTP(const QString& text, int size, const QColor& color, bool bold,
                                             bool italic, bool monospace)
 {
@@ -122,17 +173,21 @@ void PrompterBlock::setText(const QString& newText, int size, bool bold, bool it
     updateSize();
 }
 
-void PrompterBlock::setChord(const QString& newChord, bool bold, const QColor& color, bool monospace, int size)
+void PrompterBlock::setChord(const QString& newChord, bool bold, const QColor& color, bool monospace, int size,
+                            LayoutCache* cache)
 {
     if (newChord.isEmpty())
         return;
     hasChord = true;
     chord = newChord;
-    chordPainter = createTP(newChord + QLatin1Char(' '), size, color, bold, false, monospace);
+    const QList<ColoredText> runs{{newChord + QLatin1Char(' '), color}};
+    chordPainter = cache ? cache->layOut(runs, size, bold, false, monospace)
+                         : std::make_shared<const LaidOutText>(runs, size, bold, false, monospace);
     updateSize();
 }
 
-void PrompterBlock::setTextMultiColor(const QList<ColoredText>& runs, bool bold, bool monospace, int size)
+void PrompterBlock::setTextMultiColor(const QList<ColoredText>& runs, bool bold, bool monospace, int size,
+                                     LayoutCache* cache)
 {
     if (runs.isEmpty() || (runs.size() == 1 && runs.first().text.isEmpty()))
         return;
@@ -140,7 +195,8 @@ void PrompterBlock::setTextMultiColor(const QList<ColoredText>& runs, bool bold,
     text.clear();
     for (const ColoredText& run : runs)
         text += run.text;
-    textPainter = std::make_shared<const LaidOutText>(runs, size, bold, false, monospace);
+    textPainter = cache ? cache->layOut(runs, size, bold, false, monospace)
+                        : std::make_shared<const LaidOutText>(runs, size, bold, false, monospace);
     updateSize();
 }
 
@@ -183,7 +239,7 @@ void PrompterLine::paint(QPainter& canvas, double x, double yPos, bool isDark) c
     }
 }
 
-void PrompterLine::measureLyrics(int size)
+void PrompterLine::measureLyrics(int size, LayoutCache* cache)
 {
     chordHeight = 0;
     width = 0;
@@ -200,7 +256,7 @@ void PrompterLine::measureLyrics(int size)
     }
     if (isEmpty) {
         PrompterBlock blank;
-        blank.setText(QStringLiteral(" "), size);
+        blank.setTextMultiColor({{QStringLiteral(" "), defaultGrey()}}, false, false, size, cache);
         textHeight = blank.textHeight;
     }
     height = chordHeight + textHeight;
@@ -242,6 +298,31 @@ void PrompterSong::calcPositions(double lineSpacing)
         y += line.height + lineSpacing;
     }
     height = y;
+}
+
+bool PrompterSong::adoptFontsOf(ThreadFonts& fonts)
+{
+    // Texts shared between blocks (the cache's repeats) are moved once and stay shared.
+    QHash<const LaidOutText*, std::shared_ptr<const LaidOutText>> moved;
+    auto move = [&](const std::shared_ptr<const LaidOutText>& text) -> std::shared_ptr<const LaidOutText> {
+        if (!text)
+            return text;
+        std::shared_ptr<const LaidOutText>& twin = moved[text.get()];
+        if (!twin)
+            twin = text->withFontsOf(fonts);
+        return twin;
+    };
+    QList<PrompterLine> adopted = lines;
+    for (PrompterLine& line : adopted) {
+        for (PrompterBlock& block : line.blocks) {
+            block.textPainter = move(block.textPainter);
+            block.chordPainter = move(block.chordPainter);
+            if ((block.hasText && !block.textPainter) || (block.hasChord && !block.chordPainter))
+                return false;
+        }
+    }
+    lines = std::move(adopted);
+    return true;
 }
 
 int PrompterSong::runningSeconds() const

@@ -18,6 +18,8 @@ namespace tavrine {
 
 struct Settings;
 class LaidOutText;
+class LayoutCache;
+class ThreadFonts;
 
 struct ColoredText {
     QString text;
@@ -64,9 +66,12 @@ public:
     void setText(const QString& text, int size, bool bold = false, bool italic = false,
                  const QColor& color = defaultGrey());
     // The chord is laid out with one blank after it, so two chords in a row stay apart.
-    void setChord(const QString& chord, bool bold, const QColor& color, bool monospace, int size);
+    // With a cache, a text laid out before in it is reused.
+    void setChord(const QString& chord, bool bold, const QColor& color, bool monospace, int size,
+                  LayoutCache* cache = nullptr);
     // One line of text in several colours, all in one size, weight and font.
-    void setTextMultiColor(const QList<ColoredText>& runs, bool bold, bool monospace, int size);
+    void setTextMultiColor(const QList<ColoredText>& runs, bool bold, bool monospace, int size,
+                           LayoutCache* cache = nullptr);
     void updateSize();
     void copy(const PrompterBlock& other) { *this = other; }
     // The chord's top left at (x, y), the text one chord row lower at y + lineChordHeight.
@@ -92,7 +97,7 @@ public:
     void paint(QPainter& canvas, double x, double y, bool isDark) const;
 
     // Measures a lyric line from its blocks; an empty line is as tall as a blank at `size`.
-    void measureLyrics(int size);
+    void measureLyrics(int size, LayoutCache* cache = nullptr);
     // A line that holds exactly this block, with its height and width; never empty.
     static PrompterLine singleBlock(const PrompterBlock& block, bool centered = false);
     static PrompterLine picture(const QImage& image);
@@ -120,6 +125,9 @@ public:
     // from the first entry to the end of the song, plus its timed pauses (stops that wait
     // for the performer count nothing). 0 when it does not scroll by itself.
     int runningSeconds() const;
+    // Moves every laid-out text to this thread's fonts (see ThreadFonts); false, with the
+    // song unchanged, when one of them has no twin here.
+    bool adoptFontsOf(ThreadFonts& fonts);
 
     QString title;
     double height = 0;

@@ -3,6 +3,7 @@
 #include "core/profile/settings.h"
 #include "core/song/chords.h"
 #include "core/song/color.h"
+#include "core/song/laid_out_text.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -93,6 +94,8 @@ public:
     }
 
     QCoro::Task<Translation> run(QStringList lines, QString defaultTitle);
+    // Pictures read at once instead of loaded: nothing in the run waits then.
+    void setPictureReader(PictureReader reader) { pictureReader = std::move(reader); }
 
     PrompterLine createDivider(const QString& text) const
     {
@@ -189,6 +192,7 @@ private:
     int addTranspose;
     int capoOverride;
     PictureLoader pictureLoader;
+    PictureReader pictureReader;
 
     QString songTitle, songSubtitle, songArtist, songKey;
     int songCapo = 0;
@@ -214,6 +218,8 @@ private:
 
     int currentLine = 0;
     Translation result;
+    // Lyric lines are made in const helpers; the cache only remembers what they made.
+    mutable LayoutCache layouts;
 };
 
 PrompterLine TranslationRun::convertTextLine(const QString& text) const
@@ -247,14 +253,14 @@ PrompterLine TranslationRun::convertTextLine(const QString& text) const
     };
     auto setBlockText = [&] {
         if (!runs.isEmpty()) {
-            block.setTextMultiColor(runs, bold, inTab, size);
+            block.setTextMultiColor(runs, bold, inTab, size, &layouts);
             runs.clear();
         }
     };
     auto setBlockChord = [&] {
         if (showChords)
             block.setChord(cTranspose(chordText, amount, chordKey, s.germanChords), s.chordsBold, chordColor, inTab,
-                           size);
+                           size, &layouts);
     };
 
     for (const QChar c : text) {
@@ -302,7 +308,7 @@ PrompterLine TranslationRun::convertTextLine(const QString& text) const
     if (block.hasChord || block.hasText)
         line.addBlock(block);
     line.hasChords = hadChords;
-    line.measureLyrics(size);
+    line.measureLyrics(size, &layouts);
     return line;
 }
 
@@ -453,7 +459,9 @@ QCoro::Task<void> TranslationRun::processPicture(QString value)
     // with one that the author could mean.
     const QString name = value.trimmed();
     QImage image;
-    if (pictureLoader)
+    if (pictureReader)
+        image = pictureReader(name, double(pictureSizePercent));
+    else if (pictureLoader)
         image = co_await pictureLoader(name, double(pictureSizePercent));
     if (!image.isNull()) {
         appendBody(PrompterLine::picture(image));
@@ -698,6 +706,26 @@ QCoro::Task<Translation> PrompterTranslator::translate(QStringList lines, QStrin
     auto run = std::make_unique<TranslationRun>(*m_settings, m_lightMode, m_addTranspose, m_capoOverride,
                                                 m_pictureLoader);
     co_return co_await run->run(std::move(lines), std::move(defaultTitle));
+}
+
+namespace {
+
+QCoro::Task<> runInto(TranslationRun& run, QStringList lines, QString defaultTitle, Translation& out)
+{
+    out = co_await run.run(std::move(lines), std::move(defaultTitle));
+}
+
+} // namespace
+
+Translation translateNow(const TranslationInput& input)
+{
+    TranslationRun run(input.settings, input.lightMode, input.addTranspose, input.capoOverride, {});
+    run.setPictureReader(input.pictures ? input.pictures : [](const QString&, double) { return QImage(); });
+    Translation out;
+    QCoro::Task<> task = runInto(run, input.lines, input.defaultTitle, out);
+    // With pictures read in place no step of the run suspends: it has ended here.
+    Q_ASSERT(task.isReady());
+    return out;
 }
 
 PrompterLine PrompterTranslator::createDivider(const QString& text) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/profile/settings.h"
 #include "core/song/picture_loader.h"
 #include "core/song/screen_data.h"
 
@@ -10,8 +11,6 @@
 #include <optional>
 
 namespace tavrine {
-
-struct Settings;
 
 // Something in a song file that a performer wants to know before the gig. `line` is the
 // 1-based line of the file, 0 for the file as a whole.
@@ -71,6 +70,24 @@ private:
     int m_addTranspose = 0;
     int m_capoOverride = -1;
 };
+
+// Everything one translation depends on, copied, so that it can be made on another thread:
+// the song's lines, the profile, the theme, the page overrides and where pictures come from.
+struct TranslationInput {
+    QStringList lines;
+    QString defaultTitle;
+    Settings settings;
+    bool lightMode = false;
+    int addTranspose = 0;
+    int capoOverride = -1;
+    // Reads a picture at once on the translating thread; none shows every picture as missing.
+    PictureReader pictures;
+};
+
+// Translates `input` on the calling thread without waiting for anything (pictures are read
+// in place): what a worker thread runs. The same result as PrompterTranslator::translate
+// with the same profile, theme, overrides and pictures.
+Translation translateNow(const TranslationInput& input);
 
 // A directive's number: a decimal integer with an optional sign, blanks around it ignored.
 std::optional<int> parseSongNumber(const QString& text);

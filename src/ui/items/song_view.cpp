@@ -9,6 +9,7 @@
 #include <QSGSimpleRectNode>
 #include <QSGSimpleTextureNode>
 #include <QSGTransformNode>
+#include <algorithm>
 #include <cmath>
 
 namespace tavrine {
@@ -22,6 +23,10 @@ SongView::SongView(QQuickItem* parent) : QQuickItem(parent)
 {
     setFlag(ItemHasContents, true);
     setClip(true);
+    m_holdTimer = new QTimer(this);
+    m_holdTimer->setSingleShot(true);
+    m_holdTimer->setInterval(kHoldMs);
+    connect(m_holdTimer, &QTimer::timeout, this, &SongView::endHold);
 }
 
 SongView::~SongView() = default;
@@ -57,7 +62,10 @@ void SongView::setScrollOffset(double offset)
     if (offset == m_scrollOffset)
         return;
     m_scrollOffset = offset;
-    update(); // moves the tiles; nothing is painted
+    // Moves the tiles; paints only a tile coming near the view for the first time.
+    if (tilesMissing())
+        polish();
+    update();
     Q_EMIT scrollOffsetChanged();
 }
 
@@ -76,8 +84,8 @@ void SongView::setEngine(SongPageManager* engine)
     if (engine) {
         m_engineConnections.push_back(
             connect(engine, &SongPageManager::songLoadedChanged, this, &SongView::followEngine));
-        m_engineConnections.push_back(connect(engine, &SongPageManager::scrollOffsetChanged, this,
-                                              [this] { setScrollOffset(m_engine->scrollOffset()); }));
+        m_engineConnections.push_back(
+            connect(engine, &SongPageManager::scrollOffsetChanged, this, &SongView::followOffset));
         engine->setViewSize(size());
         followEngine();
     }
@@ -88,12 +96,41 @@ void SongView::followEngine()
 {
     if (!m_engine)
         return;
+    if (!m_engine->songLoaded() && m_song) {
+        // The song on screen stays, where it is, while the next one is made.
+        if (!m_holding) {
+            m_holding = true;
+            m_holdTimer->start();
+        }
+        return;
+    }
+    m_holding = false;
+    m_holdTimer->stop();
     m_settings = m_engine->settings();
     if (m_engine->songLoaded())
         setSong(std::make_shared<PrompterSong>(m_engine->song()));
     else
         clearSong();
     setScrollOffset(m_engine->scrollOffset());
+}
+
+void SongView::followOffset()
+{
+    if (m_engine && !m_holding)
+        setScrollOffset(m_engine->scrollOffset());
+}
+
+void SongView::endHold()
+{
+    if (!m_holding)
+        return;
+    // The load takes longer (a picture, a host to wait for): say so instead.
+    m_holding = false;
+    if (m_engine && !m_engine->songLoaded()) {
+        m_settings = m_engine->settings();
+        clearSong();
+        setScrollOffset(m_engine->scrollOffset());
+    }
 }
 
 void SongView::geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry)
@@ -117,10 +154,61 @@ void SongView::updatePolish() { ensureTiles(); }
 
 void SongView::ensureTiles()
 {
-    if (!m_dirty)
+    if (m_dirty) {
+        m_dirty = false;
+        m_tiles.clear();
+        ++m_generation;
+        if (std::floor(width()) < 1 || std::floor(height()) < 1)
+            return;
+        if (!m_song) {
+            paintWaiting();
+            return;
+        }
+        m_contentHeight = m_song->height;
+        for (const PrompterLine& line : m_song->lines)
+            m_contentHeight = std::max(m_contentHeight, line.y + line.height);
+        const int count = int(std::ceil(m_contentHeight / kTileHeight));
+        m_tiles.resize(size_t(std::max(0, count)));
+        for (size_t i = 0; i < m_tiles.size(); ++i)
+            m_tiles[i].top = double(i) * kTileHeight;
+    }
+    if (!m_song)
         return;
-    m_dirty = false;
-    paintTiles();
+    const auto [first, last] = neededTiles();
+    for (int i = first; i < last; ++i) {
+        Tile& tile = m_tiles[size_t(i)];
+        if (tile.image.isNull())
+            paintTile(tile, tile.top, std::min<double>(kTileHeight, std::ceil(m_contentHeight - tile.top)));
+    }
+}
+
+int SongView::tileCount() const
+{
+    return int(std::count_if(m_tiles.cbegin(), m_tiles.cend(), [](const Tile& tile) { return !tile.image.isNull(); }));
+}
+
+std::pair<int, int> SongView::neededTiles() const
+{
+    // A hidden song (negative offset) is about to show from its top.
+    const double top = std::max(0.0, m_scrollOffset);
+    const int count = int(m_tiles.size());
+    const int first = std::clamp(int(std::floor((top - kTileHeight) / kTileHeight)), 0, count);
+    const int last = std::clamp(int(std::ceil((top + height() + kTileHeight) / kTileHeight)), first, count);
+    return {first, last};
+}
+
+bool SongView::tilesMissing() const
+{
+    if (m_dirty)
+        return true;
+    if (!m_song)
+        return false;
+    const auto [first, last] = neededTiles();
+    for (int i = first; i < last; ++i) {
+        if (m_tiles[size_t(i)].image.isNull())
+            return true;
+    }
+    return false;
 }
 
 QColor SongView::backgroundColor() const
@@ -128,53 +216,41 @@ QColor SongView::backgroundColor() const
     return hex2Color(m_dark ? m_settings.backgroundColor : m_settings.dmBackgroundColor);
 }
 
-void SongView::paintTiles()
+QImage SongView::newImage(double width, double height) const
 {
-    m_tiles.clear();
-    ++m_generation;
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    QImage image(int(std::ceil(width * ratio)), int(std::ceil(height * ratio)), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
+void SongView::paintWaiting()
+{
+    // "Please wait...": grey, 0.8 × the text size, 25 pixels in from the top left.
     const double w = std::floor(width());
     const double h = std::floor(height());
-    if (w < 1 || h < 1)
-        return;
-    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    const auto newImage = [ratio](double width, double height) {
-        QImage image(int(std::ceil(width * ratio)), int(std::ceil(height * ratio)), QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(ratio);
-        return image;
-    };
+    Tile tile;
+    tile.image = newImage(w, h);
+    tile.image.fill(backgroundColor());
+    QPainter painter(&tile.image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    QFont font = painter.font();
+    font.setPixelSize(std::max(1, int(std::lround(0.8 * double(m_settings.textSize)))));
+    painter.setFont(font);
+    painter.setPen(QColor::fromRgba(kWaitingGrey));
+    painter.drawText(QRectF(25, 25, w - 25, h - 25), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Please wait..."));
+    ++m_paintCount;
+    m_tiles.push_back(std::move(tile));
+}
 
-    if (!m_song) {
-        // "Please wait...": grey, 0.8 × the text size, 25 pixels in from the top left.
-        Tile tile;
-        tile.image = newImage(w, h);
-        tile.image.fill(backgroundColor());
-        QPainter painter(&tile.image);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        QFont font = painter.font();
-        font.setPixelSize(std::max(1, int(std::lround(0.8 * double(m_settings.textSize)))));
-        painter.setFont(font);
-        painter.setPen(QColor::fromRgba(kWaitingGrey));
-        painter.drawText(QRectF(25, 25, w - 25, h - 25), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Please wait..."));
-        ++m_paintCount;
-        m_tiles.push_back(std::move(tile));
-        return;
-    }
-
-    double contentHeight = m_song->height;
-    for (const PrompterLine& line : m_song->lines)
-        contentHeight = std::max(contentHeight, line.y + line.height);
-    for (double top = 0; top < contentHeight; top += kTileHeight) {
-        const double tileHeight = std::min<double>(kTileHeight, std::ceil(contentHeight - top));
-        Tile tile;
-        tile.top = top;
-        tile.image = newImage(w, tileHeight);
-        QPainter painter(&tile.image);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        const PrompterPainter prompter(&m_song->lines, top, m_dark, m_settings);
-        prompter.paint(painter, QSizeF(w, tileHeight));
-        ++m_paintCount;
-        m_tiles.push_back(std::move(tile));
-    }
+void SongView::paintTile(Tile& tile, double top, double height)
+{
+    tile.image = newImage(std::floor(width()), height);
+    QPainter painter(&tile.image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const PrompterPainter prompter(&m_song->lines, top, m_dark, m_settings);
+    prompter.paint(painter, QSizeF(std::floor(width()), height));
+    ++m_paintCount;
 }
 
 QSGNode* SongView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
@@ -191,13 +267,18 @@ QSGNode* SongView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
     background->setRect(boundingRect());
     background->setColor(backgroundColor());
 
-    if (m_nodeGeneration != m_generation && window()) {
-        m_nodeGeneration = m_generation;
-        while (QSGNode* child = tiles->firstChild()) {
-            tiles->removeChildNode(child);
-            delete child;
+    if (window()) {
+        if (m_nodeGeneration != m_generation) {
+            m_nodeGeneration = m_generation;
+            while (QSGNode* child = tiles->firstChild()) {
+                tiles->removeChildNode(child);
+                delete child;
+            }
         }
-        for (const Tile& tile : m_tiles) {
+        // Tiles painted since the last frame join the ones already uploaded.
+        for (Tile& tile : m_tiles) {
+            if (tile.image.isNull() || tile.hasNode)
+                continue;
             auto* node = new QSGSimpleTextureNode;
             node->setTexture(window()->createTextureFromImage(tile.image));
             node->setOwnsTexture(true);
@@ -205,6 +286,7 @@ QSGNode* SongView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
                                  tile.image.height() / tile.image.devicePixelRatio()));
             node->setFiltering(QSGTexture::Nearest);
             tiles->appendChildNode(node);
+            tile.hasNode = true;
         }
     }
 

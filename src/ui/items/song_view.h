@@ -5,7 +5,9 @@
 #include <QImage>
 #include <QPointer>
 #include <QQuickItem>
+#include <QTimer>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace tavrine {
@@ -14,12 +16,17 @@ class PrompterSong;
 class SongPageManager;
 
 // The song on screen. The prompter painter draws the laid-out song into tiles (images the
-// width of the view, kTileHeight high, uploaded as textures) when a song is loaded and again
-// when the theme or the view's size changes; scrolling only moves the tiles, so a frame of
-// autoscroll never lays out or draws text. While no song is loaded it shows "Please wait...".
+// width of the view, kTileHeight high, uploaded as textures); scrolling only moves the tiles,
+// so a frame of autoscroll never lays out text. A tile is painted when it first comes within
+// a tile's height of the view, and then kept until the song, the theme or the view's size
+// changes: a new song shows after painting the few tiles of its first screen, not all of it,
+// and each tile is drawn once however the song is scrolled. While no song is loaded it shows
+// "Please wait...".
 //
 // The view takes its song, settings and offset either from a song page engine (`engine`)
-// or from the setters (tools and tests).
+// or from the setters (tools and tests). Following an engine, the song on screen stays
+// while the next one is being made (up to kHoldMs), so that a move shows no empty frame
+// between the two.
 class SongView : public QQuickItem {
     Q_OBJECT
     Q_PROPERTY(double scrollOffset READ scrollOffset WRITE setScrollOffset NOTIFY scrollOffsetChanged)
@@ -28,6 +35,8 @@ class SongView : public QQuickItem {
     Q_PROPERTY(QObject* engine READ engineObject WRITE setEngineObject NOTIFY engineChanged)
 public:
     static constexpr int kTileHeight = 512;
+    // How long the last song stays on screen while the engine makes the next one.
+    static constexpr int kHoldMs = 300;
 
     explicit SongView(QQuickItem* parent = nullptr);
     ~SongView() override;
@@ -47,12 +56,13 @@ public:
     QObject* engineObject() const;
     void setEngineObject(QObject* engine);
 
-    // Paints the tiles now when the song, theme or size changed since the last paint (the
-    // window does this before each frame).
+    // Paints the tiles that the view and its margins show now and that are not painted yet
+    // (the window does this before each frame).
     void ensureTiles();
     // How many times the painter has drawn into a tile or the waiting image.
     int paintCount() const { return m_paintCount; }
-    int tileCount() const { return int(m_tiles.size()); }
+    // The tiles painted for the song (or the waiting image) as it is now.
+    int tileCount() const;
 
 Q_SIGNALS:
     void scrollOffsetChanged();
@@ -69,11 +79,19 @@ private:
     struct Tile {
         QImage image;
         double top = 0;
+        bool hasNode = false; // uploaded into the scene graph
     };
     void invalidate();
-    void paintTiles();
+    // The first and one past the last tile within a tile's height of the view.
+    std::pair<int, int> neededTiles() const;
+    bool tilesMissing() const;
+    void paintTile(Tile& tile, double top, double height);
+    void paintWaiting();
     void followEngine();
+    void followOffset();
+    void endHold();
     QColor backgroundColor() const;
+    QImage newImage(double width, double height) const;
 
     std::shared_ptr<const PrompterSong> m_song;
     Settings m_settings;
@@ -82,11 +100,15 @@ private:
     QPointer<SongPageManager> m_engine;
     std::vector<QMetaObject::Connection> m_engineConnections;
 
+    // One slot per kTileHeight of the song, painted or not yet (a null image).
     std::vector<Tile> m_tiles;
+    double m_contentHeight = 0;
     bool m_dirty = true;
-    int m_generation = 0;     // bumped at every repaint of the tiles
+    int m_generation = 0;     // bumped whenever every tile starts over
     int m_nodeGeneration = -1; // the generation the scene graph nodes show
     int m_paintCount = 0;
+    bool m_holding = false;   // showing the last song while the engine loads the next
+    QTimer* m_holdTimer = nullptr;
 };
 
 } // namespace tavrine
