@@ -7,9 +7,9 @@
 #include "core/screens/diagnostics_page_controls.h"
 #include "core/screens/diagnostics_page_logic.h"
 #include "core/state/global_data_manager.h"
+#include "support/fake_link_services.h"
 #include "support/fake_midi_devices.h"
 #include "support/fake_platform.h"
-#include "support/fake_service_discovery.h"
 #include "support/library_fixture.h"
 #include "support/manual_clock.h"
 
@@ -100,11 +100,7 @@ private:
 void TestDiagnosticsPageLogic::init()
 {
     m_platform = std::make_unique<test::FakePlatform>();
-    auto midi = std::make_unique<test::FakeMidiDevices>();
-    m_midiDevices = midi.get();
-    m_platform->registry.registerService(QString::fromLatin1(platform_names::kMidiDevices), std::move(midi));
-    m_platform->registry.registerService(QString::fromLatin1(platform_names::kServiceDiscovery),
-                                         std::make_unique<test::FakeServiceDiscovery>());
+    m_midiDevices = &test::registerFakeLinkServices(*m_platform);
 }
 
 void TestDiagnosticsPageLogic::cleanup()

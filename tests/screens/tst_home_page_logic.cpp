@@ -7,9 +7,9 @@
 #include "core/screens/home_view.h"
 #include "core/screens/link_connections.h"
 #include "core/state/global_data_manager.h"
+#include "support/fake_link_services.h"
 #include "support/fake_midi_devices.h"
 #include "support/fake_platform.h"
-#include "support/fake_service_discovery.h"
 #include "support/library_fixture.h"
 #include "support/manual_clock.h"
 #include "support/recording_home_view.h"
@@ -72,10 +72,7 @@ private:
 void TestHomePageLogic::init()
 {
     m_platform = std::make_unique<test::FakePlatform>();
-    m_platform->registry.registerService(QString::fromLatin1(platform_names::kMidiDevices),
-                                         std::make_unique<test::FakeMidiDevices>());
-    m_platform->registry.registerService(QString::fromLatin1(platform_names::kServiceDiscovery),
-                                         std::make_unique<test::FakeServiceDiscovery>());
+    test::registerFakeLinkServices(*m_platform);
     m_view = RecordingView();
 }
 

@@ -3,15 +3,13 @@
 #include "core/app/service_registry.h"
 #include "core/links/cantabile_helper.h"
 #include "core/links/midi_helper.h"
-#include "core/platform/platform_registry.h"
 #include "core/screens/about_page_logic.h"
 #include "core/screens/home_page_logic.h"
 #include "core/screens/link_connections.h"
 #include "core/screens/search_page_logic.h"
 #include "core/state/global_data_manager.h"
-#include "support/fake_midi_devices.h"
+#include "support/fake_link_services.h"
 #include "support/fake_platform.h"
-#include "support/fake_service_discovery.h"
 #include "support/library_fixture.h"
 #include "support/manual_clock.h"
 #include "support/recording_home_view.h"
@@ -66,10 +64,7 @@ private:
 void TestSearchPageLogic::init()
 {
     m_platform = std::make_unique<test::FakePlatform>();
-    m_platform->registry.registerService(QString::fromLatin1(platform_names::kMidiDevices),
-                                         std::make_unique<test::FakeMidiDevices>());
-    m_platform->registry.registerService(QString::fromLatin1(platform_names::kServiceDiscovery),
-                                         std::make_unique<test::FakeServiceDiscovery>());
+    test::registerFakeLinkServices(*m_platform);
     m_view = RecordingView();
 }
 

@@ -1,13 +1,12 @@
 #include "core/app/service_registry.h"
 #include "core/links/midi_helper.h"
-#include "core/platform/platform_registry.h"
 #include "core/profile/settings.h"
 #include "core/screens/settings_entries.h"
 #include "core/screens/settings_page_logic.h"
 #include "core/state/global_data_manager.h"
+#include "support/fake_link_services.h"
 #include "support/fake_midi_devices.h"
 #include "support/fake_platform.h"
-#include "support/fake_service_discovery.h"
 #include "support/library_fixture.h"
 #include "support/manual_clock.h"
 
@@ -60,11 +59,7 @@ private:
 void TestSettingsPageLogic::init()
 {
     m_platform = std::make_unique<test::FakePlatform>();
-    auto midi = std::make_unique<test::FakeMidiDevices>();
-    m_midiDevices = midi.get();
-    m_platform->registry.registerService(QString::fromLatin1(platform_names::kMidiDevices), std::move(midi));
-    m_platform->registry.registerService(QString::fromLatin1(platform_names::kServiceDiscovery),
-                                         std::make_unique<test::FakeServiceDiscovery>());
+    m_midiDevices = &test::registerFakeLinkServices(*m_platform);
     m_alerts.clear();
 }
 

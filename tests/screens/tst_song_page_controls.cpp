@@ -2,13 +2,11 @@
 // small library.
 #include "core/app/service_registry.h"
 #include "core/perform/song_page_logic.h"
-#include "core/platform/platform_registry.h"
 #include "core/screens/screen_messages.h"
 #include "core/screens/song_page_controls.h"
 #include "core/state/global_data_manager.h"
-#include "support/fake_midi_devices.h"
+#include "support/fake_link_services.h"
 #include "support/fake_platform.h"
-#include "support/fake_service_discovery.h"
 #include "support/library_fixture.h"
 #include "support/manual_clock.h"
 
@@ -84,10 +82,7 @@ private:
 void TestSongPageControls::init()
 {
     m_platform = std::make_unique<test::FakePlatform>();
-    m_platform->registry.registerService(QString::fromLatin1(platform_names::kMidiDevices),
-                                         std::make_unique<test::FakeMidiDevices>());
-    m_platform->registry.registerService(QString::fromLatin1(platform_names::kServiceDiscovery),
-                                         std::make_unique<test::FakeServiceDiscovery>());
+    test::registerFakeLinkServices(*m_platform);
     m_messages = RecordingMessages();
 }
 

@@ -5,7 +5,6 @@
 // The MIDI and TL Connect parts skip unless scripts/test started JACK and Avahi.
 
 #include "backends/clipboard_qt.h"
-#include "backends/midi_devices_rtmidi.h"
 #include "backends/service_discovery_avahi.h"
 #include "core/app/service_registry.h"
 #include "core/links/cantabile_helper.h"
@@ -17,11 +16,12 @@
 #include "core/platform/platform_registry.h"
 #include "core/screens/diagnostics_page_controls.h"
 #include "support/cantabile_stand_in.h"
-#include "support/fake_midi_devices.h"
+#include "support/fake_link_services.h"
 #include "support/fake_platform.h"
 #include "support/fake_service_discovery.h"
 #include "support/jack_peer.h"
 #include "support/library_fixture.h"
+#include "support/ui/jack_midi.h"
 #include "ui/app_entry.h"
 
 #include <QAccessible>
@@ -85,10 +85,7 @@ void TestDiagnosticsIntegration::init()
 {
     m_platform = std::make_unique<test::FakePlatform>();
     m_platform->registry.registerService(QString::fromLatin1(platform_names::kClipboard), std::make_unique<QtClipboard>());
-    m_platform->registry.registerService(QString::fromLatin1(platform_names::kMidiDevices),
-                                         std::make_unique<test::FakeMidiDevices>());
-    m_platform->registry.registerService(QString::fromLatin1(platform_names::kServiceDiscovery),
-                                         std::make_unique<test::FakeServiceDiscovery>());
+    test::registerFakeLinkServices(*m_platform);
 }
 
 void TestDiagnosticsIntegration::cleanup()
@@ -225,9 +222,7 @@ void TestDiagnosticsIntegration::midiTabListensToAJackClient()
 {
     if (qEnvironmentVariableIsEmpty("TAVRINE_TEST_JACK"))
         QSKIP("no JACK server for this run (scripts/test starts one)");
-    m_platform->registry.registerService(
-        QString::fromLatin1(platform_names::kMidiDevices),
-        std::make_unique<RtMidiDeviceService>(RtMidiDeviceService::System::jack, std::chrono::milliseconds(50)));
+    test::registerJackMidi(*m_platform);
     test::JackPeer peer("DiagnosticsPeer");
     QVERIFY(peer.open());
     openScreen([](Settings& profile) {

@@ -2,7 +2,6 @@
 // fixture library, its start-up with each sync behaviour (the Cantabile stand-in tells when
 // the links open), the first list, program changes from a second JACK client, a TL Connect
 // master naming a section, leaving with back, and the names a screen reader reads.
-#include "backends/midi_devices_rtmidi.h"
 #include "core/links/tl_connect_helper.h"
 #include "core/platform/platform_registry.h"
 #include "core/util/clock.h"
@@ -11,6 +10,7 @@
 #include "support/jack_peer.h"
 #include "support/manual_clock.h"
 #include "support/ui/app_fixture.h"
+#include "support/ui/jack_midi.h"
 #include "ui/app_entry.h"
 #include "ui/shell/navigation_stack.h"
 
@@ -198,18 +198,13 @@ void TestHomePageIntegration::programChangeFromJack()
     if (qEnvironmentVariableIsEmpty("TAVRINE_TEST_JACK"))
         QSKIP("no JACK server for this run (scripts/test starts one)");
     JackPeer peer("HomePagePeer");
-    QVERIFY(peer.open());
     m_app = std::make_unique<AppFixture>();
-    m_app->platform.registry.registerService(
-        QString::fromLatin1(platform_names::kMidiDevices),
-        std::make_unique<RtMidiDeviceService>(RtMidiDeviceService::System::jack, std::chrono::milliseconds(50)));
+    QVERIFY(receiveMidiFrom(peer, *m_app));
     fillLibrary(*m_app);
     Settings& profile = m_app->library.profile;
-    profile.midi = true;
     profile.midiInPC = true;
     profile.midiInAlerts = true;
     profile.midiChangeToAllOnPC = changeToAll;
-    profile.midiInPort = peer.name();
     QVERIFY(m_app->startOnManualClock());
     QVERIFY(showsList(QStringLiteral("Gig")));
     QTRY_COMPARE_WITH_TIMEOUT(m_app->item(QStringLiteral("midiButton"))->property("glyph").toString(),

@@ -1,13 +1,12 @@
 // The settings screen learns a MIDI command from a real interface: RtMidi over a JACK server
 // (scripts/test starts one with the dummy driver), a second JACK client playing the pedal.
 
-#include "backends/midi_devices_rtmidi.h"
 #include "core/app/service_registry.h"
-#include "core/platform/platform_registry.h"
 #include "core/screens/settings_page_logic.h"
 #include "support/fake_platform.h"
 #include "support/jack_peer.h"
 #include "support/library_fixture.h"
+#include "support/ui/jack_midi.h"
 #include "ui/app_entry.h"
 
 #include <QQuickItem>
@@ -32,9 +31,7 @@ void TestSettingsPageJackIntegration::learnsANoteFromTheInterface()
     test::JackPeer peer;
     QVERIFY(peer.open());
     test::FakePlatform platform;
-    platform.registry.registerService(
-        QString::fromLatin1(platform_names::kMidiDevices),
-        std::make_unique<RtMidiDeviceService>(RtMidiDeviceService::System::jack, std::chrono::milliseconds(50)));
+    test::registerJackMidi(platform);
     test::LibraryFixture library(platform);
     library.start();
     platform.preferences->values.insert(QStringLiteral("showWelcomeScreen"), false);

@@ -3,7 +3,6 @@
 // note from a second JACK client, by a TL Connect master over loopback and by the Cantabile
 // stand-in. Each time the test reads what the screen shows: the title line (song and
 // status), the next-song text and the play button's name.
-#include "backends/midi_devices_rtmidi.h"
 #include "backends/service_discovery_avahi.h"
 #include "core/app/service_registry.h"
 #include "core/links/cantabile_helper.h"
@@ -16,6 +15,7 @@
 #include "support/jack_peer.h"
 #include "support/manual_clock.h"
 #include "support/ui/app_fixture.h"
+#include "support/ui/jack_midi.h"
 #include "ui/app_entry.h"
 #include "ui/items/song_view.h"
 
@@ -160,17 +160,12 @@ void TestSongPageIntegration::jackNoteAndProgramChangeMove()
     if (qEnvironmentVariableIsEmpty("TAVRINE_TEST_JACK"))
         QSKIP("no JACK server for this run (scripts/test starts one)");
     JackPeer peer("SongPagePeer");
-    QVERIFY(peer.open());
     m_app = std::make_unique<AppFixture>();
-    m_app->platform.registry.registerService(
-        QString::fromLatin1(platform_names::kMidiDevices),
-        std::make_unique<RtMidiDeviceService>(RtMidiDeviceService::System::jack, std::chrono::milliseconds(50)));
+    QVERIFY(receiveMidiFrom(peer, *m_app));
     fillLibrary(*m_app);
     Settings& profile = m_app->library.profile;
-    profile.midi = true;
     profile.midiInKeys = true;
     profile.midiInPC = true;
-    profile.midiInPort = peer.name();
     profile.midiInKeyNextSong = 0x9000 + 60;
     QVERIFY(openSongPage(0, QStringLiteral("Alpha")));
     // The title bar shows the MIDI link connected to the peer.

@@ -130,22 +130,68 @@ Page {
         }
     }
 
+    // The floating action button that creates a profile. Its surface and shadow are plain
+    // rectangles: the style's own button draws them through a layer effect, which the software
+    // scene graph leaves out, and the plus sign takes the theme's text colour on the primary.
     RoundButton {
+        id: addButton
         objectName: "addProfile"
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         anchors.margins: 24
         width: 56
         height: 56
+        topInset: 0
+        bottomInset: 0
+        leftInset: 0
+        rightInset: 0
         text: "+"
-        font.pixelSize: 28
-        highlighted: true
-        Material.accent: page.colors.primary
+        font.pixelSize: 30
         ToolTip.text: "New profile"
         ToolTip.visible: hovered
         ToolTip.delay: 600
         Accessible.name: "New profile"
         Accessible.role: Accessible.Button
         onClicked: page.profiles.newProfile()
+
+        contentItem: Label {
+            text: addButton.text
+            font: addButton.font
+            color: page.colors.primaryText
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+        background: Item {
+            implicitWidth: 56
+            implicitHeight: 56
+            // The shadow of a raised button, larger while pressed.
+            Rectangle {
+                x: -1
+                y: addButton.down ? 5 : 3
+                width: parent.width + 2
+                height: parent.height + 2
+                radius: width / 2
+                color: Qt.rgba(0, 0, 0, 0.12)
+            }
+            Rectangle {
+                y: addButton.down ? 3 : 2
+                width: parent.width
+                height: parent.height
+                radius: width / 2
+                color: Qt.rgba(0, 0, 0, 0.2)
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: width / 2
+                color: page.colors.primary
+            }
+            // Hover, keyboard focus and press tint the surface with the text colour.
+            Rectangle {
+                anchors.fill: parent
+                radius: width / 2
+                color: page.colors.primaryText
+                opacity: addButton.down ? 0.2 : addButton.hovered || addButton.visualFocus ? 0.1 : 0
+            }
+        }
     }
 }

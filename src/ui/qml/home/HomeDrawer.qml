@@ -177,7 +177,7 @@ Drawer {
             }
             Entry {
                 objectName: "exitEntry"
-                glyph: "\u23FB"
+                glyph: "\u2348"
                 label: "Exit"
                 width: column.width
                 onChosen: drawer.home.windowClosing()
