@@ -4,15 +4,14 @@
 #include "core/links/midi_helper.h"
 #include "core/links/tl_connect_helper.h"
 #include "core/perform/song_page_logic.h"
-#include "core/platform/platform_registry.h"
 #include "core/profile/profile_directory.h"
 #include "core/song/background_translator.h"
 #include "core/song/translator.h"
 #include "core/state/global_data_manager.h"
 #include "support/cantabile_stand_in.h"
+#include "support/fake_link_services.h"
 #include "support/fake_midi_devices.h"
 #include "support/fake_platform.h"
-#include "support/fake_service_discovery.h"
 #include "support/library_fixture.h"
 #include "support/manual_clock.h"
 
@@ -251,11 +250,7 @@ private:
 void TestSongPageLogic::init()
 {
     m_platform = std::make_unique<test::FakePlatform>();
-    auto devices = std::make_unique<test::FakeMidiDevices>();
-    m_devices = devices.get();
-    m_platform->registry.registerService(QString::fromLatin1(platform_names::kMidiDevices), std::move(devices));
-    m_platform->registry.registerService(QString::fromLatin1(platform_names::kServiceDiscovery),
-                                         std::make_unique<test::FakeServiceDiscovery>());
+    m_devices = &test::registerFakeLinkServices(*m_platform);
 
     test::LibraryFixture library(*m_platform);
     for (const SongDef& def : kSongs) {
