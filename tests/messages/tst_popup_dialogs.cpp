@@ -48,6 +48,7 @@ private Q_SLOTS:
     void banners();
     void twoOptions_data();
     void twoOptions();
+    void questionsWaitTheirTurn();
     void textDialogs_data();
     void textDialogs();
     void folderPickerReplacesOrKeepsThePath_data();
@@ -144,6 +145,44 @@ void TestPopupDialogs::twoOptions()
     QTRY_VERIFY(done);
     QCOMPARE(got, result);
     QVERIFY(!host.isDialogOpen());
+}
+
+// Dialogs are modal: questions asked while one is open show one after the other, each
+// answered with its own answer, also when an answered flow asks again at once.
+void TestPopupDialogs::questionsWaitTheirTurn()
+{
+    test::ManualClock clock;
+    PopupHost host(clock, nullptr);
+    QStringList order;
+    const auto flow = [&host, &order](QString title, bool askAgain) -> QCoro::Task<> {
+        PopupHost::Request request;
+        request.kind = QLatin1String(PopupHost::kTwoOptions);
+        request.title = title;
+        const QVariant first = co_await host.ask(request);
+        order << title + QLatin1Char('=') + first.toString();
+        if (!askAgain)
+            co_return;
+        request.title = title + QStringLiteral(" again");
+        const QVariant second = co_await host.ask(request);
+        order << request.title + QLatin1Char('=') + second.toString();
+    };
+    QCoro::Task<> a = flow(QStringLiteral("A"), true);
+    QCoro::Task<> b = flow(QStringLiteral("B"), false);
+    QCoro::Task<> c = flow(QStringLiteral("C"), false);
+    QStringList shown;
+    for (int answer = 1; answer <= 4; ++answer) {
+        QTRY_VERIFY(host.isDialogOpen());
+        shown << host.dialogTitle();
+        host.answer(answer);
+    }
+    QTRY_VERIFY(a.isReady() && b.isReady() && c.isReady());
+    QVERIFY(!host.isDialogOpen());
+    // Every question was shown once and got the answer given while it showed.
+    QCOMPARE(shown.size(), 4);
+    for (int i = 0; i < shown.size(); ++i)
+        QVERIFY2(order.contains(shown.at(i) + QLatin1Char('=') + QString::number(i + 1)), qPrintable(order.join(u',')));
+    QCOMPARE(shown.first(), QStringLiteral("A"));
+    QVERIFY(shown.contains(QStringLiteral("A again")));
 }
 
 void TestPopupDialogs::textDialogs_data()
