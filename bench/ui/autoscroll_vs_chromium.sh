@@ -134,8 +134,8 @@ run_tavrine() { # name, then environment assignments
 }
 
 # As the program starts under Xvfb (Qt picks OpenGL, on Mesa's llvmpipe here); then on Qt
-# Quick's software renderer (QT_QUICK_BACKEND=software) with the render loop Qt picks for it
-# (basic), and with the threaded one (QSG_RENDER_LOOP=threaded). The program honours these
+# Quick's software renderer (QT_QUICK_BACKEND=software) with its default render loop, and
+# with the threaded one (QSG_RENDER_LOOP=threaded). The program honours these
 # variables as the probe does.
 run_tavrine tavrine
 gl_ticks=$tavrine_ticks; gl_wall=$tavrine_wall; gl_xvfb=$tavrine_xvfb
