@@ -3,14 +3,15 @@
 // software renderer), a setlist of 24 generated songs of 300 lines and 600 chords, each
 // timed to four minutes. Time is simulated: a manual clock and hand-driven frame tickers
 // (as the engine's tests drive it) step 60 frames per simulated second, and the real window
-// renders every kPaintEvery-th of them (the song view's scene, its tiles painted at each
-// load), so whatever painting keeps is in the figure. When a song ends, `next` and play are
-// pressed (the buttons' path), as a performer does.
+// renders every kPaintEvery-th of them (the song view's scene; the view paints each tile as
+// it comes near the view), so whatever painting keeps is in the figure. When a song ends,
+// `next` and play are pressed (the buttons' path), as a performer does.
 //
-// Counters (MB): rss_start after a warm-up (three songs played to their ends, the fourth one
-// minute in), rss_end after the simulated hour, growth = end − start (goal < 1), rss_max the
-// highest reading at a song change; songs counts the songs started in the hour. The readings
-// at the start, each song change and the end go to stderr. trim_each_song:0 reads resident
+// Counters (MB): rss_start at the end of a warm-up (three songs played to their ends),
+// rss_end at the end of the first song that ends after the simulated hour (songs: the songs
+// played after the warm-up, simulated_s: their time), growth = end − start (goal < 1), rss_max
+// the highest reading at a song's end. Every reading is taken at the end of a song, when the
+// song view has painted all its tiles; they go to stderr. trim_each_song:0 reads resident
 // memory as it is; with trim_each_song:1 each reading follows a malloc_trim (the allocator's
 // free pages given back), so they show what the program itself holds.
 //
@@ -161,59 +162,58 @@ void BM_AutoscrollHour(benchmark::State& state)
         state.SkipWithError("the song page did not open");
         return;
     }
-    // Warm-up: kWarmupSongs songs to their ends (the allocator reaches the size it keeps
-    // for a song's tiles after two or three loads), the next one a minute in.
-    for (int song = 0; song < kWarmupSongs; ++song) {
-        stage.play(1e9);
-        if (!stage.nextSong()) {
-            state.SkipWithError("a song of the warm-up did not load");
-            return;
-        }
-    }
-    stage.play(60);
-    // Every reading of the trimmed row follows a malloc_trim: the allocator's free pages
-    // given back, what is left is what the program holds.
+    // Every reading is taken at the end of a song, when the view has painted all its tiles,
+    // so that all of them compare like with like. The readings of the trimmed row follow a
+    // malloc_trim: the allocator's free pages given back, what is left is what the program
+    // holds.
     const auto reading = [trimEachSong] {
         if (trimEachSong)
             malloc_trim(0);
         return residentMegabytes();
     };
+    // Warm-up: kWarmupSongs songs to their ends (the allocator reaches the size it keeps
+    // for a song's tiles after two or three of them).
+    for (int song = 0; song < kWarmupSongs; ++song) {
+        if (song > 0 && !stage.nextSong()) {
+            state.SkipWithError("a song of the warm-up did not load");
+            return;
+        }
+        stage.play(1e9);
+    }
     const double rssStart = reading();
-    double rssMax = rssStart;
     int songs = 0;
     const int paintedStart = stage.painted;
-    std::vector<double> atChanges;
+    std::vector<double> atEnds;
     const qint64 startFrame = stage.frame;
     const qint64 endFrame = startFrame + qint64(simulatedSeconds * kFramesPerSecond);
     for (auto _ : state) {
+        // Song after song, each to its end, until the end of the first one that ends after
+        // the simulated time.
         while (stage.frame < endFrame) {
-            stage.play(double(endFrame - stage.frame) / kFramesPerSecond);
-            if (stage.frame >= endFrame)
-                break;
-            atChanges.push_back(reading());
-            rssMax = std::max(rssMax, atChanges.back());
             if (!stage.nextSong()) {
                 state.SkipWithError("a song did not load");
                 return;
             }
             ++songs;
+            stage.play(1e9);
+            atEnds.push_back(reading());
         }
     }
-    const double rssEnd = reading();
+    const double rssEnd = atEnds.empty() ? rssStart : atEnds.back();
     state.counters["rss_start_MB"] = rssStart;
     state.counters["rss_end_MB"] = rssEnd;
-    state.counters["rss_max_MB"] = std::max(rssMax, rssEnd);
+    state.counters["rss_max_MB"] = atEnds.empty() ? rssStart : *std::max_element(atEnds.begin(), atEnds.end());
     state.counters["growth_MB"] = rssEnd - rssStart;
     state.counters["songs"] = songs;
     state.counters["simulated_s"] = double(stage.frame - startFrame) / kFramesPerSecond;
     state.counters["frames_painted"] = stage.painted - paintedStart;
-    // The trend: resident memory at each song change, start and end included.
-    std::fprintf(stderr, "minutes:%d trim_each_song:%d: MB at the start, each song change and the end:",
+    // The trend: resident memory at the end of the warm-up and of each song.
+    std::fprintf(stderr, "minutes:%d trim_each_song:%d: MB after the warm-up and at the end of each song:",
                  int(state.range(0)), trimEachSong ? 1 : 0);
     std::fprintf(stderr, " %.1f", rssStart);
-    for (const double mb : atChanges)
+    for (const double mb : atEnds)
         std::fprintf(stderr, " %.1f", mb);
-    std::fprintf(stderr, " %.1f\n", rssEnd);
+    std::fprintf(stderr, "\n");
 }
 BENCHMARK(BM_AutoscrollHour)
     ->ArgsProduct({{60}, {0, 1}})
