@@ -7,8 +7,7 @@
 #include <QPainter>
 #include <QQuickWindow>
 #include <QSGSimpleRectNode>
-#include <QSGSimpleTextureNode>
-#include <QSGTransformNode>
+#include <QSGImageNode>
 #include <algorithm>
 #include <cmath>
 
@@ -61,11 +60,16 @@ void SongView::setScrollOffset(double offset)
 {
     if (offset == m_scrollOffset)
         return;
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const auto shownAt = [ratio](double at) { return at < 0 ? -1.0 : std::round(at * ratio) / ratio; };
+    const bool moves = shownAt(offset) != shownAt(m_scrollOffset);
     m_scrollOffset = offset;
-    // Moves the tiles; paints only a tile coming near the view for the first time.
+    // Moves the tiles; paints only a tile coming near the view for the first time. A slow
+    // scroll that stays on the same device pixel asks for no frame at all.
     if (tilesMissing())
         polish();
-    update();
+    if (moves)
+        update();
     Q_EMIT scrollOffsetChanged();
 }
 
@@ -255,52 +259,65 @@ void SongView::paintTile(Tile& tile, double top, double height)
 
 QSGNode* SongView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
 {
-    // Child 0: the background; child 1: the tiles, moved by the scroll offset.
+    // Child 0: the background; child 1 holds a texture node per uploaded tile.
     auto* root = old;
     if (!root) {
         root = new QSGNode;
         root->appendChildNode(new QSGSimpleRectNode);
-        root->appendChildNode(new QSGTransformNode);
+        root->appendChildNode(new QSGNode);
+        // A new scene graph (the first frame, or after the window let go of its resources)
+        // holds none of the tiles.
+        for (Tile& tile : m_tiles)
+            tile.node = nullptr;
     }
     auto* background = static_cast<QSGSimpleRectNode*>(root->firstChild());
-    auto* tiles = static_cast<QSGTransformNode*>(root->lastChild());
+    QSGNode* tiles = root->lastChild();
     background->setRect(boundingRect());
     background->setColor(backgroundColor());
+    if (!window())
+        return root;
 
-    if (window()) {
-        if (m_nodeGeneration != m_generation) {
-            m_nodeGeneration = m_generation;
-            while (QSGNode* child = tiles->firstChild()) {
-                tiles->removeChildNode(child);
-                delete child;
-            }
+    if (m_nodeGeneration != m_generation) {
+        m_nodeGeneration = m_generation;
+        while (QSGNode* child = tiles->firstChild()) {
+            tiles->removeChildNode(child);
+            delete child;
         }
-        // Tiles painted since the last frame join the ones already uploaded.
-        for (Tile& tile : m_tiles) {
-            if (tile.image.isNull() || tile.hasNode)
-                continue;
-            auto* node = new QSGSimpleTextureNode;
-            node->setTexture(window()->createTextureFromImage(tile.image));
-            node->setOwnsTexture(true);
-            node->setRect(QRectF(0, tile.top, tile.image.width() / tile.image.devicePixelRatio(),
-                                 tile.image.height() / tile.image.devicePixelRatio()));
-            node->setFiltering(QSGTexture::Nearest);
-            tiles->appendChildNode(node);
-            tile.hasNode = true;
-        }
+        for (Tile& tile : m_tiles)
+            tile.node = nullptr;
     }
 
     // A song moves by its offset (a negative offset hides it, as the painter does); the
     // waiting text stays put. Whole device pixels keep the text crisp.
-    QMatrix4x4 matrix;
-    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    if (m_song) {
-        if (m_scrollOffset < 0)
-            matrix.translate(0, float(height() + kTileHeight));
-        else
-            matrix.translate(0, float(-std::round(m_scrollOffset * ratio) / ratio));
+    const qreal ratio = window()->effectiveDevicePixelRatio();
+    const bool hidden = m_song && m_scrollOffset < 0;
+    const double offset = m_song && !hidden ? std::round(m_scrollOffset * ratio) / ratio : 0.0;
+    const QRectF view = boundingRect();
+    for (Tile& tile : m_tiles) {
+        if (tile.image.isNull())
+            continue;
+        if (!tile.node) {
+            // Painted since the last frame: uploaded once, then only placed.
+            tile.node = window()->createImageNode();
+            tile.node->setTexture(window()->createTextureFromImage(tile.image));
+            tile.node->setOwnsTexture(true);
+            tile.node->setFiltering(QSGTexture::Nearest);
+            tiles->appendChildNode(tile.node);
+        }
+        // Each tile is cut to the view here: only what shows is drawn, whatever the renderer
+        // makes of clip nodes.
+        const QRectF placed(0, tile.top - offset, tile.image.width() / tile.image.devicePixelRatio(),
+                            tile.image.height() / tile.image.devicePixelRatio());
+        const QRectF shown = hidden ? QRectF() : placed.intersected(view);
+        if (shown.isEmpty()) {
+            tile.node->setRect(QRectF());
+            continue;
+        }
+        const qreal dpr = tile.image.devicePixelRatio();
+        tile.node->setRect(shown);
+        tile.node->setSourceRect(QRectF((shown.left() - placed.left()) * dpr, (shown.top() - placed.top()) * dpr,
+                                        shown.width() * dpr, shown.height() * dpr));
     }
-    tiles->setMatrix(matrix);
     return root;
 }
 

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QQuickItem>
+#include <QSGImageNode>
 #include <QTimer>
 #include <memory>
 #include <utility>
@@ -79,7 +80,8 @@ private:
     struct Tile {
         QImage image;
         double top = 0;
-        bool hasNode = false; // uploaded into the scene graph
+        // The scene graph's node of the uploaded tile; only updatePaintNode touches it.
+        QSGImageNode* node = nullptr;
     };
     void invalidate();
     // The first and one past the last tile within a tile's height of the view.
