@@ -241,6 +241,8 @@ Status loadList(const QString& folder, const QString& fileName, QList<T>& list)
         status = Status::failure(QStringLiteral("%1: entry %2: %3").arg(path).arg(reader.failedPosition()).arg(reader.entryError()));
     if (!status)
         list.clear();
+    else
+        list.squeeze(); // the room the list grew into while it was read
     return status;
 }
 
@@ -490,13 +492,17 @@ Status MemoryDatabaseHelper::deleteSource(qint64 id)
 
 Setlist MemoryDatabaseHelper::getAllSongs() const
 {
-    Setlist all;
-    all.name = QStringLiteral("All Songs");
-    const std::vector<qsizetype>& order = titleOrder();
-    all.items.reserve(qsizetype(order.size()));
-    for (const qsizetype index : order)
-        all.items.append(songEntry(m_content.songs.at(index)));
-    return all;
+    // Kept until the songs change: the copies handed out share its entries.
+    if (!m_allSongsValid) {
+        m_allSongs = Setlist();
+        m_allSongs.name = QStringLiteral("All Songs");
+        const std::vector<qsizetype>& order = titleOrder();
+        m_allSongs.items.reserve(qsizetype(order.size()));
+        for (const qsizetype index : order)
+            m_allSongs.items.append(songEntry(m_content.songs.at(index)));
+        m_allSongsValid = true;
+    }
+    return m_allSongs;
 }
 
 // Walking the current songs already in title order gives the matches in the order a stable
@@ -560,8 +566,10 @@ const std::vector<qsizetype>& MemoryDatabaseHelper::titleOrder() const
 void MemoryDatabaseHelper::songsChanged()
 {
     m_titleOrderValid = false;
+    m_allSongsValid = false;
     m_searchIndexValid = false;
     m_titleOrder = {};
+    m_allSongs = Setlist();
     m_searchIndex = {};
     m_searchText = QString();
 }

@@ -123,7 +123,8 @@ private:
     void indexSongFileName(qsizetype index) const;
     const std::vector<qsizetype>& titleOrder() const;
     void buildSearchIndex() const;
-    // Drops the title order and the search index: the songs or the current source changed.
+    // Drops the title order, the all-songs list and the search index: the songs or the
+    // current source changed.
     void songsChanged();
     void recomputeNextIds();
 
@@ -150,6 +151,9 @@ private:
     // index, so that the start's several look-ups of all songs sort them once.
     mutable std::vector<qsizetype> m_titleOrder;
     mutable bool m_titleOrderValid = false;
+    // The all-songs list in that order, handed out as shared copies.
+    mutable Setlist m_allSongs;
+    mutable bool m_allSongsValid = false;
 
     // The search's view of the current source's songs, in title order: their lower-cased
     // titles and artists in one text, each followed by a NUL ("title\0artist\0"), so that a
