@@ -1,5 +1,6 @@
 #include "core/library/compare_special.h"
 #include "core/library/memory_database.h"
+#include "core/util/json.h"
 #include "support/fake_platform.h"
 
 #include <QCryptographicHash>
@@ -9,6 +10,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <nlohmann/json.hpp>
 
 #include <unistd.h>
 
@@ -57,6 +60,8 @@ private Q_SLOTS:
     void filesAreReadEntryByEntry_data();
     void filesAreReadEntryByEntry();
     void equalArtistsAndColoursAreOneText();
+    void songsReadAsTheRecordReaderReadsThem_data();
+    void songsReadAsTheRecordReaderReadsThem();
     void firstStartWritesEmptyFiles();
     void interruptedSaveIsFinishedBeforeLoading_data();
     void interruptedSaveIsFinishedBeforeLoading();
@@ -456,6 +461,71 @@ void TestMemoryDatabase::equalArtistsAndColoursAreOneText()
     QVERIFY(songs.at(0).artist.isSharedWith(songs.at(2).artist));
     QVERIFY(songs.at(0).color.isSharedWith(songs.at(2).color));
     QVERIFY(!songs.at(0).artist.isSharedWith(songs.at(1).artist));
+}
+
+// The songs file has a reader of its own that skips the JSON value per entry; whatever a
+// file holds, the songs it reads (or the fault it reports) are those of Song::fromMap.
+void TestMemoryDatabase::songsReadAsTheRecordReaderReadsThem_data()
+{
+    QTest::addColumn<QByteArray>("entries"); // the songs file without its brackets
+
+    QTest::newRow("every key") << QByteArray(
+        R"({"id":7,"sourceID":2,"title":"Ünïcode ♪","artist":"A","color":"ff2196f3","energy":4,)"
+        R"("fileName":"Ünïcode ♪.cho","midiReceive":"2.5","midiSend":" 1.2.3 "})");
+    QTest::newRow("keys missing") << QByteArray(R"({"title":"Bare"},{})");
+    QTest::newRow("nulls read as absent")
+        << QByteArray(R"({"id":null,"sourceID":null,"title":null,"energy":null,"midiReceive":null,"fileName":"n.txt"})");
+    QTest::newRow("a key twice: the last") << QByteArray(R"({"title":"First","title":"Last","energy":1,"energy":null})");
+    QTest::newRow("unknown keys with anything")
+        << QByteArray(R"({"x":{"title":5,"y":[1,{"id":"no"}]},"title":"T","z":[[]],"w":1.5,"v":true,"u":null})");
+    QTest::newRow("large and negative numbers")
+        << QByteArray(R"({"id":18446744073709551615,"sourceID":-3,"energy":9223372036854775807})");
+    QTest::newRow("program changes of every shape")
+        << QByteArray(R"({"midiReceive":"129","midiSend":"3.0"},{"midiReceive":"1..2","midiSend":"abc"},)"
+                      R"({"midiReceive":"\u0665","midiSend":"16513"})");
+    QTest::newRow("text where a number belongs") << QByteArray(R"({"title":"A"},{"id":"1"})");
+    QTest::newRow("a number where text belongs") << QByteArray(R"({"artist":3})");
+    QTest::newRow("a decimal number") << QByteArray(R"({"energy":1.0})");
+    QTest::newRow("true as a title") << QByteArray(R"({"title":true})");
+    QTest::newRow("an object as a title") << QByteArray(R"({"title":{}})");
+    QTest::newRow("a list as the id") << QByteArray(R"({"id":[1]})");
+    QTest::newRow("an entry that is not an object") << QByteArray(R"({"title":"A"},"B")");
+    QTest::newRow("an entry that is a list") << QByteArray(R"([{"title":"A"}])");
+}
+
+void TestMemoryDatabase::songsReadAsTheRecordReaderReadsThem()
+{
+    QFETCH(QByteArray, entries);
+    const QByteArray file = '[' + entries + ']';
+    const QString path = m_store->storeFolder() + QStringLiteral("/songs.json");
+    test::writeFile(path, file);
+
+    // What the record reader makes of each entry of the file, parsed whole.
+    QString expectedError;
+    QList<Song> expected;
+    qsizetype position = 0;
+    for (const Json& entry : parseJson(file, nullptr)) {
+        ++position;
+        Result<Song> song = Song::fromMap(entry);
+        if (!song) {
+            expectedError = QStringLiteral("%1: entry %2: %3").arg(path).arg(position).arg(song.error());
+            break;
+        }
+        expected << std::move(song).value();
+    }
+
+    MemoryDatabaseHelper store(m_store->storeFolder());
+    const Status status = store.initDB();
+    if (!expectedError.isEmpty()) {
+        QVERIFY(!status.ok());
+        QVERIFY2(status.error.contains(expectedError), qPrintable(status.error));
+        return;
+    }
+    QVERIFY2(status.ok(), qPrintable(status.error));
+    const QList<Song>& songs = store.content().songs;
+    QCOMPARE(songs.size(), expected.size());
+    for (qsizetype i = 0; i < songs.size(); ++i)
+        QCOMPARE(dumpCompact(songs.at(i).toMap()), dumpCompact(expected.at(i).toMap()));
 }
 
 void TestMemoryDatabase::firstStartWritesEmptyFiles()

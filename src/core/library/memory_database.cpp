@@ -219,6 +219,132 @@ private:
     QString m_entryError;
 };
 
+// The songs file read straight into songs, without a JSON value per entry: the library's
+// largest file, read at every start. It handles only what a songs file normally holds:
+// a list of objects whose known keys have whole numbers or text (or null, which reads as
+// absent) and whose other keys have anything. Anything else leaves it unsure, and the
+// general reader then reads the file again and says what is wrong with it.
+class SongListReader {
+public:
+    using number_integer_t = Json::number_integer_t;
+    using number_unsigned_t = Json::number_unsigned_t;
+    using number_float_t = Json::number_float_t;
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+
+    explicit SongListReader(QList<Song>& songs) : m_songs(songs) {}
+
+    // True when the whole file was a list of songs this reader fully understood.
+    bool sure() const { return m_sure && m_topIsList && m_depth == 0; }
+
+    bool null() { return value(Kind::null, 0, nullptr); }
+    bool boolean(bool) { return value(Kind::other, 0, nullptr); }
+    bool number_integer(number_integer_t v) { return value(Kind::integer, v, nullptr); }
+    bool number_unsigned(number_unsigned_t v) { return value(Kind::integer, static_cast<qint64>(v), nullptr); }
+    bool number_float(number_float_t, const string_t&) { return value(Kind::other, 0, nullptr); }
+    bool string(string_t& v) { return value(Kind::text, 0, &v); }
+    bool binary(binary_t&) { return unsure(); }
+    bool key(string_t& k)
+    {
+        if (m_depth == 2)
+            m_field = fieldOf(k);
+        return true;
+    }
+    bool start_object(std::size_t) { return open(true); }
+    bool end_object() { return close(); }
+    bool start_array(std::size_t) { return open(false); }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return unsure(); }
+
+private:
+    enum class Kind { null, integer, text, other };
+    enum class Field { unknown, id, sourceID, title, artist, color, energy, fileName, midiReceive, midiSend };
+
+    static Field fieldOf(const std::string& key)
+    {
+        static const std::pair<const char*, Field> fields[] = {
+            {"id", Field::id},       {"sourceID", Field::sourceID}, {"title", Field::title},
+            {"artist", Field::artist}, {"color", Field::color},       {"energy", Field::energy},
+            {"fileName", Field::fileName}, {"midiReceive", Field::midiReceive}, {"midiSend", Field::midiSend}};
+        for (const auto& [name, field] : fields) {
+            if (key == name)
+                return field;
+        }
+        return Field::unknown;
+    }
+
+    bool unsure()
+    {
+        m_sure = false;
+        return false; // stops the parse
+    }
+    bool open(bool object)
+    {
+        ++m_depth;
+        if (m_depth == 1) {
+            m_topIsList = !object;
+            return m_topIsList || unsure();
+        }
+        if (m_depth == 2) {
+            if (!object)
+                return unsure();
+            m_song = Song();
+            m_midiReceive.clear();
+            m_midiSend.clear();
+            return true;
+        }
+        // A list or an object as a value: fine under a key the song does not read.
+        return m_depth > 3 || m_field == Field::unknown || unsure();
+    }
+    bool close()
+    {
+        --m_depth;
+        if (m_depth == 1) {
+            m_song.midiReceive = ProgramChange::fromString(m_midiReceive);
+            m_song.midiSend = ProgramChange::fromString(m_midiSend);
+            // Many songs share an artist and a colour: one copy of each text.
+            m_shared.share(m_song.artist);
+            m_shared.share(m_song.color);
+            m_songs.append(std::move(m_song));
+        }
+        return true;
+    }
+    bool value(Kind kind, qint64 number, string_t* text)
+    {
+        if (m_depth == 0 || m_depth == 1)
+            return unsure(); // the whole file, or an entry, that is not an object
+        if (m_depth > 2 || m_field == Field::unknown)
+            return true;
+        const bool integerField = m_field == Field::id || m_field == Field::sourceID || m_field == Field::energy;
+        if (kind == Kind::other || (kind == Kind::integer && !integerField) || (kind == Kind::text && integerField))
+            return unsure();
+        const QString string = kind == Kind::text ? fromStd(*text) : QString();
+        switch (m_field) {
+        case Field::id: m_song.id = kind == Kind::null ? -1 : number; break;
+        case Field::sourceID: m_song.sourceID = kind == Kind::null ? -1 : number; break;
+        case Field::energy: m_song.energy = kind == Kind::null ? 0 : number; break;
+        case Field::title: m_song.title = string; break;
+        case Field::artist: m_song.artist = string; break;
+        case Field::color: m_song.color = string; break;
+        case Field::fileName: m_song.fileName = string; break;
+        case Field::midiReceive: m_midiReceive = string; break;
+        case Field::midiSend: m_midiSend = string; break;
+        case Field::unknown: break;
+        }
+        return true;
+    }
+
+    QList<Song>& m_songs;
+    SharedTexts m_shared;
+    bool m_sure = true;
+    bool m_topIsList = false;
+    int m_depth = 0;
+    Field m_field = Field::unknown;
+    Song m_song;
+    QString m_midiReceive;
+    QString m_midiSend;
+};
+
 // Reads one store file into `list`; a missing or empty file is an empty list.
 template <typename T>
 Status loadList(const QString& folder, const QString& fileName, QList<T>& list)
@@ -229,6 +355,14 @@ Status loadList(const QString& folder, const QString& fileName, QList<T>& list)
         return Status::failure(content.error());
     if (content->bytes.trimmed().isEmpty())
         return Status::success();
+    if constexpr (std::is_same_v<T, Song>) {
+        SongListReader songs(list);
+        if (Json::sax_parse(content->bytes.constBegin(), content->bytes.constEnd(), &songs) && songs.sure()) {
+            list.squeeze();
+            return Status::success();
+        }
+        list.clear();
+    }
     ListReader<T> reader(list);
     const bool parsed = Json::sax_parse(content->bytes.constBegin(), content->bytes.constEnd(), &reader);
     // The file's own faults come first, as if it had been parsed whole before its entries.
