@@ -41,10 +41,6 @@ int parseNumber(QStringView digits)
     return int(value);
 }
 
-} // namespace
-
-namespace {
-
 // Splits text made only of ASCII digits and dots into its numbers, as the patterns below
 // would: one to three runs of digits joined by single dots. Returns their count, 0 when the
 // text does not have that shape (then none of the patterns matches either).
