@@ -1,5 +1,6 @@
 #include "core/library/compare_special.h"
 #include "core/library/memory_database.h"
+#include "core/util/json.h"
 #include "support/fake_platform.h"
 
 #include <QCryptographicHash>
@@ -9,6 +10,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <nlohmann/json.hpp>
 
 #include <unistd.h>
 
@@ -54,6 +57,11 @@ private Q_SLOTS:
     void loadsSavedFilesAndMissingBooks();
     void damagedFileIsReportedAndKept_data();
     void damagedFileIsReportedAndKept();
+    void filesAreReadEntryByEntry_data();
+    void filesAreReadEntryByEntry();
+    void equalArtistsAndColoursAreOneText();
+    void songsReadAsTheRecordReaderReadsThem_data();
+    void songsReadAsTheRecordReaderReadsThem();
     void firstStartWritesEmptyFiles();
     void interruptedSaveIsFinishedBeforeLoading_data();
     void interruptedSaveIsFinishedBeforeLoading();
@@ -118,6 +126,21 @@ void TestMemoryDatabase::allSongsSortedAndFiltered()
     QCOMPARE(all.items.first().songID, qint64(3));
     QCOMPARE(all.items.first().seqNo, qint64(-1));
     QCOMPARE(m_store->getSong(4).id, qint64(-1)); // another source's song
+
+    // The order is kept between look-ups: it follows every change of the songs or the source.
+    m_store->createSong(makeSong(QStringLiteral("mango"), QStringLiteral("m.txt")));
+    m_store->createSong(makeSong(QStringLiteral("Apple"), QStringLiteral("a2.txt"))); // equal key: after "apple"
+    QCOMPARE(titlesOf(m_store->getAllSongs()), (QStringList{"apple", "Apple", "Émile", "mango", "Zebra"}));
+    m_store->setSource(2);
+    QCOMPARE(titlesOf(m_store->getAllSongs()), QStringList{"Other"});
+    LibraryContent content = m_store->content();
+    content.songs.removeIf([](const Song& song) { return song.title == QLatin1String("Other"); });
+    m_store->replaceContent(content);
+    QVERIFY(m_store->getAllSongs().items.isEmpty());
+    m_store->setSource(1);
+    QCOMPARE(titlesOf(m_store->getAllSongs()).size(), qsizetype(5));
+    QVERIFY(m_store->deleteSource(1).ok());
+    QVERIFY(m_store->getAllSongs().items.isEmpty());
 }
 
 void TestMemoryDatabase::songByFilename()
@@ -352,6 +375,157 @@ void TestMemoryDatabase::damagedFileIsReportedAndKept()
     QVERIFY(!damaged.createSource(source).ok());
     QVERIFY(!damaged.saveContent().ok());
     QCOMPARE(test::readFile(path), bytes);
+}
+
+// The store files are read entry by entry as the parser goes: what a whole-file read gave
+// must hold, nested values of an entry included, and the file's own faults come before an
+// entry's.
+void TestMemoryDatabase::filesAreReadEntryByEntry_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("error"); // after "<path>: "; empty when the file loads
+    QTest::addColumn<QStringList>("read"); // song titles, or "setlist name: item titles"
+
+    const QByteArray song = R"({"id":1,"sourceID":1,"title":"One","fileName":"One.txt"})";
+    QTest::newRow("songs with unknown nested values")
+        << "songs.json"
+        << QByteArray(R"([{"id":1,"sourceID":1,"title":"One","extra":{"a":[1,{"b":null}],"c":"d"},"fileName":"One.txt"},)"
+                      R"({"id":2,"sourceID":1,"title":"Two","list":[[]],"fileName":"Two.txt"}])")
+        << QString() << QStringList{"One", "Two"};
+    QTest::newRow("setlists keep their items")
+        << "setlists.json"
+        << QByteArray(R"([{"id":1,"sourceID":1,"name":"Gig","items":[)"
+                      R"({"id":1,"title":"A","seqNo":1,"type":0,"songID":1,"setlistID":1},)"
+                      R"({"id":2,"title":"B","seqNo":2,"type":1,"songID":-1,"setlistID":1}]},)"
+                      R"({"id":2,"sourceID":1,"name":"Empty","items":[]}])")
+        << QString() << QStringList{"Gig: A B", "Empty: "};
+    QTest::newRow("empty list") << "songs.json" << QByteArray(" [ ] ") << QString() << QStringList();
+    QTest::newRow("a number as an entry")
+        << "songs.json" << QByteArray("[" + song + ",7]") << "entry 2: A song is a whole number, not an object"
+        << QStringList();
+    QTest::newRow("a list as an entry")
+        << "songs.json" << QByteArray("[" + song + ",[" + song + "]]") << "entry 2: A song is a list, not an object"
+        << QStringList();
+    QTest::newRow("a wrong field in the first entry")
+        << "songs.json" << QByteArray(R"([{"title":5},)" + song + "]")
+        << "entry 1: A song has a whole number under \"title\" where text belongs" << QStringList();
+    QTest::newRow("a bad entry, then broken JSON")
+        << "songs.json" << QByteArray("[7," + song) << "the file is not valid JSON" << QStringList();
+    QTest::newRow("text after the list") << "songs.json" << QByteArray("[] []") << "the file is not valid JSON"
+                                         << QStringList();
+    QTest::newRow("an object") << "songs.json" << QByteArray(R"({"songs":[)" + song + "]}")
+                               << "the file holds an object, not a list" << QStringList();
+    QTest::newRow("text") << "songs.json" << QByteArray(R"("songs")") << "the file holds text, not a list"
+                          << QStringList();
+}
+
+void TestMemoryDatabase::filesAreReadEntryByEntry()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, error);
+    QFETCH(QStringList, read);
+    const QString path = m_store->storeFolder() + QLatin1Char('/') + file;
+    test::writeFile(path, bytes);
+
+    MemoryDatabaseHelper store(m_store->storeFolder());
+    const Status status = store.initDB();
+    if (!error.isEmpty()) {
+        QVERIFY(!status.ok());
+        QVERIFY2(status.error.contains(path + QStringLiteral(": ") + error + QLatin1Char('.')), qPrintable(status.error));
+        QVERIFY(store.content().songs.isEmpty());
+        QVERIFY(store.content().setlists.isEmpty());
+        return;
+    }
+    QVERIFY2(status.ok(), qPrintable(status.error));
+    QStringList shown;
+    for (const Song& song : store.content().songs)
+        shown << song.title;
+    for (const Setlist& setlist : store.content().setlists)
+        shown << setlist.name + QStringLiteral(": ") + titlesOf(setlist).join(QLatin1Char(' '));
+    QCOMPARE(shown, read);
+}
+
+void TestMemoryDatabase::equalArtistsAndColoursAreOneText()
+{
+    test::writeFile(m_store->storeFolder() + QStringLiteral("/songs.json"),
+                    R"([{"id":1,"sourceID":1,"title":"A","artist":"Band","color":"b","fileName":"A.txt"},)"
+                    R"({"id":2,"sourceID":1,"title":"B","artist":"Other","color":"r","fileName":"B.txt"},)"
+                    R"({"id":3,"sourceID":1,"title":"C","artist":"Band","color":"b","fileName":"C.txt"}])");
+    MemoryDatabaseHelper store(m_store->storeFolder());
+    QVERIFY(store.initDB().ok());
+    const QList<Song>& songs = store.content().songs;
+    QCOMPARE(songs.size(), qsizetype(3));
+    QCOMPARE(songs.at(2).artist, QStringLiteral("Band"));
+    QVERIFY(songs.at(0).artist.isSharedWith(songs.at(2).artist));
+    QVERIFY(songs.at(0).color.isSharedWith(songs.at(2).color));
+    QVERIFY(!songs.at(0).artist.isSharedWith(songs.at(1).artist));
+}
+
+// The songs file has a reader of its own that skips the JSON value per entry; whatever a
+// file holds, the songs it reads (or the fault it reports) are those of Song::fromMap.
+void TestMemoryDatabase::songsReadAsTheRecordReaderReadsThem_data()
+{
+    QTest::addColumn<QByteArray>("entries"); // the songs file without its brackets
+
+    QTest::newRow("every key") << QByteArray(
+        R"({"id":7,"sourceID":2,"title":"Ünïcode ♪","artist":"A","color":"ff2196f3","energy":4,)"
+        R"("fileName":"Ünïcode ♪.cho","midiReceive":"2.5","midiSend":" 1.2.3 "})");
+    QTest::newRow("keys missing") << QByteArray(R"({"title":"Bare"},{})");
+    QTest::newRow("nulls read as absent")
+        << QByteArray(R"({"id":null,"sourceID":null,"title":null,"energy":null,"midiReceive":null,"fileName":"n.txt"})");
+    QTest::newRow("a key twice: the last") << QByteArray(R"({"title":"First","title":"Last","energy":1,"energy":null})");
+    QTest::newRow("unknown keys with anything")
+        << QByteArray(R"({"x":{"title":5,"y":[1,{"id":"no"}]},"title":"T","z":[[]],"w":1.5,"v":true,"u":null})");
+    QTest::newRow("large and negative numbers")
+        << QByteArray(R"({"id":18446744073709551615,"sourceID":-3,"energy":9223372036854775807})");
+    QTest::newRow("program changes of every shape")
+        << QByteArray(R"({"midiReceive":"129","midiSend":"3.0"},{"midiReceive":"1..2","midiSend":"abc"},)"
+                      R"({"midiReceive":"\u0665","midiSend":"16513"})");
+    QTest::newRow("text where a number belongs") << QByteArray(R"({"title":"A"},{"id":"1"})");
+    QTest::newRow("a number where text belongs") << QByteArray(R"({"artist":3})");
+    QTest::newRow("a decimal number") << QByteArray(R"({"energy":1.0})");
+    QTest::newRow("true as a title") << QByteArray(R"({"title":true})");
+    QTest::newRow("an object as a title") << QByteArray(R"({"title":{}})");
+    QTest::newRow("a list as the id") << QByteArray(R"({"id":[1]})");
+    QTest::newRow("an entry that is not an object") << QByteArray(R"({"title":"A"},"B")");
+    QTest::newRow("an entry that is a list") << QByteArray(R"([{"title":"A"}])");
+}
+
+void TestMemoryDatabase::songsReadAsTheRecordReaderReadsThem()
+{
+    QFETCH(QByteArray, entries);
+    const QByteArray file = '[' + entries + ']';
+    const QString path = m_store->storeFolder() + QStringLiteral("/songs.json");
+    test::writeFile(path, file);
+
+    // What the record reader makes of each entry of the file, parsed whole.
+    QString expectedError;
+    QList<Song> expected;
+    qsizetype position = 0;
+    for (const Json& entry : parseJson(file, nullptr)) {
+        ++position;
+        Result<Song> song = Song::fromMap(entry);
+        if (!song) {
+            expectedError = QStringLiteral("%1: entry %2: %3").arg(path).arg(position).arg(song.error());
+            break;
+        }
+        expected << std::move(song).value();
+    }
+
+    MemoryDatabaseHelper store(m_store->storeFolder());
+    const Status status = store.initDB();
+    if (!expectedError.isEmpty()) {
+        QVERIFY(!status.ok());
+        QVERIFY2(status.error.contains(expectedError), qPrintable(status.error));
+        return;
+    }
+    QVERIFY2(status.ok(), qPrintable(status.error));
+    const QList<Song>& songs = store.content().songs;
+    QCOMPARE(songs.size(), expected.size());
+    for (qsizetype i = 0; i < songs.size(); ++i)
+        QCOMPARE(dumpCompact(songs.at(i).toMap()), dumpCompact(expected.at(i).toMap()));
 }
 
 void TestMemoryDatabase::firstStartWritesEmptyFiles()

@@ -39,6 +39,15 @@ void TestRecords::programChangeText_data()
     QTest::newRow("empty") << "" << -1 << 0 << 0 << "";
     QTest::newRow("non-ASCII digits") << QStringLiteral("\u0665") << -1 << 0 << 0 << "";
     QTest::newRow("negative") << "-3" << -1 << 0 << 0 << "";
+    // Digits and dots alone are read without the patterns: the same shapes must hold.
+    QTest::newRow("empty number between dots") << "1..2" << -1 << 0 << 0 << "";
+    QTest::newRow("leading dot") << ".5" << -1 << 0 << 0 << "";
+    QTest::newRow("trailing dot") << "5." << -1 << 0 << 0 << "";
+    QTest::newRow("dot alone") << "." << -1 << 0 << 0 << "";
+    QTest::newRow("three numbers and a dot") << "1.2.3." << -1 << 0 << 0 << "";
+    QTest::newRow("blanks inside") << "1. 2" << -1 << 0 << 0 << "";
+    QTest::newRow("too long for a number saturates") << "99999999999" << 126 << 127 << 127 << "16383.127";
+    QTest::newRow("bank.program plain") << "200.10" << 9 << 1 << 72 << "200.10";
 }
 
 void TestRecords::programChangeText()

@@ -6,9 +6,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringMatcher>
 
 #include <algorithm>
+#include <optional>
+#include <type_traits>
 #include <nlohmann/json.hpp>
 
 namespace tavrine {
@@ -69,6 +72,279 @@ SetlistItem songEntry(const Song& song)
     return item;
 }
 
+// Equal texts as one implicitly shared copy.
+class SharedTexts {
+public:
+    void share(QString& text)
+    {
+        if (text.isEmpty())
+            return;
+        const auto it = m_texts.constFind(text);
+        if (it != m_texts.constEnd())
+            text = *it;
+        else
+            m_texts.insert(text);
+    }
+
+private:
+    QSet<QString> m_texts;
+};
+
+// Reads a store file's top-level list entry by entry as the parser goes: each entry is
+// built as a JSON value of its own, turned into its record and dropped, so that a large
+// library never stands in memory as one JSON tree beside its records. The records, the
+// position of the first entry that is not a valid record, and the type of the top-level
+// value are what the parse leaves.
+template <typename T>
+class ListReader {
+public:
+    using number_integer_t = Json::number_integer_t;
+    using number_unsigned_t = Json::number_unsigned_t;
+    using number_float_t = Json::number_float_t;
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+
+    explicit ListReader(QList<T>& list) : m_list(list) {}
+
+    bool null()
+    {
+        return scalar([] { return Json(nullptr); }, [](auto& p) { return p.null(); });
+    }
+    bool boolean(bool v)
+    {
+        return scalar([v] { return Json(v); }, [v](auto& p) { return p.boolean(v); });
+    }
+    bool number_integer(number_integer_t v)
+    {
+        return scalar([v] { return Json(v); }, [v](auto& p) { return p.number_integer(v); });
+    }
+    bool number_unsigned(number_unsigned_t v)
+    {
+        return scalar([v] { return Json(v); }, [v](auto& p) { return p.number_unsigned(v); });
+    }
+    bool number_float(number_float_t v, const string_t& text)
+    {
+        return scalar([v] { return Json(v); }, [v, &text](auto& p) { return p.number_float(v, text); });
+    }
+    bool string(string_t& v)
+    {
+        return scalar([&v] { return Json(v); }, [&v](auto& p) { return p.string(v); });
+    }
+    bool binary(binary_t& v)
+    {
+        return scalar([&v] { return Json(v); }, [&v](auto& p) { return p.binary(v); });
+    }
+    bool key(string_t& v) { return !m_entry || m_entry->key(v); }
+    bool start_object(std::size_t size) { return open(Json::value_t::object, [size](auto& p) { return p.start_object(size); }); }
+    bool end_object() { return close([](auto& p) { return p.end_object(); }); }
+    bool start_array(std::size_t size) { return open(Json::value_t::array, [size](auto& p) { return p.start_array(size); }); }
+    bool end_array() { return close([](auto& p) { return p.end_array(); }); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+    Json::value_t topType() const { return m_topType; }
+    const QString& entryError() const { return m_entryError; }
+    qsizetype failedPosition() const { return m_failedPosition; }
+
+private:
+    using EntryParser = nlohmann::detail::json_sax_dom_parser<Json>;
+
+    bool inList() const { return m_topType == Json::value_t::array; }
+
+    // A value that is not a list or an object: the whole file, an entry, or part of one.
+    template <typename Make, typename Event>
+    bool scalar(Make make, Event forward)
+    {
+        if (m_entry)
+            return forward(*m_entry);
+        if (m_depth == 0)
+            m_topType = make().type();
+        else if (m_depth == 1 && inList())
+            read(make());
+        return true;
+    }
+    template <typename Event>
+    bool open(Json::value_t type, Event forward)
+    {
+        if (m_depth == 0) {
+            m_topType = type;
+        } else if (m_depth == 1 && inList()) {
+            m_value = Json();
+            m_entry.emplace(m_value, false);
+        }
+        ++m_depth;
+        return !m_entry || forward(*m_entry);
+    }
+    template <typename Event>
+    bool close(Event forward)
+    {
+        --m_depth;
+        if (!m_entry)
+            return true;
+        const bool ok = forward(*m_entry);
+        if (m_depth == 1) {
+            m_entry.reset();
+            read(m_value);
+            m_value = Json();
+        }
+        return ok;
+    }
+    void read(const Json& value)
+    {
+        ++m_position;
+        if (!m_entryError.isEmpty())
+            return;
+        Result<T> record = T::fromMap(value);
+        if (!record) {
+            m_entryError = record.error();
+            m_failedPosition = m_position;
+            return;
+        }
+        T entry = std::move(record).value();
+        if constexpr (std::is_same_v<T, Song>) {
+            // Many songs share an artist and a colour: one copy of each text.
+            m_shared.share(entry.artist);
+            m_shared.share(entry.color);
+        }
+        m_list.append(std::move(entry));
+    }
+
+    QList<T>& m_list;
+    SharedTexts m_shared;
+    Json::value_t m_topType = Json::value_t::discarded;
+    int m_depth = 0;
+    std::optional<EntryParser> m_entry; // while inside an entry that is a list or an object
+    Json m_value;
+    qsizetype m_position = 0;
+    qsizetype m_failedPosition = 0;
+    QString m_entryError;
+};
+
+// The songs file read straight into songs, without a JSON value per entry: the library's
+// largest file, read at every start. It handles only what a songs file normally holds:
+// a list of objects whose known keys have whole numbers or text (or null, which reads as
+// absent) and whose other keys have anything. Anything else leaves it unsure, and the
+// general reader then reads the file again and says what is wrong with it.
+class SongListReader {
+public:
+    using number_integer_t = Json::number_integer_t;
+    using number_unsigned_t = Json::number_unsigned_t;
+    using number_float_t = Json::number_float_t;
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+
+    explicit SongListReader(QList<Song>& songs) : m_songs(songs) {}
+
+    // True when the whole file was a list of songs this reader fully understood.
+    bool sure() const { return m_sure && m_topIsList && m_depth == 0; }
+
+    bool null() { return value(Kind::null, 0, nullptr); }
+    bool boolean(bool) { return value(Kind::other, 0, nullptr); }
+    bool number_integer(number_integer_t v) { return value(Kind::integer, v, nullptr); }
+    bool number_unsigned(number_unsigned_t v) { return value(Kind::integer, static_cast<qint64>(v), nullptr); }
+    bool number_float(number_float_t, const string_t&) { return value(Kind::other, 0, nullptr); }
+    bool string(string_t& v) { return value(Kind::text, 0, &v); }
+    bool binary(binary_t&) { return unsure(); }
+    bool key(string_t& k)
+    {
+        if (m_depth == 2)
+            m_field = fieldOf(k);
+        return true;
+    }
+    bool start_object(std::size_t) { return open(true); }
+    bool end_object() { return close(); }
+    bool start_array(std::size_t) { return open(false); }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return unsure(); }
+
+private:
+    enum class Kind { null, integer, text, other };
+    enum class Field { unknown, id, sourceID, title, artist, color, energy, fileName, midiReceive, midiSend };
+
+    static Field fieldOf(const std::string& key)
+    {
+        static const std::pair<const char*, Field> fields[] = {
+            {"id", Field::id},       {"sourceID", Field::sourceID}, {"title", Field::title},
+            {"artist", Field::artist}, {"color", Field::color},       {"energy", Field::energy},
+            {"fileName", Field::fileName}, {"midiReceive", Field::midiReceive}, {"midiSend", Field::midiSend}};
+        for (const auto& [name, field] : fields) {
+            if (key == name)
+                return field;
+        }
+        return Field::unknown;
+    }
+
+    bool unsure()
+    {
+        m_sure = false;
+        return false; // stops the parse
+    }
+    bool open(bool object)
+    {
+        ++m_depth;
+        if (m_depth == 1) {
+            m_topIsList = !object;
+            return m_topIsList || unsure();
+        }
+        if (m_depth == 2) {
+            if (!object)
+                return unsure();
+            m_song = Song();
+            m_midiReceive.clear();
+            m_midiSend.clear();
+            return true;
+        }
+        // A list or an object as a value: fine under a key the song does not read.
+        return m_depth > 3 || m_field == Field::unknown || unsure();
+    }
+    bool close()
+    {
+        --m_depth;
+        if (m_depth == 1) {
+            m_song.midiReceive = ProgramChange::fromString(m_midiReceive);
+            m_song.midiSend = ProgramChange::fromString(m_midiSend);
+            // Many songs share an artist and a colour: one copy of each text.
+            m_shared.share(m_song.artist);
+            m_shared.share(m_song.color);
+            m_songs.append(std::move(m_song));
+        }
+        return true;
+    }
+    bool value(Kind kind, qint64 number, string_t* text)
+    {
+        if (m_depth == 0 || m_depth == 1)
+            return unsure(); // the whole file, or an entry, that is not an object
+        if (m_depth > 2 || m_field == Field::unknown)
+            return true;
+        const bool integerField = m_field == Field::id || m_field == Field::sourceID || m_field == Field::energy;
+        if (kind == Kind::other || (kind == Kind::integer && !integerField) || (kind == Kind::text && integerField))
+            return unsure();
+        const QString string = kind == Kind::text ? fromStd(*text) : QString();
+        switch (m_field) {
+        case Field::id: m_song.id = kind == Kind::null ? -1 : number; break;
+        case Field::sourceID: m_song.sourceID = kind == Kind::null ? -1 : number; break;
+        case Field::energy: m_song.energy = kind == Kind::null ? 0 : number; break;
+        case Field::title: m_song.title = string; break;
+        case Field::artist: m_song.artist = string; break;
+        case Field::color: m_song.color = string; break;
+        case Field::fileName: m_song.fileName = string; break;
+        case Field::midiReceive: m_midiReceive = string; break;
+        case Field::midiSend: m_midiSend = string; break;
+        case Field::unknown: break;
+        }
+        return true;
+    }
+
+    QList<Song>& m_songs;
+    SharedTexts m_shared;
+    bool m_sure = true;
+    bool m_topIsList = false;
+    int m_depth = 0;
+    Field m_field = Field::unknown;
+    Song m_song;
+    QString m_midiReceive;
+    QString m_midiSend;
+};
+
 // Reads one store file into `list`; a missing or empty file is an empty list.
 template <typename T>
 Status loadList(const QString& folder, const QString& fileName, QList<T>& list)
@@ -79,22 +355,29 @@ Status loadList(const QString& folder, const QString& fileName, QList<T>& list)
         return Status::failure(content.error());
     if (content->bytes.trimmed().isEmpty())
         return Status::success();
-    QString error;
-    const Json json = parseJson(content->bytes, &error);
-    if (json.is_discarded())
-        return Status::failure(QStringLiteral("%1: %2").arg(path, error));
-    if (!json.is_array())
-        return Status::failure(QStringLiteral("%1: the file holds %2, not a list").arg(path, describeJsonType(json)));
-    list.reserve(qsizetype(json.size()));
-    qsizetype position = 0;
-    for (const Json& element : json) {
-        ++position;
-        Result<T> record = T::fromMap(element);
-        if (!record)
-            return Status::failure(QStringLiteral("%1: entry %2: %3").arg(path).arg(position).arg(record.error()));
-        list.append(std::move(record).value());
+    if constexpr (std::is_same_v<T, Song>) {
+        SongListReader songs(list);
+        if (Json::sax_parse(content->bytes.constBegin(), content->bytes.constEnd(), &songs) && songs.sure()) {
+            list.squeeze();
+            return Status::success();
+        }
+        list.clear();
     }
-    return Status::success();
+    ListReader<T> reader(list);
+    const bool parsed = Json::sax_parse(content->bytes.constBegin(), content->bytes.constEnd(), &reader);
+    // The file's own faults come first, as if it had been parsed whole before its entries.
+    Status status = Status::success();
+    if (!parsed)
+        status = Status::failure(QStringLiteral("%1: the file is not valid JSON").arg(path));
+    else if (reader.topType() != Json::value_t::array)
+        status = Status::failure(QStringLiteral("%1: the file holds %2, not a list").arg(path, describeJsonType(Json(reader.topType()))));
+    else if (!reader.entryError().isEmpty())
+        status = Status::failure(QStringLiteral("%1: entry %2: %3").arg(path).arg(reader.failedPosition()).arg(reader.entryError()));
+    if (!status)
+        list.clear();
+    else
+        list.squeeze(); // the room the list grew into while it was read
+    return status;
 }
 
 } // namespace
@@ -249,7 +532,7 @@ void MemoryDatabaseHelper::recomputeNextIds()
     // Every caller replaced or removed songs: the file-name look-up is rebuilt when next needed.
     m_songByBaseName.clear();
     m_songIndexValid = false;
-    m_searchIndexValid = false;
+    songsChanged();
     m_maxSourceId = maxId(m_content.sources);
     m_maxSongId = maxId(m_content.songs);
     m_maxNonSongId = maxId(m_content.nonSongs);
@@ -262,7 +545,7 @@ void MemoryDatabaseHelper::recomputeNextIds()
 void MemoryDatabaseHelper::setSource(qint64 id)
 {
     m_currentSourceId = id < 0 ? std::nullopt : std::optional<qint64>(id);
-    m_searchIndexValid = false;
+    songsChanged();
 }
 
 Source MemoryDatabaseHelper::getCurrentSource() const
@@ -343,14 +626,17 @@ Status MemoryDatabaseHelper::deleteSource(qint64 id)
 
 Setlist MemoryDatabaseHelper::getAllSongs() const
 {
-    Setlist all;
-    all.name = QStringLiteral("All Songs");
-    for (const Song& song : m_content.songs) {
-        if (isCurrent(song.sourceID))
-            all.items.append(songEntry(song));
+    // Kept until the songs change: the copies handed out share its entries.
+    if (!m_allSongsValid) {
+        m_allSongs = Setlist();
+        m_allSongs.name = QStringLiteral("All Songs");
+        const std::vector<qsizetype>& order = titleOrder();
+        m_allSongs.items.reserve(qsizetype(order.size()));
+        for (const qsizetype index : order)
+            m_allSongs.items.append(songEntry(m_content.songs.at(index)));
+        m_allSongsValid = true;
     }
-    sortSpecial(all.items, [](const SetlistItem& item) { return item.title; });
-    return all;
+    return m_allSongs;
 }
 
 // Walking the current songs already in title order gives the matches in the order a stable
@@ -391,18 +677,44 @@ Setlist MemoryDatabaseHelper::findSongs(const QString& text) const
     return results;
 }
 
-void MemoryDatabaseHelper::buildSearchIndex() const
+// The current source's songs sorted by their compareSpecial keys; a stable sort, so equal
+// titles keep their order in the store.
+const std::vector<qsizetype>& MemoryDatabaseHelper::titleOrder() const
 {
+    if (m_titleOrderValid)
+        return m_titleOrder;
     std::vector<std::pair<QString, qsizetype>> keyed;
     for (qsizetype i = 0; i < m_content.songs.size(); ++i) {
         if (isCurrent(m_content.songs.at(i).sourceID))
             keyed.emplace_back(compareSpecialKey(m_content.songs.at(i).title), i);
     }
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    m_titleOrder.clear();
+    m_titleOrder.reserve(keyed.size());
+    for (const auto& entry : keyed)
+        m_titleOrder.push_back(entry.second);
+    m_titleOrderValid = true;
+    return m_titleOrder;
+}
+
+void MemoryDatabaseHelper::songsChanged()
+{
+    m_titleOrderValid = false;
+    m_allSongsValid = false;
+    m_searchIndexValid = false;
+    m_titleOrder = {};
+    m_allSongs = Setlist();
+    m_searchIndex = {};
+    m_searchText = QString();
+}
+
+void MemoryDatabaseHelper::buildSearchIndex() const
+{
+    const std::vector<qsizetype>& order = titleOrder();
     m_searchIndex.clear();
-    m_searchIndex.reserve(keyed.size());
+    m_searchIndex.reserve(order.size());
     m_searchText.clear();
-    for (const auto& [key, index] : keyed) {
+    for (const qsizetype index : order) {
         const Song& song = m_content.songs.at(index);
         const QString title = song.title.toLower();
         const QString artist = song.artist.toLower();
@@ -570,7 +882,7 @@ qint64 MemoryDatabaseHelper::createSong(const Song& song)
     m_content.songs.append(created);
     if (m_songIndexValid)
         indexSongFileName(m_content.songs.size() - 1);
-    m_searchIndexValid = false;
+    songsChanged();
     return created.id;
 }
 

@@ -121,7 +121,11 @@ private:
     bool isCurrent(qint64 sourceId) const { return m_currentSourceId && *m_currentSourceId == sourceId; }
     qsizetype findSongByBaseName(const QString& baseName) const;
     void indexSongFileName(qsizetype index) const;
+    const std::vector<qsizetype>& titleOrder() const;
     void buildSearchIndex() const;
+    // Drops the title order, the all-songs list and the search index: the songs or the
+    // current source changed.
+    void songsChanged();
     void recomputeNextIds();
 
     QString m_folder;
@@ -141,6 +145,15 @@ private:
     friend size_t qHash(const BaseNameKey& key, size_t seed) { return qHashMulti(seed, key.sourceId, key.baseName); }
     mutable QHash<BaseNameKey, qsizetype> m_songByBaseName;
     mutable bool m_songIndexValid = false;
+
+    // The current source's songs in title order (indexes into m_content.songs): what the
+    // all-songs list and the search walk. Built when first needed, dropped with the search
+    // index, so that the start's several look-ups of all songs sort them once.
+    mutable std::vector<qsizetype> m_titleOrder;
+    mutable bool m_titleOrderValid = false;
+    // The all-songs list in that order, handed out as shared copies.
+    mutable Setlist m_allSongs;
+    mutable bool m_allSongsValid = false;
 
     // The search's view of the current source's songs, in title order: their lower-cased
     // titles and artists in one text, each followed by a NUL ("title\0artist\0"), so that a

@@ -41,27 +41,84 @@ int parseNumber(QStringView digits)
     return int(value);
 }
 
+// Splits text made only of ASCII digits and dots into its numbers, as the patterns below
+// would: one to three runs of digits joined by single dots. Returns their count, 0 when the
+// text does not have that shape (then none of the patterns matches either).
+int splitPlainNumbers(const QString& text, QStringView (&numbers)[3])
+{
+    int count = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text.at(i) != QLatin1Char('.'))
+            continue;
+        if (i == start || count == 3)
+            return 0;
+        numbers[count++] = QStringView(text).mid(start, i - start);
+        start = i + 1;
+    }
+    return count;
+}
+
+bool isPlainNumberText(const QString& text)
+{
+    return std::all_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return c == QLatin1Char('.') || (c >= QLatin1Char('0') && c <= QLatin1Char('9')); });
+}
+
 } // namespace
 
 ProgramChange ProgramChange::fromString(const QString& text)
 {
+    // Most songs have no program change, and most that have one are written plainly: read
+    // those without the patterns, which cost far more than the text (a library loads
+    // thousands of these).
+    if (text.isEmpty())
+        return {};
+    if (isPlainNumberText(text)) {
+        QStringView numbers[3];
+        const int count = splitPlainNumbers(text, numbers);
+        return count == 0 ? ProgramChange() : fromNumbers(numbers, count);
+    }
+
     // \d in QRegularExpression matches any Unicode digit; the file format allows only ASCII.
     static const QRegularExpression threeNumbers(QStringLiteral("^\\s*([0-9]+)\\.([0-9]+)\\.([0-9]+)\\s*$"));
     static const QRegularExpression twoNumbers(QStringLiteral("^\\s*([0-9]+)\\.([0-9]+)\\s*$"));
     static const QRegularExpression oneNumber(QStringLiteral("^\\s*([0-9]+)\\s*$"));
 
-    ProgramChange change;
+    QStringView numbers[3];
     if (const auto m = threeNumbers.match(text); m.hasMatch()) {
-        change.bankMsb = parseNumber(m.capturedView(1));
-        change.bankLsb = parseNumber(m.capturedView(2));
-        change.program = parseNumber(m.capturedView(3)) - 1;
-    } else if (const auto m2 = twoNumbers.match(text); m2.hasMatch()) {
-        const int bank = parseNumber(m2.capturedView(1));
+        numbers[0] = m.capturedView(1);
+        numbers[1] = m.capturedView(2);
+        numbers[2] = m.capturedView(3);
+        return fromNumbers(numbers, 3);
+    }
+    if (const auto m2 = twoNumbers.match(text); m2.hasMatch()) {
+        numbers[0] = m2.capturedView(1);
+        numbers[1] = m2.capturedView(2);
+        return fromNumbers(numbers, 2);
+    }
+    if (const auto m1 = oneNumber.match(text); m1.hasMatch()) {
+        numbers[0] = m1.capturedView(1);
+        return fromNumbers(numbers, 1);
+    }
+    return {};
+}
+
+// "M.L.P", "B.P" or "P": the numbers as written, 1-based programs.
+ProgramChange ProgramChange::fromNumbers(const QStringView (&numbers)[3], int count)
+{
+    ProgramChange change;
+    if (count == 3) {
+        change.bankMsb = parseNumber(numbers[0]);
+        change.bankLsb = parseNumber(numbers[1]);
+        change.program = parseNumber(numbers[2]) - 1;
+    } else if (count == 2) {
+        const int bank = parseNumber(numbers[0]);
         change.bankLsb = bank % 128;
         change.bankMsb = (bank / 128) % 128;
-        change.program = parseNumber(m2.capturedView(2)) - 1;
-    } else if (const auto m1 = oneNumber.match(text); m1.hasMatch()) {
-        const int v = std::max(parseNumber(m1.capturedView(1)) - 1, 0);
+        change.program = parseNumber(numbers[1]) - 1;
+    } else {
+        const int v = std::max(parseNumber(numbers[0]) - 1, 0);
         if (v < 128) {
             change.program = v;
         } else {

@@ -28,6 +28,9 @@ struct ProgramChange {
     QString toString() const;
 
     bool operator==(const ProgramChange&) const = default;
+
+private:
+    static ProgramChange fromNumbers(const QStringView (&numbers)[3], int count);
 };
 
 struct Source {

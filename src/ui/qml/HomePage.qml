@@ -166,43 +166,49 @@ Page {
             Layout.margins: 32
         }
 
-        WelcomePane {
-            visible: page.home.welcomeMode
-            home: page.home
-            colors: page.colors
+        // The welcome page and the profile selector exist only while they are shown.
+        Loader {
+            active: page.home.welcomeMode
+            visible: active
             Layout.fillWidth: true
             Layout.fillHeight: true
+            sourceComponent: WelcomePane {
+                home: page.home
+                colors: page.colors
+            }
         }
 
-        ListView {
-            id: profiles
-            objectName: "profileSelector"
-            visible: page.home.profileSelectMode && !page.home.welcomeMode
+        Loader {
+            active: page.home.profileSelectMode && !page.home.welcomeMode
+            visible: active
             Layout.fillWidth: true
             Layout.fillHeight: true
-            clip: true
-            model: page.home.profiles
-            Accessible.role: Accessible.List
-            Accessible.name: "Profiles"
-            delegate: ItemDelegate {
-                required property string name
-                width: ListView.view.width
-                height: Math.max(56, page.home.titleSize * 2.4)
-                Accessible.name: name
-                onClicked: page.home.selectProfile(name)
-                contentItem: RowLayout {
-                    spacing: 16
-                    Label {
-                        text: "\u263A"
-                        font.pixelSize: page.home.iconSize
-                        color: page.colors.icons
-                    }
-                    Label {
-                        text: name
-                        font.pixelSize: page.home.titleSize
-                        font.bold: true
-                        color: page.colors.foreground
-                        Layout.fillWidth: true
+            sourceComponent: ListView {
+                objectName: "profileSelector"
+                clip: true
+                model: page.home.profiles
+                Accessible.role: Accessible.List
+                Accessible.name: "Profiles"
+                delegate: ItemDelegate {
+                    required property string name
+                    width: ListView.view.width
+                    height: Math.max(56, page.home.titleSize * 2.4)
+                    Accessible.name: name
+                    onClicked: page.home.selectProfile(name)
+                    contentItem: RowLayout {
+                        spacing: 16
+                        Label {
+                            text: "\u263A"
+                            font.pixelSize: page.home.iconSize
+                            color: page.colors.icons
+                        }
+                        Label {
+                            text: name
+                            font.pixelSize: page.home.titleSize
+                            font.bold: true
+                            color: page.colors.foreground
+                            Layout.fillWidth: true
+                        }
                     }
                 }
             }
@@ -217,24 +223,31 @@ Page {
     }
 
     // The progress dialog of a sync run without its screen.
+    // Its content is made the first time it shows, then kept.
     Popup {
+        id: progress
         objectName: "progressDialog"
+        property bool shown: false
         modal: true
         closePolicy: Popup.NoAutoClose
         visible: page.shell.screens.progressShown
+        onVisibleChanged: if (visible) shown = true
         anchors.centerIn: Overlay.overlay
         width: Math.min(page.width - 48, 420)
         padding: 24
-        contentItem: RowLayout {
-            spacing: 20
-            BusyIndicator { running: true }
-            Label {
-                text: page.shell.screens.progressText
-                wrapMode: Text.Wrap
-                color: page.colors.surfaceText
-                Layout.fillWidth: true
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
+        contentItem: Loader {
+            active: progress.shown
+            sourceComponent: RowLayout {
+                spacing: 20
+                BusyIndicator { running: true }
+                Label {
+                    text: page.shell.screens.progressText
+                    wrapMode: Text.Wrap
+                    color: page.colors.surfaceText
+                    Layout.fillWidth: true
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
+                }
             }
         }
     }

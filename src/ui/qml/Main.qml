@@ -52,12 +52,36 @@ Item {
         banners: root.shell.popups.banners
     }
 
-    MessageDialogs {
-        popups: root.shell.popups
-        colors: themeColors
+    // The shared dialogs are made the first time they are asked for, not at the start, and
+    // then kept.
+    Loader {
+        id: messageDialog
+        active: false
+        sourceComponent: MessageDialogs {
+            popups: root.shell.popups
+            colors: themeColors
+        }
+        Connections {
+            target: root.shell.popups
+            enabled: !messageDialog.active
+            function onDialogChanged() {
+                messageDialog.active = true
+            }
+        }
     }
 
-    TransposeDialog {
-        logic: root.shell.transpose
+    Loader {
+        id: transposeDialog
+        active: false
+        sourceComponent: TransposeDialog {
+            logic: root.shell.transpose
+        }
+        Connections {
+            target: root.shell.transpose
+            enabled: !transposeDialog.active
+            function onOpenChanged() {
+                transposeDialog.active = true
+            }
+        }
     }
 }

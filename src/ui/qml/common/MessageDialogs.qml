@@ -35,6 +35,8 @@ Dialog {
                 dialog.close()
         }
     }
+    // Made when the first dialog was asked for: that one is shown at once.
+    Component.onCompleted: if (popups.dialogKind !== "") open()
     onOpened: if (textEntry) field.forceActiveFocus()
     onClosed: if (popups.dialogKind !== "") popups.answer(closedAnswer())
 
