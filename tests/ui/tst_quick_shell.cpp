@@ -9,18 +9,22 @@
 #include "core/state/global_data_manager.h"
 #include "core/song/screen_data.h"
 #include "core/state/theme_provider.h"
+#include "core/util/clock.h"
 #include "support/fake_platform.h"
 #include "support/library_fixture.h"
 #include "ui/shell/navigation_stack.h"
 #include "ui/app_entry.h"
 #include "ui/dialogs/transpose_dialog.h"
 #include "ui/items/song_view.h"
+#include "ui/items/window_frame_ticker.h"
 
 #include <QAccessible>
 #include <QCoroTask>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QElapsedTimer>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSGRendererInterface>
 #include <QTest>
 
@@ -81,6 +85,7 @@ private Q_SLOTS:
     void firstScreenListsTheCurrentListWithNamedControls();
     void bannersAndAlertsAreShownAndNamed();
     void songViewPaintsEachTileOnceWhenItComesNear();
+    void frameTickerPacesALoopThatDoesNotWait();
     void songViewWaitsWithPleaseWait();
     void transposeDialogAnswers();
     void searchTypingOpensAResultOnTheResults();
@@ -204,6 +209,35 @@ void TestQuickShell::songViewPaintsEachTileOnceWhenItComesNear()
     view->setSize(QSizeF(300, 600));
     QVERIFY(window.grabWindow().width() > 0);
     QCOMPARE(view->paintCount(), 12 + 4);
+}
+
+// The offscreen software renderer's loop renders as fast as frames are asked for; the song
+// page's ticker asks no faster than the screen refreshes (the bound below leaves room for
+// timer slack, not for a loop running free: that gave half again as many frames here).
+void TestQuickShell::frameTickerPacesALoopThatDoesNotWait()
+{
+    QQuickWindow window;
+    window.resize(200, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    SystemClock clock;
+    WindowFrameTicker ticker(window, clock);
+    int ticks = 0;
+    double movedMs = 0;
+    QObject::connect(&ticker, &FrameTicker::frame, [&](double elapsed) {
+        ++ticks;
+        movedMs += elapsed;
+    });
+    QElapsedTimer wall;
+    wall.start();
+    ticker.start();
+    QTest::qWait(1000);
+    ticker.stop();
+    const double refreshHz = window.screen() && window.screen()->refreshRate() > 1 ? window.screen()->refreshRate() : 60.0;
+    QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+    QVERIFY2(ticks <= int(double(wall.elapsed()) / 1000.0 * refreshHz * 1.25) + 5, qPrintable(QString::number(ticks)));
+    // However many frames came, the ticks carry the time that passed.
+    QVERIFY(movedMs <= double(wall.elapsed()));
 }
 
 void TestQuickShell::songViewWaitsWithPleaseWait()

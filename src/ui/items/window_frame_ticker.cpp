@@ -1,6 +1,10 @@
 #include "ui/items/window_frame_ticker.h"
 
 #include <QQuickWindow>
+#include <QScreen>
+
+#include <algorithm>
+#include <cmath>
 
 namespace tavrine {
 
@@ -9,6 +13,9 @@ WindowFrameTicker::WindowFrameTicker(QQuickWindow& window, Clock& clock, QObject
 {
     // afterAnimating is emitted on the GUI thread once per frame, whatever the render loop.
     connect(&window, &QQuickWindow::afterAnimating, this, &WindowFrameTicker::onFrame);
+    m_pace.setSingleShot(true);
+    m_pace.setTimerType(Qt::PreciseTimer);
+    connect(&m_pace, &QTimer::timeout, this, &WindowFrameTicker::requestFrame);
 }
 
 void WindowFrameTicker::start()
@@ -17,11 +24,28 @@ void WindowFrameTicker::start()
         return;
     m_active = true;
     m_lastMs = m_clock.elapsedMs();
-    if (m_window)
+    m_sinceFrame.invalidate();
+    requestFrame();
+}
+
+void WindowFrameTicker::stop()
+{
+    m_active = false;
+    m_pace.stop();
+}
+
+void WindowFrameTicker::requestFrame()
+{
+    if (m_active && m_window)
         m_window->update();
 }
 
-void WindowFrameTicker::stop() { m_active = false; }
+int WindowFrameTicker::refreshIntervalMs() const
+{
+    const QScreen* screen = m_window ? m_window->screen() : nullptr;
+    const double hz = screen && screen->refreshRate() > 1 ? screen->refreshRate() : 60.0;
+    return std::max(1, int(std::floor(1000.0 / std::clamp(hz, 24.0, 480.0))));
+}
 
 void WindowFrameTicker::onFrame()
 {
@@ -31,8 +55,21 @@ void WindowFrameTicker::onFrame()
     const qint64 elapsed = nowMs - m_lastMs;
     m_lastMs = nowMs;
     Q_EMIT frame(double(elapsed));
-    if (m_active && m_window)
-        m_window->update();
+    if (!m_active || !m_window)
+        return;
+    const int interval = refreshIntervalMs();
+    const qint64 sinceFrame = m_sinceFrame.isValid() ? m_sinceFrame.restart() : -1;
+    if (!m_sinceFrame.isValid())
+        m_sinceFrame.start();
+    // Frames again and again much closer than a refresh: this render loop does not wait for
+    // the display (one short gap is only a late frame's successor).
+    m_shortGaps = sinceFrame >= 0 && sinceFrame < interval * 3 / 4 ? m_shortGaps + 1 : 0;
+    if (m_shortGaps >= 3)
+        m_selfPaced = true;
+    if (m_selfPaced)
+        m_pace.start(interval);
+    else
+        requestFrame();
 }
 
 } // namespace tavrine
