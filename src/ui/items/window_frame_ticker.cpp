@@ -15,7 +15,7 @@ WindowFrameTicker::WindowFrameTicker(QQuickWindow& window, Clock& clock, QObject
     connect(&window, &QQuickWindow::afterAnimating, this, &WindowFrameTicker::onFrame);
     m_pace.setSingleShot(true);
     m_pace.setTimerType(Qt::PreciseTimer);
-    connect(&m_pace, &QTimer::timeout, this, &WindowFrameTicker::requestFrame);
+    connect(&m_pace, &QTimer::timeout, this, &WindowFrameTicker::onPace);
 }
 
 void WindowFrameTicker::start()
@@ -49,12 +49,6 @@ int WindowFrameTicker::refreshIntervalMs() const
 
 void WindowFrameTicker::onFrame()
 {
-    if (!m_active)
-        return;
-    const qint64 nowMs = m_clock.elapsedMs();
-    const qint64 elapsed = nowMs - m_lastMs;
-    m_lastMs = nowMs;
-    Q_EMIT frame(double(elapsed));
     if (!m_active || !m_window)
         return;
     const int interval = refreshIntervalMs();
@@ -66,10 +60,33 @@ void WindowFrameTicker::onFrame()
     m_shortGaps = sinceFrame >= 0 && sinceFrame < interval * 3 / 4 ? m_shortGaps + 1 : 0;
     if (m_shortGaps >= 3)
         m_selfPaced = true;
-    if (m_selfPaced)
-        m_pace.start(interval);
-    else
-        requestFrame();
+    if (m_selfPaced) {
+        // From now on the pace timer ticks, once a refresh; each tick's move asks for the one
+        // frame that shows it.
+        if (!m_pace.isActive())
+            m_pace.start(interval);
+        return;
+    }
+    tick();
+    requestFrame();
+}
+
+void WindowFrameTicker::onPace()
+{
+    if (!m_active)
+        return;
+    tick();
+    requestFrame();
+    if (m_active)
+        m_pace.start(refreshIntervalMs());
+}
+
+void WindowFrameTicker::tick()
+{
+    const qint64 nowMs = m_clock.elapsedMs();
+    const qint64 elapsed = nowMs - m_lastMs;
+    m_lastMs = nowMs;
+    Q_EMIT frame(double(elapsed));
 }
 
 } // namespace tavrine

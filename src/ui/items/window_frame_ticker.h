@@ -15,8 +15,8 @@ namespace tavrine {
 // moves is on that very frame. While it runs it asks the window for the next frame, which
 // the render loop paces to the display's refresh. A render loop that does not wait for the
 // display (the software renderer's basic loop) would render as fast as it can; once frames
-// come faster than the screen shows them, the ticker asks for each next one only a screen
-// refresh after the last. Each tick carries the time since the previous one as the Clock
+// come faster than the screen shows them, a timer ticks once a screen refresh instead, and
+// each tick's move asks for the one frame that shows it. Each tick carries the time since the previous one as the Clock
 // measures it, so a dropped frame still moves the song its time.
 class WindowFrameTicker final : public FrameTicker {
     Q_OBJECT
@@ -29,6 +29,8 @@ public:
 
 private:
     void onFrame();
+    void onPace();
+    void tick();
     void requestFrame();
     // One refresh of the window's screen, in milliseconds.
     int refreshIntervalMs() const;
