@@ -14,10 +14,24 @@ ToolBar {
     property Component trailing
     signal back()
 
-    Material.background: colors.titleBarBackground
     Material.foreground: colors.titleBarText
-    Material.elevation: 4
     implicitHeight: 56
+
+    // The bar and its shadow drawn as plain rectangles: the Material style's own background
+    // casts its elevation through a layer effect that Qt Quick's software renderer (what Qt
+    // falls back to without OpenGL) leaves out, and with it the bar's colour.
+    background: Rectangle {
+        color: bar.colors.titleBarBackground
+        Rectangle {
+            anchors.top: parent.bottom
+            width: parent.width
+            height: 4
+            gradient: Gradient {
+                GradientStop { position: 0.0; color: "#38000000" }
+                GradientStop { position: 1.0; color: "#00000000" }
+            }
+        }
+    }
 
     RowLayout {
         anchors.fill: parent
