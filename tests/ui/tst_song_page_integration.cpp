@@ -7,6 +7,7 @@
 #include "core/app/service_registry.h"
 #include "core/links/cantabile_helper.h"
 #include "core/links/tl_connect_helper.h"
+#include "core/state/global_data_manager.h"
 #include "core/perform/song_page_logic.h"
 #include "core/platform/platform_registry.h"
 #include "core/util/clock.h"
@@ -56,6 +57,7 @@ private Q_SLOTS:
     void tlConnectMasterDrivesThePage();
     void cantabileDrivesThePage();
     void theSongOnScreenStaysWhileTheNextIsMade();
+    void aLongLoadShowsPleaseWait();
 
 private:
     // Starts the program, waits for the home list of "Gig" and taps its row `row`; true once
@@ -313,6 +315,42 @@ void TestSongPageIntegration::theSongOnScreenStaysWhileTheNextIsMade()
     QVERIFY(move.isReady());
     QVERIFY(!view->isWaiting());
     QTRY_VERIFY(view->paintCount() > painted);
+}
+
+// A load that waits longer than the view holds the last song (here for the host's answer to
+// the song's program change) shows "Please wait..." until it ends.
+void TestSongPageIntegration::aLongLoadShowsPleaseWait()
+{
+    CantabileStandIn host;
+    QVERIFY(host.isListening());
+    m_app = std::make_unique<AppFixture>();
+    fillLibrary(*m_app);
+    Settings& profile = m_app->library.profile;
+    profile.cantabileNetwork = true;
+    profile.cantabileHost = host.hostAndPort();
+    profile.cantabileSendPC = true;
+    QVERIFY(openSongPage(0, QStringLiteral("Alpha")));
+    QQuickItem* cantabile = m_app->item(QStringLiteral("cantabileButton"));
+    QVERIFY(cantabile);
+    QTRY_COMPARE_WITH_TIMEOUT(cantabile->property("glyph").toString(), QStringLiteral("\uE800"), kPeerTimeoutMs);
+    auto* view = qobject_cast<SongView*>(m_app->item(QStringLiteral("songView")));
+    QVERIFY(view);
+    QTRY_VERIFY(!view->isWaiting());
+
+    // Bravo (song 2) is announced to the host as program 7; the host holds its answer.
+    m_app->app().services().get<GlobalDataManager>().pcOut.insert(2, 7);
+    host.setDefaultReply(CantabileStandIn::Reply::late);
+    SongPageManager& engine = *m_app->app().engineObject();
+    QCoro::Task<> move = engine.doAction(ActionTypes::next);
+    QVERIFY(!view->isWaiting());
+    QTRY_VERIFY_WITH_TIMEOUT(host.requestsTo(QStringLiteral("loadSongByProgram")).size() == 1, kPeerTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(view->isWaiting(), 2 * SongView::kHoldMs + 1000);
+    QCOMPARE(titleLine(), QStringLiteral("Bravo - Loading"));
+
+    host.sendHeldAnswers();
+    QVERIFY(showsSong(QStringLiteral("Bravo - Ready"), QStringLiteral("- next: Break -")));
+    QVERIFY(move.isReady());
+    QVERIFY(!view->isWaiting());
 }
 
 QTEST_MAIN(TestSongPageIntegration)
