@@ -223,7 +223,11 @@ QColor SongView::backgroundColor() const
 QImage SongView::newImage(double width, double height) const
 {
     const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    QImage image(int(std::ceil(width * ratio)), int(std::ceil(height * ratio)), QImage::Format_ARGB32_Premultiplied);
+    // Tiles on an opaque background are opaque images: the renderer then draws them without
+    // blending, and skips what lies under them (a frame's largest cost on a CPU renderer).
+    const QImage::Format format =
+        backgroundColor().alpha() == 255 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+    QImage image(int(std::ceil(width * ratio)), int(std::ceil(height * ratio)), format);
     image.setDevicePixelRatio(ratio);
     return image;
 }
