@@ -12,6 +12,7 @@
 #include "core/util/clock.h"
 #include "support/fake_platform.h"
 #include "support/library_fixture.h"
+#include "support/ui/app_fixture.h"
 #include "ui/shell/navigation_stack.h"
 #include "ui/app_entry.h"
 #include "ui/dialogs/transpose_dialog.h"
@@ -37,23 +38,12 @@ QQuickItem* findItem(QQuickItem* root, const char* objectName)
     return root->findChild<QQuickItem*>(QString::fromLatin1(objectName));
 }
 
-// Items by object name in the visual tree (items made by a Repeater have no QObject parent).
 QList<QQuickItem*> itemsNamed(QQuickItem* root, const QString& name)
 {
-    QList<QQuickItem*> found;
-    for (QQuickItem* child : root->childItems()) {
-        if (child->objectName() == name)
-            found << child;
-        found << itemsNamed(child, name);
-    }
-    return found;
+    return test::AppFixture::itemsNamed(root, name);
 }
 
-QString accessibleName(QObject* object)
-{
-    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
-    return iface ? iface->text(QAccessible::Name) : QString();
-}
+QString accessibleName(QObject* object) { return test::AppFixture::accessibleName(object); }
 
 std::shared_ptr<PrompterSong> songOfLines(int count, double lineHeight)
 {

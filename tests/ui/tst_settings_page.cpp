@@ -8,6 +8,7 @@
 #include "core/util/json.h"
 #include "support/fake_platform.h"
 #include "support/library_fixture.h"
+#include "support/ui/app_fixture.h"
 #include "ui/app_entry.h"
 #include "ui/screens/screen_bridge.h"
 #include "ui/shell/navigation_stack.h"
@@ -26,20 +27,10 @@ namespace {
 
 QList<QQuickItem*> itemsNamed(QQuickItem* root, const QString& name)
 {
-    QList<QQuickItem*> found;
-    for (QQuickItem* child : root->childItems()) {
-        if (child->objectName() == name)
-            found << child;
-        found << itemsNamed(child, name);
-    }
-    return found;
+    return test::AppFixture::itemsNamed(root, name);
 }
 
-QString accessibleName(QObject* object)
-{
-    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
-    return iface ? iface->text(QAccessible::Name) : QString();
-}
+QString accessibleName(QObject* object) { return test::AppFixture::accessibleName(object); }
 
 } // namespace
 

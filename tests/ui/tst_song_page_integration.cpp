@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QQuickItem>
 #include <QTest>
+#include <functional>
 
 using namespace tavrine;
 using namespace tavrine::test;
@@ -64,6 +65,9 @@ private:
     // the song page shows that entry loaded.
     bool openSongPage(int row, const QString& expectedTitle);
     bool showsSong(const QString& title, const QString& next);
+    // Starts the program on the fixture library linked to `host` (with `configure`'s changes
+    // to the profile) and opens Alpha; true once the page shows it and the link is up.
+    bool openLinkedToCantabile(CantabileStandIn& host, const std::function<void(Settings&)>& configure);
     QString titleLine() const { return m_app->text(QStringLiteral("titleText")); }
     QString nextLine() const { return m_app->text(QStringLiteral("nextText")); }
 
@@ -90,6 +94,25 @@ bool TestSongPageIntegration::openSongPage(int row, const QString& expectedTitle
     if (!AppFixture::click(rowItem))
         return false;
     return QTest::qWaitFor([&] { return titleLine() == expectedTitle + QStringLiteral(" - Ready"); }, kPeerTimeoutMs);
+}
+
+bool TestSongPageIntegration::openLinkedToCantabile(CantabileStandIn& host,
+                                                    const std::function<void(Settings&)>& configure)
+{
+    if (!host.isListening())
+        return false;
+    m_app = std::make_unique<AppFixture>();
+    fillLibrary(*m_app);
+    Settings& profile = m_app->library.profile;
+    profile.cantabileNetwork = true;
+    profile.cantabileHost = host.hostAndPort();
+    configure(profile);
+    if (!openSongPage(0, QStringLiteral("Alpha")))
+        return false;
+    QQuickItem* cantabile = m_app->item(QStringLiteral("cantabileButton"));
+    return cantabile && cantabile->isVisible() &&
+           QTest::qWaitFor([cantabile] { return cantabile->property("glyph").toString() == QStringLiteral("\uE800"); },
+                           kPeerTimeoutMs);
 }
 
 bool TestSongPageIntegration::showsSong(const QString& title, const QString& next)
@@ -259,19 +282,11 @@ void TestSongPageIntegration::tlConnectMasterDrivesThePage()
 void TestSongPageIntegration::cantabileDrivesThePage()
 {
     CantabileStandIn host;
-    QVERIFY(host.isListening());
-    m_app = std::make_unique<AppFixture>();
-    fillLibrary(*m_app);
-    Settings& profile = m_app->library.profile;
-    profile.cantabileNetwork = true;
-    profile.cantabileHost = host.hostAndPort();
-    profile.cantabileChangeSongs = true;
-    profile.cantabileUseCC = true;
-    profile.cantabileShowChanges = true;
-    QVERIFY(openSongPage(0, QStringLiteral("Alpha")));
-    QQuickItem* cantabile = m_app->item(QStringLiteral("cantabileButton"));
-    QVERIFY(cantabile && cantabile->isVisible());
-    QTRY_COMPARE_WITH_TIMEOUT(cantabile->property("glyph").toString(), QStringLiteral("\uE800"), kPeerTimeoutMs);
+    QVERIFY(openLinkedToCantabile(host, [](Settings& profile) {
+        profile.cantabileChangeSongs = true;
+        profile.cantabileUseCC = true;
+        profile.cantabileShowChanges = true;
+    }));
     // The host's controller events count once its watch on the bindings is accepted.
     const CantabileHelper& link = m_app->app().services().get<CantabileHelper>();
     QTRY_COMPARE_WITH_TIMEOUT(link.watchId(), host.watchId(), kPeerTimeoutMs);
@@ -322,17 +337,7 @@ void TestSongPageIntegration::theSongOnScreenStaysWhileTheNextIsMade()
 void TestSongPageIntegration::aLongLoadShowsPleaseWait()
 {
     CantabileStandIn host;
-    QVERIFY(host.isListening());
-    m_app = std::make_unique<AppFixture>();
-    fillLibrary(*m_app);
-    Settings& profile = m_app->library.profile;
-    profile.cantabileNetwork = true;
-    profile.cantabileHost = host.hostAndPort();
-    profile.cantabileSendPC = true;
-    QVERIFY(openSongPage(0, QStringLiteral("Alpha")));
-    QQuickItem* cantabile = m_app->item(QStringLiteral("cantabileButton"));
-    QVERIFY(cantabile);
-    QTRY_COMPARE_WITH_TIMEOUT(cantabile->property("glyph").toString(), QStringLiteral("\uE800"), kPeerTimeoutMs);
+    QVERIFY(openLinkedToCantabile(host, [](Settings& profile) { profile.cantabileSendPC = true; }));
     auto* view = qobject_cast<SongView*>(m_app->item(QStringLiteral("songView")));
     QVERIFY(view);
     QTRY_VERIFY(!view->isWaiting());

@@ -60,9 +60,7 @@ void SongView::setScrollOffset(double offset)
 {
     if (offset == m_scrollOffset)
         return;
-    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    const auto shownAt = [ratio](double at) { return at < 0 ? -1.0 : std::round(at * ratio) / ratio; };
-    const bool moves = shownAt(offset) != shownAt(m_scrollOffset);
+    const bool moves = pixelOffset(offset) != pixelOffset(m_scrollOffset);
     m_scrollOffset = offset;
     // Moves the tiles; paints only a tile coming near the view for the first time. A slow
     // scroll that stays on the same device pixel asks for no frame at all.
@@ -220,6 +218,14 @@ QColor SongView::backgroundColor() const
     return hex2Color(m_dark ? m_settings.backgroundColor : m_settings.dmBackgroundColor);
 }
 
+double SongView::pixelOffset(double offset) const
+{
+    if (offset < 0)
+        return -1.0;
+    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    return std::round(offset * ratio) / ratio;
+}
+
 QImage SongView::newImage(double width, double height) const
 {
     const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
@@ -293,9 +299,8 @@ QSGNode* SongView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
 
     // A song moves by its offset (a negative offset hides it, as the painter does); the
     // waiting text stays put. Whole device pixels keep the text crisp.
-    const qreal ratio = window()->effectiveDevicePixelRatio();
     const bool hidden = m_song && m_scrollOffset < 0;
-    const double offset = m_song && !hidden ? std::round(m_scrollOffset * ratio) / ratio : 0.0;
+    const double offset = m_song && !hidden ? pixelOffset(m_scrollOffset) : 0.0;
     const QRectF view = boundingRect();
     for (Tile& tile : m_tiles) {
         if (tile.image.isNull())

@@ -94,6 +94,9 @@ private:
     void endHold();
     QColor backgroundColor() const;
     QImage newImage(double width, double height) const;
+    // Where the song stands for `offset` on whole device pixels (the text stays crisp);
+    // -1 for a hidden song.
+    double pixelOffset(double offset) const;
 
     std::shared_ptr<const PrompterSong> m_song;
     Settings m_settings;

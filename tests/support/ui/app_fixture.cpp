@@ -81,11 +81,16 @@ bool AppFixture::startOnManualClock(QSize size)
     return start(std::move(clock), size);
 }
 
-QList<QQuickItem*> AppFixture::items(const QString& objectName) const
+QList<QQuickItem*> AppFixture::itemsNamed(QQuickItem* root, const QString& objectName)
 {
     QList<QQuickItem*> found;
-    collect(m_window.contentItem(), objectName, found);
+    collect(root, objectName, found);
     return found;
+}
+
+QList<QQuickItem*> AppFixture::items(const QString& objectName) const
+{
+    return itemsNamed(m_window.contentItem(), objectName);
 }
 
 QQuickItem* AppFixture::item(const QString& objectName) const

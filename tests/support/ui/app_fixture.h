@@ -70,6 +70,9 @@ public:
     // Clicks an item through its signal, as a tap does.
     static bool click(QQuickItem* item);
     static QString accessibleName(QObject* object);
+    // Items by object name below `root` in the visual tree, in tree order (items made by a
+    // Repeater have no QObject parent, so the object tree would miss them).
+    static QList<QQuickItem*> itemsNamed(QQuickItem* root, const QString& objectName);
 
 private:
     QQuickView m_window;
