@@ -16,11 +16,13 @@
 #include "ui/shell/navigation_stack.h"
 #include "ui/app_entry.h"
 #include "ui/dialogs/transpose_dialog.h"
+#include "ui/items/ink_bands.h"
 #include "ui/items/song_view.h"
 #include "ui/items/window_frame_ticker.h"
 
 #include <QAccessible>
 #include <QCoroTask>
+#include <QPainter>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QElapsedTimer>
@@ -45,12 +47,14 @@ QList<QQuickItem*> itemsNamed(QQuickItem* root, const QString& name)
 
 QString accessibleName(QObject* object) { return test::AppFixture::accessibleName(object); }
 
-std::shared_ptr<PrompterSong> songOfLines(int count, double lineHeight)
+// `count` lines of text; with `blankEvery`, every so many lines is empty.
+std::shared_ptr<PrompterSong> songOfLines(int count, double lineHeight, int blankEvery = 0)
 {
     auto song = std::make_shared<PrompterSong>();
     for (int i = 0; i < count; ++i) {
         PrompterBlock block;
-        block.setText(QStringLiteral("Line %1 of the song").arg(i), 28, false, false, Qt::white);
+        const bool blank = blankEvery > 0 && i % blankEvery == blankEvery - 1;
+        block.setText(blank ? QString() : QStringLiteral("Line %1 of the song").arg(i), 28, false, false, Qt::white);
         PrompterLine line = PrompterLine::singleBlock(block);
         line.height = lineHeight;
         song->lines.append(line);
@@ -75,6 +79,9 @@ private Q_SLOTS:
     void firstScreenListsTheCurrentListWithNamedControls();
     void bannersAndAlertsAreShownAndNamed();
     void songViewPaintsEachTileOnceWhenItComesNear();
+    void inkBandsHoldEveryPixelOffTheBackground_data();
+    void inkBandsHoldEveryPixelOffTheBackground();
+    void songViewShowsWhatThePainterPaints();
     void frameTickerPacesALoopThatDoesNotWait();
     void songViewWaitsWithPleaseWait();
     void transposeDialogAnswers();
@@ -199,6 +206,73 @@ void TestQuickShell::songViewPaintsEachTileOnceWhenItComesNear()
     view->setSize(QSizeF(300, 600));
     QVERIFY(window.grabWindow().width() > 0);
     QCOMPARE(view->paintCount(), 12 + 4);
+}
+
+void TestQuickShell::inkBandsHoldEveryPixelOffTheBackground_data()
+{
+    QTest::addColumn<QImage::Format>("format");
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<QList<QRect>>("inked");  // filled with another colour
+    QTest::addColumn<QList<QRect>>("bands");  // with rows joined across gaps under 4
+    const QColor black(Qt::black);
+    QTest::newRow("blank") << QImage::Format_RGB32 << black << QList<QRect>{} << QList<QRect>{};
+    QTest::newRow("one pixel") << QImage::Format_RGB32 << black << QList<QRect>{{5, 7, 1, 1}}
+                               << QList<QRect>{{5, 7, 1, 1}};
+    QTest::newRow("corners") << QImage::Format_RGB32 << black << QList<QRect>{{0, 0, 1, 1}, {39, 29, 1, 1}}
+                             << QList<QRect>{{0, 0, 1, 1}, {39, 29, 1, 1}};
+    QTest::newRow("a gap of 3 rows joins, as wide as both")
+        << QImage::Format_RGB32 << black << QList<QRect>{{10, 2, 5, 2}, {3, 7, 30, 1}} << QList<QRect>{{3, 2, 30, 6}};
+    QTest::newRow("a gap of 4 rows parts")
+        << QImage::Format_RGB32 << black << QList<QRect>{{10, 2, 5, 2}, {3, 8, 30, 1}}
+        << QList<QRect>{{10, 2, 5, 2}, {3, 8, 30, 1}};
+    QTest::newRow("a light background") << QImage::Format_RGB32 << QColor(0xfa, 0xfa, 0xf0)
+                                         << QList<QRect>{{1, 20, 38, 10}} << QList<QRect>{{1, 20, 38, 10}};
+    QTest::newRow("see-through background") << QImage::Format_ARGB32_Premultiplied << QColor(0, 0, 0, 0)
+                                            << QList<QRect>{{4, 4, 4, 4}} << QList<QRect>{{4, 4, 4, 4}};
+    QTest::newRow("other formats are one band")
+        << QImage::Format_RGB16 << black << QList<QRect>{} << QList<QRect>{{0, 0, 40, 30}};
+}
+
+void TestQuickShell::inkBandsHoldEveryPixelOffTheBackground()
+{
+    QFETCH(QImage::Format, format);
+    QFETCH(QColor, background);
+    QFETCH(QList<QRect>, inked);
+    QFETCH(QList<QRect>, bands);
+    QImage image(40, 30, format);
+    image.fill(background);
+    QPainter painter(&image);
+    for (const QRect& rect : inked)
+        painter.fillRect(rect, QColor(200, 30, 30));
+    painter.end();
+    const std::vector<QRect> found = inkBands(image, background, 4);
+    QCOMPARE(QList<QRect>(found.begin(), found.end()), bands);
+}
+
+// The view draws the song's bands of ink over one fill of its background: the window must
+// show just what the painter paints for the same place, blank lines and margins included.
+void TestQuickShell::songViewShowsWhatThePainterPaints()
+{
+    QQuickWindow window;
+    window.resize(400, 600);
+    auto* view = new SongView(window.contentItem());
+    view->setSize(QSizeF(400, 600));
+    Settings settings;
+    view->setSettings(settings);
+    // Every fourth line blank: several bands in a tile, gaps between them.
+    const std::shared_ptr<PrompterSong> song = songOfLines(100, 40, 4);
+    view->setSong(song);
+    view->setScrollOffset(437); // across two tiles
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(view->tileCount() > 0);
+    const QImage shot = window.grabWindow().convertToFormat(QImage::Format_RGB32);
+    QImage painted(shot.size(), QImage::Format_RGB32);
+    QPainter painter(&painted);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    PrompterPainter(&song->lines, 437, true, settings).paint(painter, QSizeF(400, 600));
+    painter.end();
+    QCOMPARE(shot, painted);
 }
 
 // The offscreen software renderer's loop renders as fast as frames are asked for; the song

@@ -3,6 +3,7 @@
 #include "core/perform/song_page_logic.h"
 #include "core/song/color.h"
 #include "core/song/screen_data.h"
+#include "ui/items/ink_bands.h"
 
 #include <QPainter>
 #include <QQuickWindow>
@@ -10,12 +11,27 @@
 #include <QSGImageNode>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace tavrine {
 
 namespace {
 // Material grey (500) for the waiting text.
 constexpr unsigned kWaitingGrey = 0xFF9E9E9Eu;
+// Blank rows inside one band of ink: gaps up to this are drawn rather than split (fewer
+// nodes; a gap between a chord and its words is a few rows).
+constexpr double kInkJoinGap = 12;
+
+// An uploaded tile: it owns the tile's texture and holds an image node for each band of ink,
+// all drawing from that texture. The texture is released with them.
+class TileNode final : public QSGNode {
+public:
+    explicit TileNode(QSGTexture* texture) : m_texture(texture) {}
+    QSGTexture* texture() const { return m_texture.get(); }
+
+private:
+    std::unique_ptr<QSGTexture> m_texture;
+};
 } // namespace
 
 SongView::SongView(QQuickItem* parent) : QQuickItem(parent)
@@ -253,6 +269,8 @@ void SongView::paintWaiting()
     painter.setFont(font);
     painter.setPen(QColor::fromRgba(kWaitingGrey));
     painter.drawText(QRectF(25, 25, w - 25, h - 25), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Please wait..."));
+    painter.end();
+    findInk(tile);
     ++m_paintCount;
     m_tiles.push_back(std::move(tile));
 }
@@ -264,7 +282,15 @@ void SongView::paintTile(Tile& tile, double top, double height)
     painter.setRenderHint(QPainter::TextAntialiasing);
     const PrompterPainter prompter(&m_song->lines, top, m_dark, m_settings);
     prompter.paint(painter, QSizeF(std::floor(width()), height));
+    painter.end();
+    findInk(tile);
     ++m_paintCount;
+}
+
+void SongView::findInk(Tile& tile) const
+{
+    const int joinRows = int(std::ceil(kInkJoinGap * tile.image.devicePixelRatio()));
+    tile.ink = inkBands(tile.image, backgroundColor(), joinRows);
 }
 
 QSGNode* SongView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
@@ -282,8 +308,12 @@ QSGNode* SongView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
     }
     auto* background = static_cast<QSGSimpleRectNode*>(root->firstChild());
     QSGNode* tiles = root->lastChild();
-    background->setRect(boundingRect());
-    background->setColor(backgroundColor());
+    // Set only when changed: a node marked dirty is painted again in full by a CPU renderer,
+    // and the background is most of a frame's pixels.
+    if (background->rect() != boundingRect())
+        background->setRect(boundingRect());
+    if (background->color() != backgroundColor())
+        background->setColor(backgroundColor());
     if (!window())
         return root;
 
@@ -307,25 +337,33 @@ QSGNode* SongView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
             continue;
         if (!tile.node) {
             // Painted since the last frame: uploaded once, then only placed.
-            tile.node = window()->createImageNode();
-            tile.node->setTexture(window()->createTextureFromImage(tile.image));
-            tile.node->setOwnsTexture(true);
-            tile.node->setFiltering(QSGTexture::Nearest);
-            tiles->appendChildNode(tile.node);
+            auto* node = new TileNode(tile.ink.empty() ? nullptr : window()->createTextureFromImage(tile.image));
+            for (size_t i = 0; i < tile.ink.size(); ++i) {
+                QSGImageNode* band = window()->createImageNode();
+                band->setTexture(node->texture());
+                band->setFiltering(QSGTexture::Nearest);
+                node->appendChildNode(band);
+            }
+            tile.node = node;
+            tiles->appendChildNode(node);
         }
-        // Each tile is cut to the view here: only what shows is drawn, whatever the renderer
-        // makes of clip nodes.
-        const QRectF placed(0, tile.top - offset, tile.image.width() / tile.image.devicePixelRatio(),
-                            tile.image.height() / tile.image.devicePixelRatio());
-        const QRectF shown = hidden ? QRectF() : placed.intersected(view);
-        if (shown.isEmpty()) {
-            tile.node->setRect(QRectF());
-            continue;
-        }
+        // Each band is cut to the view here: only what shows is drawn, whatever the renderer
+        // makes of clip nodes. The background node fills around the bands.
         const qreal dpr = tile.image.devicePixelRatio();
-        tile.node->setRect(shown);
-        tile.node->setSourceRect(QRectF((shown.left() - placed.left()) * dpr, (shown.top() - placed.top()) * dpr,
-                                        shown.width() * dpr, shown.height() * dpr));
+        auto* band = static_cast<QSGImageNode*>(tile.node->firstChild());
+        for (const QRect& ink : tile.ink) {
+            const QRectF placed(ink.x() / dpr, tile.top - offset + ink.y() / dpr, ink.width() / dpr, ink.height() / dpr);
+            const QRectF shown = hidden ? QRectF() : placed.intersected(view);
+            if (shown.isEmpty()) {
+                band->setRect(QRectF());
+            } else {
+                band->setRect(shown);
+                band->setSourceRect(QRectF(ink.x() + (shown.left() - placed.left()) * dpr,
+                                           ink.y() + (shown.top() - placed.top()) * dpr, shown.width() * dpr,
+                                           shown.height() * dpr));
+            }
+            band = static_cast<QSGImageNode*>(band->nextSibling());
+        }
     }
     return root;
 }

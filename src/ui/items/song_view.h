@@ -80,8 +80,11 @@ private:
     struct Tile {
         QImage image;
         double top = 0;
-        // The scene graph's node of the uploaded tile; only updatePaintNode touches it.
-        QSGImageNode* node = nullptr;
+        // What of the image is not plain background, in its pixels: only this is drawn.
+        std::vector<QRect> ink;
+        // The scene graph's node of the uploaded tile (its texture, and an image node per
+        // band of ink); only updatePaintNode touches it.
+        QSGNode* node = nullptr;
     };
     void invalidate();
     // The first and one past the last tile within a tile's height of the view.
@@ -89,6 +92,7 @@ private:
     bool tilesMissing() const;
     void paintTile(Tile& tile, double top, double height);
     void paintWaiting();
+    void findInk(Tile& tile) const;
     void followEngine();
     void followOffset();
     void endHold();

@@ -1,0 +1,70 @@
+#include "ui/items/ink_bands.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace tavrine {
+
+namespace {
+
+bool hasWholeWordPixels(QImage::Format format)
+{
+    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+           format == QImage::Format_ARGB32_Premultiplied;
+}
+
+// The background as the image stores it (a fill in the image's own format, so alpha and
+// premultiplication match what the painter wrote).
+quint32 storedPixel(QImage::Format format, const QColor& colour)
+{
+    QImage one(1, 1, format);
+    one.fill(colour);
+    quint32 pixel = 0;
+    std::memcpy(&pixel, one.constBits(), sizeof pixel);
+    return pixel;
+}
+
+} // namespace
+
+std::vector<QRect> inkBands(const QImage& image, const QColor& background, int joinRows)
+{
+    if (image.isNull())
+        return {};
+    if (!hasWholeWordPixels(image.format()))
+        return {image.rect()};
+
+    const quint32 plain = storedPixel(image.format(), background);
+    const int width = image.width();
+    std::vector<QRect> bands;
+    // The band being gathered: its first and last ink rows and the ink's columns so far.
+    int top = -1, bottom = -1, left = width, right = -1;
+    auto closeBand = [&] {
+        if (top >= 0)
+            bands.emplace_back(QPoint(left, top), QPoint(right, bottom));
+        top = -1;
+        left = width;
+        right = -1;
+    };
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y));
+        const auto* end = row + width;
+        const auto* first = std::find_if(row, end, [plain](quint32 pixel) { return pixel != plain; });
+        if (first == end)
+            continue;
+        // The last ink pixel: searched from the right, it stops at `first` at worst.
+        const auto* last = end - 1;
+        while (*last == plain)
+            --last;
+        if (top >= 0 && y - bottom - 1 >= joinRows)
+            closeBand();
+        if (top < 0)
+            top = y;
+        bottom = y;
+        left = std::min(left, int(first - row));
+        right = std::max(right, int(last - row));
+    }
+    closeBand();
+    return bands;
+}
+
+} // namespace tavrine
