@@ -8,6 +8,7 @@
 #include "core/util/logging.h"
 #include "host/main_window.h"
 #include "ui/app_entry.h"
+#include "ui/shell/scene_graph_choice.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -34,6 +35,8 @@ int main(int argc, char* argv[])
     // Closing the main window ends the program.
     QGuiApplication::setQuitOnLastWindowClosed(true);
 
+    // Before the first window: where no GPU draws, Qt Quick's software renderer does.
+    tavrine::applySceneGraphChoice();
     tavrine::PlatformRegistry platform;
     tavrine::MainWindow window;
     tavrine::registerPlatformServices(platform, window);

@@ -28,6 +28,7 @@
 #include "ui/items/window_frame_ticker.h"
 #include "ui/screens/screen_bridge.h"
 #include "ui/shell/navigation_stack.h"
+#include "ui/shell/software_style_mends.h"
 
 #include <QDir>
 #include <QPointer>
@@ -111,6 +112,7 @@ bool App::start()
 
     // The module's files are compiled in under qrc:/qt/qml.
     m_window.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    m_styleMends = SoftwareStyleMends::forWindow(m_window);
     m_window.setTitle(QStringLiteral("Tavrine"));
     m_window.setResizeMode(QQuickView::SizeRootObjectToView);
     m_window.setColor(m_theme->colors().screenBackground);

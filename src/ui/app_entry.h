@@ -27,6 +27,7 @@ class NavigationStack;
 class PlatformRegistry;
 class PopupHost;
 class ServiceRegistry;
+class SoftwareStyleMends;
 class ThemeProvider;
 class TransposeDialog;
 
@@ -120,6 +121,8 @@ private:
     std::unique_ptr<Clock> m_clock; // handed to the registry at start
     std::unique_ptr<ServiceRegistry> m_services;
     std::unique_ptr<ThemeProvider> m_theme;
+    // The style's mends on Qt Quick's software renderer (null on other renderers).
+    std::unique_ptr<SoftwareStyleMends> m_styleMends;
     PopupHost* m_popups = nullptr;
     NavigationStack* m_navigation = nullptr;
     CurrentListModel* m_currentList = nullptr;

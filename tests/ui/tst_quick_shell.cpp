@@ -19,6 +19,8 @@
 #include "ui/items/ink_bands.h"
 #include "ui/items/song_view.h"
 #include "ui/items/window_frame_ticker.h"
+#include "ui/shell/scene_graph_choice.h"
+#include "ui/shell/software_style_mends.h"
 
 #include <QAccessible>
 #include <QCoroTask>
@@ -29,6 +31,7 @@
 #include <QQuickWindow>
 #include <QScreen>
 #include <QSGRendererInterface>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tavrine;
@@ -82,6 +85,10 @@ private Q_SLOTS:
     void inkBandsHoldEveryPixelOffTheBackground_data();
     void inkBandsHoldEveryPixelOffTheBackground();
     void songViewShowsWhatThePainterPaints();
+    void theSoftwareRendererIsChosenWhereNoGpuDraws_data();
+    void theSoftwareRendererIsChosenWhereNoGpuDraws();
+    void softwareRendererShowsLiftedSurfaces();
+    void softwareRendererLeavesNoRippleBehind();
     void frameTickerPacesALoopThatDoesNotWait();
     void songViewWaitsWithPleaseWait();
     void transposeDialogAnswers();
@@ -273,6 +280,95 @@ void TestQuickShell::songViewShowsWhatThePainterPaints()
     PrompterPainter(&song->lines, 437, true, settings).paint(painter, QSizeF(400, 600));
     painter.end();
     QCOMPARE(shot, painted);
+}
+
+void TestQuickShell::theSoftwareRendererIsChosenWhereNoGpuDraws_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<bool>("backendChosen");
+    QTest::addColumn<bool>("softwareGlForced");
+    QTest::addColumn<bool>("gpuDevice");
+    QTest::addColumn<bool>("software");
+    QTest::newRow("a GPU") << "xcb" << false << false << true << false;
+    QTest::newRow("no GPU") << "xcb" << false << false << false << true;
+    QTest::newRow("no GPU, Wayland") << "wayland-egl" << false << false << false << true;
+    QTest::newRow("Mesa told to rasterise") << "xcb" << false << true << true << true;
+    QTest::newRow("the user chose for Qt") << "xcb" << true << false << false << false;
+    QTest::newRow("offscreen keeps Qt's own") << "offscreen" << false << false << false << false;
+}
+
+void TestQuickShell::theSoftwareRendererIsChosenWhereNoGpuDraws()
+{
+    QFETCH(QString, platform);
+    QFETCH(bool, backendChosen);
+    QFETCH(bool, softwareGlForced);
+    QFETCH(bool, gpuDevice);
+    QFETCH(bool, software);
+    GraphicsEnvironment environment;
+    environment.platform = platform;
+    environment.backendChosen = backendChosen;
+    environment.softwareGlForced = softwareGlForced;
+    environment.gpuDevice = gpuDevice;
+    QCOMPARE(chooseSceneGraph(environment) == SceneGraphChoice::Software, software);
+}
+
+namespace {
+
+// A Material window of `qml` (items inside a dark 300×300 rectangle), with the software
+// renderer's mends; shown.
+struct MaterialWindow {
+    QTemporaryDir folder;
+    QQuickView window;
+    std::unique_ptr<SoftwareStyleMends> mends = SoftwareStyleMends::forWindow(window);
+
+    explicit MaterialWindow(const QByteArray& qml)
+    {
+        QFile file(folder.filePath(QStringLiteral("Window.qml")));
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        file.write("import QtQuick\nimport QtQuick.Controls\nimport QtQuick.Controls.Material\n"
+                   "Rectangle { width: 300; height: 300; color: '#303030'; Material.theme: Material.Dark\n" +
+                   qml + "\n}\n");
+        file.close();
+        window.setSource(QUrl::fromLocalFile(file.fileName()));
+        window.show();
+    }
+    QQuickItem* item(const QString& name) const { return window.rootObject()->findChild<QQuickItem*>(name); }
+};
+
+} // namespace
+
+// The style draws a raised button's surface through a shader effect, which the software
+// renderer leaves out; with the mends the surface shows (the accent colour beside the text).
+void TestQuickShell::softwareRendererShowsLiftedSurfaces()
+{
+    MaterialWindow shown("Button { objectName: 'lifted'; x: 20; y: 20; width: 200; highlighted: true; text: 'Go' }");
+    QVERIFY(shown.mends);
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+    QQuickItem* button = shown.item(QStringLiteral("lifted"));
+    QVERIFY(button);
+    const QImage shot = shown.window.grabWindow();
+    // Left of the centred text, inside the surface: the colour the style gives the surface.
+    auto* surface = button->property("background").value<QQuickItem*>();
+    QVERIFY(surface);
+    const QColor colour = surface->property("color").value<QColor>();
+    QVERIFY(colour != QColor(0x30, 0x30, 0x30));
+    const QPoint inside = surface->mapToScene(QPointF(12, surface->height() / 2)).toPoint();
+    QCOMPARE(shot.pixelColor(inside), colour);
+}
+
+// Pressing a row starts the style's ripple, which the software renderer would draw as a disc
+// at the window's corner and leave there.
+void TestQuickShell::softwareRendererLeavesNoRippleBehind()
+{
+    MaterialWindow shown("ItemDelegate { objectName: 'row'; y: 200; width: 300; text: 'Row' }");
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+    QTest::mousePress(&shown.window, Qt::LeftButton, {}, QPoint(150, 220));
+    QTest::qWait(400);
+    const QImage shot = shown.window.grabWindow();
+    QTest::mouseRelease(&shown.window, Qt::LeftButton, {}, QPoint(150, 220));
+    QCOMPARE(shot.pixelColor(5, 5), QColor(0x30, 0x30, 0x30));
+    QCOMPARE(shot.pixelColor(5, 150), QColor(0x30, 0x30, 0x30));
 }
 
 // The offscreen software renderer's loop renders as fast as frames are asked for; the song
