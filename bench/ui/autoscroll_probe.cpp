@@ -22,6 +22,7 @@
 #include "support/library_fixture.h"
 #include "ui/app_entry.h"
 #include "ui/items/song_view.h"
+#include "ui/shell/scene_graph_choice.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -323,6 +324,8 @@ requestAnimationFrame(frame);
 int main(int argc, char** argv)
 {
     QGuiApplication application(argc, argv);
+    // The renderer as the program picks it.
+    applySceneGraphChoice();
     const QStringList arguments = application.arguments();
     const auto option = [&arguments](const char* name, const QString& fallback) {
         const qsizetype at = arguments.indexOf(QLatin1String(name));

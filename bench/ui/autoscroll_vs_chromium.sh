@@ -8,8 +8,9 @@
 #     its reaped children) at the start and the end of that window. The probe prints the
 #     frame pacing of the window and writes the song as an HTML page (same place, fonts, sizes
 #     and colours) that scrolls with requestAnimationFrame at the speed it measured.
-#     It runs three times: as the program starts there (Qt picks OpenGL, on Mesa's llvmpipe
-#     under Xvfb), on Qt Quick's software renderer (QT_QUICK_BACKEND=software), and on that
+#     It runs three times: as the program starts there (without a graphics device, as under
+#     this Xvfb, the program picks Qt Quick's software renderer), on OpenGL all the same
+#     (QSG_RHI_BACKEND=opengl: Mesa's llvmpipe rasterises on the CPU here), and on the software
 #     renderer with the threaded render loop (QSG_RENDER_LOOP=threaded).
 #  2. Chromium shows the first run's page in kiosk mode with a fresh profile; after a warm-up the same
 #     figure is read over a window as long, summed over every process of Chromium's tree.
@@ -133,14 +134,14 @@ run_tavrine() { # name, then environment assignments
   wait "$pid" 2>/dev/null || true
 }
 
-# As the program starts under Xvfb (Qt picks OpenGL, on Mesa's llvmpipe here); then on Qt
-# Quick's software renderer (QT_QUICK_BACKEND=software) with its default render loop, and
-# with the threaded one (QSG_RENDER_LOOP=threaded). The program honours these
+# As the program starts under Xvfb (the software renderer where no graphics device is
+# there); then on OpenGL (QSG_RHI_BACKEND=opengl, Mesa's llvmpipe here), and on the software
+# renderer with the threaded loop (QSG_RENDER_LOOP=threaded). The program honours these
 # variables as the probe does.
 run_tavrine tavrine
-gl_ticks=$tavrine_ticks; gl_wall=$tavrine_wall; gl_xvfb=$tavrine_xvfb
-run_tavrine tavrine-software QT_QUICK_BACKEND=software
 sw_ticks=$tavrine_ticks; sw_wall=$tavrine_wall; sw_xvfb=$tavrine_xvfb
+run_tavrine tavrine-opengl QSG_RHI_BACKEND=opengl
+gl_ticks=$tavrine_ticks; gl_wall=$tavrine_wall; gl_xvfb=$tavrine_xvfb
 run_tavrine tavrine-software-threaded QT_QUICK_BACKEND=software QSG_RENDER_LOOP=threaded
 st_ticks=$tavrine_ticks; st_wall=$tavrine_wall; st_xvfb=$tavrine_xvfb
 cp "$out/song-tavrine.html" "$out/song.html"
@@ -211,14 +212,14 @@ chromium_s="$(seconds_of "$chromium_ticks")"
 {
   echo "== one after the other under Xvfb $DISPLAY (1080x1920x24), a window of $seconds s each"
   echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg)"
-  echo "Tavrine            : cpu $(seconds_of "$gl_ticks") s over ${gl_wall} s wall (1 process; $(describe tavrine))"
-  echo "Tavrine (software) : cpu $(seconds_of "$sw_ticks") s over ${sw_wall} s wall (1 process; $(describe tavrine-software))"
+  echo "Tavrine            : cpu $(seconds_of "$sw_ticks") s over ${sw_wall} s wall (1 process; $(describe tavrine))"
+  echo "Tavrine (OpenGL)   : cpu $(seconds_of "$gl_ticks") s over ${gl_wall} s wall (1 process; $(describe tavrine-opengl))"
   echo "Tavrine (sw, thr.) : cpu $(seconds_of "$st_ticks") s over ${st_wall} s wall (1 process; $(describe tavrine-software-threaded))"
   echo "Chromium           : cpu ${chromium_s} s over ${chromium_wall} s wall ($(echo "$end_tree" | wc -w) processes at the end${gone:+; left during the window:$gone}); ${chromium_frames}"
-  echo "Xvfb               : cpu $(seconds_of "$gl_xvfb") s / $(seconds_of "$sw_xvfb") s / $(seconds_of "$st_xvfb") s / $(seconds_of "$chromium_xvfb") s in these windows (in no figure above)"
+  echo "Xvfb               : cpu $(seconds_of "$sw_xvfb") s / $(seconds_of "$gl_xvfb") s / $(seconds_of "$st_xvfb") s / $(seconds_of "$chromium_xvfb") s in these windows (in no figure above)"
   echo "scroll speed: ${speed} px/s (measured on Tavrine's frames; the page scrolls at it)"
-  echo "ratio Tavrine / Chromium: $(ratio "$gl_ticks" "$chromium_ticks") (goal <= 0.2); software renderer: $(ratio "$sw_ticks" "$chromium_ticks"); software, threaded loop: $(ratio "$st_ticks" "$chromium_ticks")"
-  for name in tavrine tavrine-software tavrine-software-threaded; do
+  echo "ratio Tavrine / Chromium: $(ratio "$sw_ticks" "$chromium_ticks") (goal <= 0.2); on OpenGL: $(ratio "$gl_ticks" "$chromium_ticks"); software, threaded loop: $(ratio "$st_ticks" "$chromium_ticks")"
+  for name in tavrine tavrine-opengl tavrine-software-threaded; do
     echo "== frames of $name in its window"
     sed -n '/^window-end$/,$p' "$out/$name.txt" | grep -v '^window-end$'
   done
