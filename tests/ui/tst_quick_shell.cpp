@@ -66,6 +66,20 @@ std::shared_ptr<PrompterSong> songOfLines(int count, double lineHeight, int blan
     return song;
 }
 
+// A song view filling a window of `size`, on `settings`.
+struct SongViewWindow {
+    QQuickWindow window;
+    SongView* view = nullptr;
+
+    explicit SongViewWindow(QSize size, const Settings& settings = Settings())
+    {
+        window.resize(size);
+        view = new SongView(window.contentItem());
+        view->setSize(size);
+        view->setSettings(settings);
+    }
+};
+
 QCoro::Task<> recordTranspose(TransposeDialog& dialog, int add, int capo, std::optional<std::pair<int, int>>* result,
                               bool* done)
 {
@@ -174,12 +188,9 @@ void TestQuickShell::bannersAndAlertsAreShownAndNamed()
 
 void TestQuickShell::songViewPaintsEachTileOnceWhenItComesNear()
 {
-    QQuickWindow window;
-    window.resize(400, 600);
-    auto* view = new SongView(window.contentItem());
-    view->setSize(QSizeF(400, 600));
-    Settings settings;
-    view->setSettings(settings);
+    SongViewWindow shown(QSize(400, 600));
+    QQuickWindow& window = shown.window;
+    SongView* view = shown.view;
     // 12,000 pixels of song: 24 tiles, of which the first screen and its margin need 3.
     view->setSong(songOfLines(300, 40));
     window.show();
@@ -260,12 +271,10 @@ void TestQuickShell::inkBandsHoldEveryPixelOffTheBackground()
 // show just what the painter paints for the same place, blank lines and margins included.
 void TestQuickShell::songViewShowsWhatThePainterPaints()
 {
-    QQuickWindow window;
-    window.resize(400, 600);
-    auto* view = new SongView(window.contentItem());
-    view->setSize(QSizeF(400, 600));
-    Settings settings;
-    view->setSettings(settings);
+    const Settings settings;
+    SongViewWindow shown(QSize(400, 600), settings);
+    QQuickWindow& window = shown.window;
+    SongView* view = shown.view;
     // Every fourth line blank: several bands in a tile, gaps between them.
     const std::shared_ptr<PrompterSong> song = songOfLines(100, 40, 4);
     view->setSong(song);
@@ -402,14 +411,12 @@ void TestQuickShell::frameTickerPacesALoopThatDoesNotWait()
 
 void TestQuickShell::songViewWaitsWithPleaseWait()
 {
-    QQuickWindow window;
-    window.resize(300, 200);
-    auto* view = new SongView(window.contentItem());
-    view->setSize(QSizeF(300, 200));
     Settings settings;
     settings.backgroundColor = QStringLiteral("#000000");
     settings.textSize = 30;
-    view->setSettings(settings);
+    SongViewWindow shown(QSize(300, 200), settings);
+    QQuickWindow& window = shown.window;
+    SongView* view = shown.view;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(view->isWaiting());
