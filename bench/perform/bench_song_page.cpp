@@ -4,9 +4,10 @@
 //    behind is kept as the neighbour it becomes, so after the first moves this swaps models;
 //  - BM_ActionToFirstFrame: median and worst of 100 moves through a long list of 300-line,
 //    600-chord songs, from the action to the new song's first frame: `next` onto a prepared
-//    neighbour; a cold jump to a far entry (reset, reading, translating on the worker while
-//    the interface thread waits for events, first paint); and the same cold jump translated
-//    on the interface thread, as the page did before it had a worker.
+//    neighbour; a cold jump to a far entry as the page makes it (reset, reading, translating
+//    in place: a song of this length is made on the interface thread, first paint); and the
+//    same cold jump with the song translated on the worker while the interface thread waits
+//    for events (as the page makes longer songs).
 // Run: build/bench/perform/bench_song_page (QT_QPA_PLATFORM=offscreen is set inside).
 #include "core/app/service_registry.h"
 #include "core/app/startup.h"
@@ -211,12 +212,13 @@ struct LongStage {
 };
 
 // range(0): 0 `next` onto a prepared neighbour, 1 a cold jump to an entry far away, 2 the
-// same cold jump translated on the interface thread.
+// same cold jump translated on the worker.
 void BM_ActionToFirstFrame(benchmark::State& state)
 {
     const bool cold = state.range(0) >= 1;
     LongStage stage;
-    stage.engine->setTranslateInBackground(state.range(0) != 2);
+    if (state.range(0) == 2)
+        stage.engine->setInPlaceLineLimit(0);
     std::vector<double> fractions;
     for (auto _ : state) {
         state.PauseTiming();

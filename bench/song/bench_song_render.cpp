@@ -13,6 +13,9 @@
 #include <QPainter>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <future>
 #include <benchmark/benchmark.h>
 
 using namespace tavrine;
@@ -157,7 +160,35 @@ void BM_TranslateAndLayoutPerByte(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * bytes);
 }
 
+// A song whose 300 lyric lines all differ (as most songs' lines do), two chords each:
+// `translateNow` as the song page's worker runs it, on this thread (range 0) and on a worker
+// thread of its own (range 1) with the same input, one after the other.
+void BM_TranslateDistinctLines(benchmark::State& state)
+{
+    TranslationInput input;
+    for (int i = 0; i < 300; ++i)
+        input.lines << QStringLiteral("[Am]Some words of line %1 going on and [G]on until the end").arg(i);
+    input.defaultTitle = QStringLiteral("Distinct");
+    QThreadPool worker;
+    worker.setMaxThreadCount(1);
+    worker.setExpiryTimeout(-1);
+    const bool onWorker = state.range(0) == 1;
+    for (auto _ : state) {
+        if (!onWorker) {
+            Translation t = translateNow(input);
+            benchmark::DoNotOptimize(t);
+            continue;
+        }
+        // Waited for with a promise: QFuture's wait would run a task not yet started here.
+        std::promise<Translation> done;
+        worker.start([&input, &done] { done.set_value(translateNow(input)); });
+        Translation t = done.get_future().get();
+        benchmark::DoNotOptimize(t);
+    }
+}
+
 BENCHMARK(BM_ReadFile)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TranslateDistinctLines)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TranslateAndLayoutPerByte)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TranslateHighlightLine)->Arg(4 << 10)->Arg(16 << 10)->Arg(300 << 10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TranslateAndLayout)->Unit(benchmark::kMicrosecond);

@@ -178,6 +178,7 @@ private Q_SLOTS:
     void announcements();
     void newestLoadWins();
     void movesInARowWhileTheWorkerTranslates();
+    void ordinarySongsAreMadeInPlace();
     void outOfRangeIndexLoadsNothing();
     void actionsDuringALoadAreIgnored_data();
     void actionsDuringALoadAreIgnored();
@@ -920,6 +921,18 @@ void TestSongPageLogic::movesInARowWhileTheWorkerTranslates()
              QStringLiteral("SongChange: LongSongChange: PlainSongChange: StopCommand: marker"));
     // The model came back painting the same pixels as one made here.
     QCOMPARE(picture(m_engine->song().lines), picture(coldModel(m_engine->setlist().items.at(3)).lines));
+}
+
+// A load waiting for a song of ordinary length translates it in place: the move has ended
+// when its call returns (a long one goes to the worker: movesInARowWhileTheWorkerTranslates).
+void TestSongPageLogic::ordinarySongsAreMadeInPlace()
+{
+    open({songItem(QStringLiteral("Timed")), songItem(QStringLiteral("Long")), songItem(QStringLiteral("Plain"))});
+    const int translations = m_engine->translationsRun();
+    QCoro::Task<> inPlace = m_engine->goToSong(2);
+    QVERIFY(inPlace.isReady());
+    QCOMPARE(m_engine->titleText(), QStringLiteral("Plain - Ready"));
+    QCOMPARE(m_engine->translationsRun() - translations, 1);
 }
 
 void TestSongPageLogic::outOfRangeIndexLoadsNothing()

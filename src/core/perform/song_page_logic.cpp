@@ -424,7 +424,8 @@ QCoro::Task<> SongPageManager::loadSong(qint64 index)
 QCoro::Task<std::optional<PrompterSong>> SongPageManager::makeModel(ModelKey key, bool neighbour)
 {
     QPointer<SongPageManager> self(this);
-    if (m_translateInBackground) {
+    const bool inPlace = !neighbour && key.lines.size() <= m_inPlaceLineLimit;
+    if (m_translateInBackground && !inPlace) {
         BackgroundTranslator& worker = neighbour ? m_neighbourWorker : m_loadWorker;
         QFuture<Translation> translating = worker.start(translationInput(key));
         Translation translation = co_await translating;

@@ -44,9 +44,10 @@ using FrameTickerFactory = std::function<std::unique_ptr<FrameTicker>()>;
 // While a load runs only list moves are carried out; play, restart, universal and page moves
 // would act on the song on its way out, and a load ends with nothing moving.
 //
-// Models are made off the interface thread where the platform allows it: a load's on one
-// worker, the neighbours' on another, so that the page keeps answering while a song is
-// translated, and a load never waits behind a neighbour.
+// Models are made off the interface thread where the platform allows it: a long song's load
+// on one worker, the neighbours' on another, so that the page keeps answering while a song is
+// translated, and a load never waits behind a neighbour. A song of ordinary length is
+// translated in place when a load waits for it (see kInPlaceLineLimit).
 //
 // Neighbours: shortly after each load the previous and next songs of the list are translated
 // and kept under the key of everything their model depends on; a load whose key matches
@@ -90,6 +91,12 @@ public:
     // On by default where text can be shaped off the interface thread; off makes every model
     // on this thread (what the platforms without it do, and a benchmark's comparison).
     void setTranslateInBackground(bool on) { m_translateInBackground = on; }
+    // A load of a song of up to this many lines is translated on the interface thread: for
+    // such a song that takes under half a frame, less than the trip to the worker and back
+    // (whose shaping also runs slower). Longer songs, and every neighbour, are made on the
+    // workers, so the interface thread never waits long. 0 sends every load to the worker.
+    static constexpr qsizetype kInPlaceLineLimit = 400;
+    void setInPlaceLineLimit(qsizetype lines) { m_inPlaceLineLimit = lines; }
 
     void initSongPage();
     void disposeSongPage();
@@ -301,6 +308,7 @@ private:
     // overrides, so they are made without any, whatever the current song uses.
     PrompterTranslator m_neighbourTranslator;
     bool m_translateInBackground = BackgroundTranslator::available();
+    qsizetype m_inPlaceLineLimit = kInPlaceLineLimit;
     BackgroundTranslator m_loadWorker;
     BackgroundTranslator m_neighbourWorker;
     QList<PreparedSong> m_prepared;
