@@ -99,6 +99,7 @@ private Q_SLOTS:
     void inkBandsHoldEveryPixelOffTheBackground_data();
     void inkBandsHoldEveryPixelOffTheBackground();
     void songViewShowsWhatThePainterPaints();
+    void songViewShowsANewSongInItsPlace();
     void theSoftwareRendererIsChosenWhereNoGpuDraws_data();
     void theSoftwareRendererIsChosenWhereNoGpuDraws();
     void softwareRendererShowsLiftedSurfaces();
@@ -287,6 +288,31 @@ void TestQuickShell::songViewShowsWhatThePainterPaints()
     QPainter painter(&painted);
     painter.setRenderHint(QPainter::TextAntialiasing);
     PrompterPainter(&song->lines, 437, true, settings).paint(painter, QSizeF(400, 600));
+    painter.end();
+    QCOMPARE(shot, painted);
+}
+
+// Below a bar, as on the song page: the next song's tiles come after the window's first
+// frame and must be drawn where the view is, not at the window's corner.
+void TestQuickShell::songViewShowsANewSongInItsPlace()
+{
+    const Settings settings;
+    SongViewWindow shown(QSize(400, 600), settings);
+    shown.window.resize(400, 650);
+    shown.view->setY(50);
+    shown.view->setSong(songOfLines(100, 40));
+    shown.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+    QTRY_VERIFY(shown.view->tileCount() > 0);
+    QVERIFY(!shown.window.grabWindow().isNull());
+
+    const std::shared_ptr<PrompterSong> next = songOfLines(100, 40, 3);
+    shown.view->setSong(next);
+    const QImage shot = shown.window.grabWindow().copy(0, 50, 400, 600).convertToFormat(QImage::Format_RGB32);
+    QImage painted(shot.size(), QImage::Format_RGB32);
+    QPainter painter(&painted);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    PrompterPainter(&next->lines, 0, true, settings).paint(painter, QSizeF(400, 600));
     painter.end();
     QCOMPARE(shot, painted);
 }

@@ -9,6 +9,7 @@
 #include <QQuickWindow>
 #include <QSGSimpleRectNode>
 #include <QSGImageNode>
+#include <QSGTransformNode>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -24,7 +25,13 @@ constexpr double kInkJoinGap = 12;
 
 // An uploaded tile: it owns the tile's texture and holds an image node for each band of ink,
 // all drawing from that texture. The texture is released with them.
-class TileNode final : public QSGNode {
+//
+// This node and the view's containers are transform nodes with the identity matrix, not plain
+// nodes: Qt Quick's software renderer places a subtree added after the first frame by the
+// state it remembers of the subtree's parent, and it remembers it only for transform, clip
+// and opacity nodes. Under a plain node a new song's tiles were drawn as if the view sat at
+// the window's top-left corner.
+class TileNode final : public QSGTransformNode {
 public:
     explicit TileNode(QSGTexture* texture) : m_texture(texture) {}
     QSGTexture* texture() const { return m_texture.get(); }
@@ -298,9 +305,9 @@ QSGNode* SongView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
     // Child 0: the background; child 1 holds a texture node per uploaded tile.
     auto* root = old;
     if (!root) {
-        root = new QSGNode;
+        root = new QSGTransformNode;
         root->appendChildNode(new QSGSimpleRectNode);
-        root->appendChildNode(new QSGNode);
+        root->appendChildNode(new QSGTransformNode);
         // A new scene graph (the first frame, or after the window let go of its resources)
         // holds none of the tiles.
         for (Tile& tile : m_tiles)
