@@ -90,19 +90,23 @@ private:
     QSet<QString> m_texts;
 };
 
+// The value types the JSON parser hands a SAX reader, as it requires them to be named.
+struct SaxTypes {
+    using number_integer_t = Json::number_integer_t;
+    using number_unsigned_t = Json::number_unsigned_t;
+    using number_float_t = Json::number_float_t;
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+};
+
 // Reads a store file's top-level list entry by entry as the parser goes: each entry is
 // built as a JSON value of its own, turned into its record and dropped, so that a large
 // library never stands in memory as one JSON tree beside its records. The records, the
 // position of the first entry that is not a valid record, and the type of the top-level
 // value are what the parse leaves.
 template <typename T>
-class ListReader {
+class ListReader : public SaxTypes {
 public:
-    using number_integer_t = Json::number_integer_t;
-    using number_unsigned_t = Json::number_unsigned_t;
-    using number_float_t = Json::number_float_t;
-    using string_t = Json::string_t;
-    using binary_t = Json::binary_t;
 
     explicit ListReader(QList<T>& list) : m_list(list) {}
 
@@ -224,13 +228,8 @@ private:
 // a list of objects whose known keys have whole numbers or text (or null, which reads as
 // absent) and whose other keys have anything. Anything else leaves it unsure, and the
 // general reader then reads the file again and says what is wrong with it.
-class SongListReader {
+class SongListReader : public SaxTypes {
 public:
-    using number_integer_t = Json::number_integer_t;
-    using number_unsigned_t = Json::number_unsigned_t;
-    using number_float_t = Json::number_float_t;
-    using string_t = Json::string_t;
-    using binary_t = Json::binary_t;
 
     explicit SongListReader(QList<Song>& songs) : m_songs(songs) {}
 

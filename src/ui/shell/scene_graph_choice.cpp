@@ -41,9 +41,8 @@ GraphicsEnvironment readGraphicsEnvironment()
     GraphicsEnvironment environment;
     environment.platform = QGuiApplication::platformName();
     environment.backendChosen = environmentSet("QT_QUICK_BACKEND") || environmentSet("QSG_RHI_BACKEND");
-    environment.softwareGlForced =
-        environmentSet("LIBGL_ALWAYS_SOFTWARE") && qgetenv("LIBGL_ALWAYS_SOFTWARE") != "0" &&
-        qgetenv("LIBGL_ALWAYS_SOFTWARE").toLower() != "false";
+    const QByteArray softwareGl = qgetenv("LIBGL_ALWAYS_SOFTWARE").toLower();
+    environment.softwareGlForced = !softwareGl.isEmpty() && softwareGl != "0" && softwareGl != "false";
     environment.gpuDevice = hasGpuDevice();
     return environment;
 }
