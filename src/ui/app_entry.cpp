@@ -2,6 +2,7 @@
 
 #include "core/app/service_registry.h"
 #include "core/app/startup.h"
+#include "core/control/input_router.h"
 #include "core/links/midi_alert.h"
 #include "core/links/midi_helper.h"
 #include "core/messages/popup_dialogs.h"
@@ -29,6 +30,7 @@
 #include "ui/screens/screen_bridge.h"
 #include "ui/shell/navigation_stack.h"
 #include "ui/shell/software_style_mends.h"
+#include "ui/shell/window_key_filter.h"
 
 #include <QDir>
 #include <QPointer>
@@ -55,7 +57,12 @@ App::~App()
     m_window.setSource(QUrl());
 }
 
-void App::registerQmlTypes() { qmlRegisterType<SongView>("Tavrine.Items", 1, 0, "SongView"); }
+void App::registerQmlTypes()
+{
+    qmlRegisterType<SongView>("Tavrine.Items", 1, 0, "SongView");
+    qmlRegisterUncreatableMetaObject(StageAction::staticMetaObject, "Tavrine.Control", 1, 0, "StageAction",
+                                     QStringLiteral("StageAction holds the names of the song page's actions"));
+}
 
 bool App::start()
 {
@@ -85,6 +92,9 @@ bool App::start()
     m_popups = new PopupHost(m_services->clock(),
                              m_platform.get<FolderPicker>(QString::fromLatin1(platform_names::kFolderPicker)), this);
     m_navigation = new NavigationStack(this);
+    InputRouter& input = m_services->get<InputRouter>();
+    m_navigation->setInputRouter(&input);
+    m_keys = new WindowKeyFilter(m_window, input, this);
     m_currentList = new CurrentListModel(globals, this);
     m_transpose = new TransposeDialog(this);
 

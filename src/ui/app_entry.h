@@ -30,6 +30,7 @@ class ServiceRegistry;
 class SoftwareStyleMends;
 class ThemeProvider;
 class TransposeDialog;
+class WindowKeyFilter;
 
 // App's entry point: fills the service registry, prepares the global state and the
 // window, and starts the QML shell on the first screen inside the host's window. The QML
@@ -125,6 +126,7 @@ private:
     std::unique_ptr<SoftwareStyleMends> m_styleMends;
     PopupHost* m_popups = nullptr;
     NavigationStack* m_navigation = nullptr;
+    WindowKeyFilter* m_keys = nullptr;
     CurrentListModel* m_currentList = nullptr;
     TransposeDialog* m_transpose = nullptr;
     ScreenBridge* m_screens = nullptr;

@@ -323,7 +323,7 @@ void TestStartup::registryCreatesEachServiceOnce()
     QCOMPARE(services.registeredNames(),
              (QStringList{"SongPageManager", "GlobalDataManager", "HomePageManager", "ProfilePageManager", "SourcePageManager", "PreferencesManager", "SyncPageManager",
                           "CantabileHelper", "TLConnectHelper", "MidiHelper", "MidiAlert", "LinkConnections",
-                          "SongPageControls", "SettingsPageManager", "DiagnosticsPageManager",
+                          "SongPageControls", "InputRouter", "SettingsPageManager", "DiagnosticsPageManager",
                           "DiagnosticsPageControls", "SearchPageManager", "AboutPageManager"}));
     QVERIFY(services.createdNames().isEmpty());
     GlobalDataManager* first = &services.get<GlobalDataManager>();

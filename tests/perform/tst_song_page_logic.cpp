@@ -148,6 +148,7 @@ QString receivedUpToMarker(QTcpSocket& socket, TLConnectHelper& connect)
 
 Q_DECLARE_METATYPE(tavrine::ScrollStatus)
 Q_DECLARE_METATYPE(tavrine::ActionTypes)
+Q_DECLARE_METATYPE(tavrine::CommandOrigin)
 
 class TestSongPageLogic : public QObject {
     Q_OBJECT
@@ -198,6 +199,8 @@ private Q_SLOTS:
     void metronomeFollowsTempoMarks();
     void metronomePhaseRestartsWithTheSong_data();
     void metronomePhaseRestartsWithTheSong();
+    void pageMoveTakesTheSameTimeAtAnyFrameRate_data();
+    void pageMoveTakesTheSameTimeAtAnyFrameRate();
     void pageMoveWhilePlayingKeepsScrolling_data();
     void pageMoveWhilePlayingKeepsScrolling();
     void findsTheFirstMatch_data();
@@ -219,7 +222,7 @@ private:
     void frame(double ms = 16);
     // Frames until `done` holds, at most `limit`; false when it never did.
     bool framesUntil(const std::function<bool()>& done, int limit = 20000);
-    void act(ActionTypes action, int playtype = 0);
+    void act(ActionTypes action, CommandOrigin origin = CommandOrigin::button);
     // Starts the TL Connect server with `slave` connected to it and makes the profile the
     // master's.
     void startMaster(QTcpSocket& slave);
@@ -308,9 +311,9 @@ bool TestSongPageLogic::framesUntil(const std::function<bool()>& done, int limit
     return done();
 }
 
-void TestSongPageLogic::act(ActionTypes action, int playtype)
+void TestSongPageLogic::act(ActionTypes action, CommandOrigin origin)
 {
-    QCoro::Task<> task = m_engine->doAction(action, playtype);
+    QCoro::Task<> task = m_engine->doAction(Command{action, origin});
     QVERIFY(QTest::qWaitFor([&] { return task.isReady(); }, 5000));
 }
 
@@ -600,21 +603,21 @@ void TestSongPageLogic::scrollingReachesTheDurationInTime()
 void TestSongPageLogic::remotePlayPause_data()
 {
     QTest::addColumn<QString>("before");
-    QTest::addColumn<int>("playtype");
+    QTest::addColumn<CommandOrigin>("origin");
     QTest::addColumn<ScrollStatus>("status");
-    QTest::newRow("remote play keeps playing") << "playing" << 1 << ScrollStatus::playing;
-    QTest::newRow("remote pause pauses") << "playing" << 2 << ScrollStatus::paused;
-    QTest::newRow("local play pauses") << "playing" << 0 << ScrollStatus::paused;
-    QTest::newRow("remote pause keeps ready") << "ready" << 2 << ScrollStatus::ready;
-    QTest::newRow("remote play starts") << "ready" << 1 << ScrollStatus::playing;
-    QTest::newRow("remote pause keeps paused") << "paused" << 2 << ScrollStatus::paused;
-    QTest::newRow("remote play resumes") << "paused" << 1 << ScrollStatus::playing;
+    QTest::newRow("remote play keeps playing") << "playing" << CommandOrigin::tlConnectPlay << ScrollStatus::playing;
+    QTest::newRow("remote pause pauses") << "playing" << CommandOrigin::tlConnectPause << ScrollStatus::paused;
+    QTest::newRow("local play pauses") << "playing" << CommandOrigin::key << ScrollStatus::paused;
+    QTest::newRow("remote pause keeps ready") << "ready" << CommandOrigin::tlConnectPause << ScrollStatus::ready;
+    QTest::newRow("remote play starts") << "ready" << CommandOrigin::tlConnectPlay << ScrollStatus::playing;
+    QTest::newRow("remote pause keeps paused") << "paused" << CommandOrigin::tlConnectPause << ScrollStatus::paused;
+    QTest::newRow("remote play resumes") << "paused" << CommandOrigin::tlConnectPlay << ScrollStatus::playing;
 }
 
 void TestSongPageLogic::remotePlayPause()
 {
     QFETCH(QString, before);
-    QFETCH(int, playtype);
+    QFETCH(CommandOrigin, origin);
     QFETCH(ScrollStatus, status);
 
     open({songItem(QStringLiteral("Timed"))});
@@ -622,7 +625,7 @@ void TestSongPageLogic::remotePlayPause()
         act(ActionTypes::play);
     if (before == QLatin1String("paused"))
         act(ActionTypes::play);
-    act(ActionTypes::play, playtype);
+    act(ActionTypes::play, origin);
     QCOMPARE(m_engine->status(), status);
     QCOMPARE(m_engine->isPlaying(), status == ScrollStatus::playing);
 }
@@ -1276,6 +1279,41 @@ void TestSongPageLogic::metronomePhaseRestartsWithTheSong()
     QVERIFY(metroTicker()->isActive());
     metroTicker()->tick(after);
     QCOMPARE(m_engine->metroFlash(), flash);
+}
+
+void TestSongPageLogic::pageMoveTakesTheSameTimeAtAnyFrameRate_data()
+{
+    QTest::addColumn<double>("interval");
+    QTest::addColumn<int>("droppedFrameAt"); // a frame that comes three intervals late; -1: none
+    QTest::newRow("120 Hz") << 1000.0 / 120 << -1;
+    QTest::newRow("60 Hz") << 1000.0 / 60 << -1;
+    QTest::newRow("30 Hz") << 1000.0 / 30 << -1;
+    QTest::newRow("60 Hz, a dropped frame") << 1000.0 / 60 << 3;
+}
+
+// scrollSpeed is pixels per 60 Hz frame: a page takes distance / (scrollSpeed x 60) seconds
+// whatever the display's rate, and a late frame catches up instead of slowing the move.
+void TestSongPageLogic::pageMoveTakesTheSameTimeAtAnyFrameRate()
+{
+    QFETCH(double, interval);
+    QFETCH(int, droppedFrameAt);
+    m_globals->settings.scrollSpeed = 8;
+    open({songItem(QStringLiteral("Plain"))});
+    act(ActionTypes::down);
+    const double start = m_engine->position();
+    double elapsed = 0;
+    for (int i = 0; i < 1000 && m_engine->isManualMove(); ++i) {
+        const double ms = i == droppedFrameAt ? 3 * interval : interval;
+        frame(ms);
+        elapsed += ms;
+    }
+    QVERIFY(!m_engine->isManualMove());
+    const double distance = m_engine->position() - start;
+    QVERIFY(distance > 100);
+    const double expectedMs = distance / (8 * 60.0) * 1000;
+    // The move ends on the first frame at or past its target.
+    QVERIFY2(elapsed >= expectedMs - 0.01 && elapsed < expectedMs + 3 * interval,
+             qPrintable(QStringLiteral("%1 ms for %2 ms").arg(elapsed).arg(expectedMs)));
 }
 
 void TestSongPageLogic::pageMoveWhilePlayingKeepsScrolling_data()

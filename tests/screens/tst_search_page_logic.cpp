@@ -232,6 +232,9 @@ void TestSearchPageLogic::linkEventsWhileShown()
         profile.cantabileMessage[1] = QStringLiteral("Solo");
     });
     auto& midi = m_services->get<MidiHelper>();
+    auto& links = m_services->get<LinkConnections>();
+    // The links are wired as the home screen opens them at start-up.
+    links.connectCallbacks(m_globals->settings);
     m_search->open();
     // Program changes and MIDI keys do nothing here; the alert texts show.
     QVERIFY(midi.programChangeCallback);
@@ -242,24 +245,30 @@ void TestSearchPageLogic::linkEventsWhileShown()
     midi.alertCallback(QStringLiteral("MIDI interface gone"));
     QCOMPARE(m_view.only({"songPage:", "inform:"}), test::strings({"inform:MIDI interface gone"}));
 
-    // After the song page (which clears the callbacks when it closes) they are this screen's again.
+    // While the song page holds its lease the events are the page's; after it they are this
+    // screen's again.
     m_search->setSearchText(QStringLiteral("Alpha"));
-    m_view.whileSongPage = [&] { midi.clearCallbacks(); };
+    m_view.whileSongPage = [&] {
+        const std::unique_ptr<LinkLease> songPage = links.lease();
+        midi.alertCallback(QStringLiteral("to the song page"));
+    };
     QCoro::waitFor(m_search->showSongAndWait(0));
+    QVERIFY(!m_view.calls.contains(QStringLiteral("inform:to the song page")));
     QVERIFY(midi.alertCallback);
     m_view.calls.clear();
     midi.programChangeCallback(3);
     midi.alertCallback(QStringLiteral("back"));
     QCOMPARE(m_view.only({"songPage:", "inform:"}), test::strings({"inform:back"}));
 
-    // Closing clears them and the MIDI alerts.
+    // Closing closes the MIDI alerts and hands the links back to the home screen below,
+    // which opens the song a program change names.
     m_view.calls.clear();
     m_search->close();
     QCOMPARE(m_view.only({"closeMidiAlerts"}), test::strings({"closeMidiAlerts"}));
     m_view.calls.clear();
-    midi.alertCallback(QStringLiteral("after close"));
+    m_globals->loadAllSongs();
     midi.programChangeCallback(3);
-    QVERIFY(m_view.calls.isEmpty());
+    QCOMPARE(m_view.only({"songPage:"}), test::strings({"songPage:0"}));
 }
 
 void TestSearchPageLogic::homeTakesTheCallbacksBack()

@@ -1,6 +1,7 @@
 // The song page's keys, MIDI codes, link events and bar sizes, with the real engine on a
 // small library.
 #include "core/app/service_registry.h"
+#include "core/control/input_router.h"
 #include "core/perform/song_page_logic.h"
 #include "core/screens/screen_messages.h"
 #include "core/screens/song_page_controls.h"
@@ -52,12 +53,6 @@ class TestSongPageControls : public QObject {
 private Q_SLOTS:
     void init();
     void cleanup();
-    void keyNames_data();
-    void keyNames();
-    void keyTableFirstRowWins();
-    void midiCodes_data();
-    void midiCodes();
-    void cantabileValues();
     void sizes_data();
     void sizes();
     void programChange_data();
@@ -118,78 +113,6 @@ void TestSongPageControls::openPage(const std::function<void(Settings&)>& adjust
     QVERIFY(QTest::qWaitFor([this] { return m_engine->songLoaded(); }, 5000));
     // A page opened from the search screen plays the results; what counts here is the flag.
     m_globals->fromSearch = fromSearch;
-}
-
-void TestSongPageControls::keyNames_data()
-{
-    QTest::addColumn<int>("key");
-    QTest::addColumn<QString>("name");
-    QTest::newRow("letter") << int(Qt::Key_N) << "N";
-    QTest::newRow("space") << int(Qt::Key_Space) << "{SPACE}";
-    QTest::newRow("page down") << int(Qt::Key_PageDown) << "{PGDN}";
-    QTest::newRow("page up") << int(Qt::Key_PageUp) << "{PGUP}";
-    QTest::newRow("left") << int(Qt::Key_Left) << "{LEFT}";
-    QTest::newRow("return") << int(Qt::Key_Return) << "{RETURN}";
-    QTest::newRow("keypad enter") << int(Qt::Key_Enter) << "{RETURN}";
-    QTest::newRow("escape") << int(Qt::Key_Escape) << "{ESCAPE}";
-    QTest::newRow("backspace") << int(Qt::Key_Backspace) << "{BACKSPACE}";
-    QTest::newRow("digit") << int(Qt::Key_5) << "";
-    QTest::newRow("function key") << int(Qt::Key_F5) << "";
-}
-
-void TestSongPageControls::keyNames()
-{
-    QFETCH(int, key);
-    QFETCH(QString, name);
-    QCOMPARE(songPageKeyName(key), name);
-}
-
-void TestSongPageControls::keyTableFirstRowWins()
-{
-    Settings profile;
-    profile.keyDown = QStringLiteral("{SPACE}");
-    profile.keyUp = QStringLiteral("{SPACE}");
-    profile.keyPausePlay = QStringLiteral("P");
-    profile.keyUniversal = QStringLiteral("5");
-    QCOMPARE(actionForKeyName(profile, songPageKeyName(Qt::Key_Space)), std::optional(ActionTypes::down));
-    QCOMPARE(actionForKeyName(profile, songPageKeyName(Qt::Key_P)), std::optional(ActionTypes::play));
-    // A digit never triggers anything, whatever the profile says.
-    QCOMPARE(actionForKeyName(profile, songPageKeyName(Qt::Key_5)), std::nullopt);
-    QCOMPARE(actionForKeyName(profile, QString()), std::nullopt);
-}
-
-void TestSongPageControls::midiCodes_data()
-{
-    QTest::addColumn<qint64>("code");
-    QTest::addColumn<std::optional<ActionTypes>>("action");
-    QTest::newRow("note on both play and next: play") << qint64(0x9000 + 60) << std::optional(ActionTypes::play);
-    QTest::newRow("controller for next") << qint64(0xB000 + 64) << std::optional(ActionTypes::next);
-    QTest::newRow("controller for previous") << qint64(0xB000 + 65) << std::optional(ActionTypes::previous);
-    QTest::newRow("same number as a note, but a controller") << qint64(0xB000 + 60) << std::optional<ActionTypes>();
-    QTest::newRow("unmapped note") << qint64(0x9000 + 1) << std::optional<ActionTypes>();
-    QTest::newRow("none") << qint64(-1) << std::optional<ActionTypes>();
-}
-
-void TestSongPageControls::midiCodes()
-{
-    QFETCH(qint64, code);
-    QFETCH(std::optional<ActionTypes>, action);
-    Settings profile;
-    profile.midiInKeyPausePlay = 0x9000 + 60;
-    profile.midiInKeyNextSong = 0x9000 + 60;
-    profile.midiInKeyNextSong = 0xB000 + 64;
-    profile.midiInKeyPrevSong = 0xB000 + 65;
-    profile.midiInKeyUniversal = 0x9000 + 60;
-    QCOMPARE(actionForMidiCode(profile, code), action);
-}
-
-void TestSongPageControls::cantabileValues()
-{
-    const std::optional<ActionTypes> expected[] = {std::nullopt,          ActionTypes::play,     ActionTypes::up,
-                                                   ActionTypes::down,     ActionTypes::previous, ActionTypes::next,
-                                                   ActionTypes::restart,  ActionTypes::universal, std::nullopt};
-    for (int value = 0; value <= 8; ++value)
-        QCOMPARE(actionForCantabileValue(value), expected[value]);
 }
 
 void TestSongPageControls::sizes_data()
@@ -313,8 +236,9 @@ void TestSongPageControls::cantabileControl()
 void TestSongPageControls::keyPressMovesToTheNextSong()
 {
     openPage([](Settings& profile) { profile.keyNextSong = QStringLiteral("{PGDN}"); });
-    QVERIFY(!m_controls->keyPressed(Qt::Key_PageUp));
-    QVERIFY(m_controls->keyPressed(Qt::Key_PageDown));
+    InputRouter& keys = m_services->get<InputRouter>();
+    QVERIFY(!keys.routeKey(Qt::Key_PageUp, false));
+    QVERIFY(keys.routeKey(Qt::Key_PageDown, false));
     QVERIFY(QTest::qWaitFor([this] { return m_engine->entryIndex() == 1 && m_engine->songLoaded(); }, 5000));
     // On stage the window fills the screen and the display stays awake, until the page closes.
     QVERIFY(m_platform->window->isFullScreen());
@@ -322,6 +246,9 @@ void TestSongPageControls::keyPressMovesToTheNextSong()
     QVERIFY(m_messages.calls.contains(QStringLiteral("closeMidiAlerts")));
     QVERIFY(!m_platform->window->isFullScreen());
     QVERIFY(!m_engine->playState());
+    // The closed page let the keys go: a key no longer moves its engine.
+    keys.routeKey(Qt::Key_PageDown, false);
+    QCOMPARE(m_engine->entryIndex(), qint64(1));
 }
 
 QTEST_MAIN(TestSongPageControls)

@@ -1,5 +1,6 @@
 #include "core/app/service_registry.h"
 
+#include "core/control/input_router.h"
 #include "core/links/cantabile_helper.h"
 #include "core/links/midi_alert.h"
 #include "core/links/midi_helper.h"
@@ -49,8 +50,8 @@ void ServiceRegistry::registerServices()
     add<GlobalDataManager>("GlobalDataManager",
                            [this] { return std::make_unique<GlobalDataManager>(m_platform, get<PreferencesManager>()); });
     add<HomePageManager>("HomePageManager", [this] {
-        return std::make_unique<HomePageManager>(get<GlobalDataManager>(), get<LinkConnections>(), get<SyncPageManager>(),
-                                                 clock());
+        return std::make_unique<HomePageManager>(get<GlobalDataManager>(), get<LinkConnections>(), get<InputRouter>(),
+                                                 get<SyncPageManager>(), clock());
     });
     add<ProfilePageManager>("ProfilePageManager", [this] { return std::make_unique<ProfilePageManager>(get<GlobalDataManager>()); });
     add<SourcePageManager>("SourcePageManager", [this] { return std::make_unique<SourcePageManager>(get<GlobalDataManager>()); });
@@ -69,7 +70,12 @@ void ServiceRegistry::registerServices()
     });
     add<SongPageControls>("SongPageControls", [this] {
         return std::make_unique<SongPageControls>(get<GlobalDataManager>(), get<SongPageManager>(), get<LinkConnections>(),
-                                                  m_platform);
+                                                  get<InputRouter>(), m_platform);
+    });
+    // The keys as the screen on top takes them, by the active profile's key table.
+    add<InputRouter>("InputRouter", [this] {
+        GlobalDataManager& globals = get<GlobalDataManager>();
+        return std::make_unique<InputRouter>([&globals]() -> const Settings& { return globals.settings; });
     });
     add<SettingsPageManager>("SettingsPageManager", [this] {
         return std::make_unique<SettingsPageManager>(get<GlobalDataManager>(), get<PreferencesManager>(), get<MidiHelper>(),

@@ -665,7 +665,11 @@ void SongPageManager::endPageMove()
         m_scrollTicker->stop();
 }
 
-void SongPageManager::updateSongPosition(double /*elapsedMs*/)
+namespace {
+constexpr double kPageMoveFramesPerSecond = 60.0;
+}
+
+void SongPageManager::updateSongPosition(double elapsedMs)
 {
     // The one time sample of this tick.
     const qint64 nowMs = m_clock.elapsedMs();
@@ -676,7 +680,9 @@ void SongPageManager::updateSongPosition(double /*elapsedMs*/)
         // on from wherever the move ends.
         if (waitIsOver(nowMs))
             endWait(nowMs);
-        const double step = double(m_s.scrollSpeed);
+        // scrollSpeed is pixels per frame of a 60 Hz display, applied by elapsed time so that
+        // a page takes as long on a 120 Hz display, or after a dropped frame, as on 60 Hz.
+        const double step = double(m_s.scrollSpeed) * kPageMoveFramesPerSecond * std::max(0.0, elapsedMs) / 1000.0;
         if (m_moveDirection == 1) {
             const double p = p0 + step;
             if (p >= endPosition()) {
@@ -849,10 +855,10 @@ void SongPageManager::updateClock()
 // ---------------------------------------------------------------------------------------
 // Actions
 
-void SongPageManager::sendCommand(const QString& command)
+void SongPageManager::sendCommand(QLatin1StringView command)
 {
     if (isMaster())
-        m_connect.sendCommand(command);
+        m_connect.sendCommand(QString(command));
 }
 
 void SongPageManager::sendMidi(qint64 code)
@@ -869,74 +875,65 @@ void SongPageManager::sendMidi(qint64 code)
     }
 }
 
-QCoro::Task<> SongPageManager::doAction(ActionTypes action, int playtype)
+QCoro::Task<> SongPageManager::doAction(Command command)
 {
     // Slaves are told of a move only when this page makes it, so that they stay on the
     // same spot. While a load runs, the song on screen is on its way out: starting it,
     // moving it or resetting it would carry over into the new song, so only list moves go on.
-    switch (action) {
+    const ActionBinding& binding = bindingOf(command.action);
+    sendMidi(m_s.*binding.midiOut);
+    switch (command.action) {
     case ActionTypes::play:
-        sendMidi(m_s.midiOutKeyPausePlay);
         if (m_songReady)
-            playPauseAction(playtype);
+            playPauseAction(command.origin);
         break;
     case ActionTypes::up:
-        sendMidi(m_s.midiOutKeyUp);
         if (scrollUp())
-            sendCommand(QStringLiteral("up"));
+            sendCommand(binding.tlConnect);
         break;
     case ActionTypes::down:
-        sendMidi(m_s.midiOutKeyDown);
         if (scrollDown(false))
-            sendCommand(QStringLiteral("down"));
+            sendCommand(binding.tlConnect);
         break;
-    case ActionTypes::next:
-        sendMidi(m_s.midiOutKeyNextSong);
-        co_await nextSong();
-        break;
-    case ActionTypes::previous:
-        sendMidi(m_s.midiOutKeyPrevSong);
-        co_await previousSong();
-        break;
+    case ActionTypes::next: co_await nextSong(); break;
+    case ActionTypes::previous: co_await previousSong(); break;
     case ActionTypes::restart:
-        sendMidi(m_s.midiOutKeyReset);
         if (m_songReady) {
-            sendCommand(QStringLiteral("reset"));
+            sendCommand(binding.tlConnect);
             reset();
         }
         break;
     case ActionTypes::universal:
-        sendMidi(m_s.midiOutKeyUniversal);
         if (m_songReady)
             co_await universalAction();
         break;
     }
 }
 
-void SongPageManager::playPauseAction(int playtype)
+void SongPageManager::playPauseAction(CommandOrigin origin)
 {
     if (!hasScrollInfo() || !m_s.autoScroll) {
         if (scrollDown(true))
-            sendCommand(QStringLiteral("play"));
+            sendCommand(tlConnectPlayWord());
         return;
     }
     switch (m_status) {
     case ScrollStatus::ready:
-        sendCommand(QStringLiteral("play"));
-        if (playtype != 2) {
+        sendCommand(tlConnectPlayWord());
+        if (origin != CommandOrigin::tlConnectPause) {
             m_position = m_song.headerHeight;
             startScroll();
         }
         break;
     case ScrollStatus::playing:
-        sendCommand(QStringLiteral("pause"));
-        if (playtype != 1)
+        sendCommand(tlConnectPauseWord());
+        if (origin != CommandOrigin::tlConnectPlay)
             pauseScroll();
         break;
     case ScrollStatus::paused:
     case ScrollStatus::waiting:
-        sendCommand(QStringLiteral("play"));
-        if (playtype != 2)
+        sendCommand(tlConnectPlayWord());
+        if (origin != CommandOrigin::tlConnectPause)
             startScroll();
         break;
     case ScrollStatus::finished:
@@ -955,22 +952,22 @@ QCoro::Task<> SongPageManager::universalAction()
     // Without scroll information (or automatic scrolling) there is nothing to start: a
     // single pedal pages through the song as play does, to "Finished" and then on.
     if (!hasScrollInfo() || !m_s.autoScroll) {
-        playPauseAction(0);
+        playPauseAction(CommandOrigin::button);
         co_return;
     }
     switch (m_status) {
     case ScrollStatus::ready:
         m_position = m_song.headerHeight;
-        sendCommand(QStringLiteral("play"));
+        sendCommand(tlConnectPlayWord());
         startScroll();
         break;
     case ScrollStatus::playing:
-        sendCommand(QStringLiteral("pause"));
+        sendCommand(tlConnectPauseWord());
         pauseScroll();
         break;
     case ScrollStatus::paused:
     case ScrollStatus::waiting:
-        sendCommand(QStringLiteral("play"));
+        sendCommand(tlConnectPlayWord());
         startScroll();
         break;
     case ScrollStatus::finished:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/control/actions.h"
 #include "core/library/records.h"
 #include "core/profile/settings.h"
 #include "core/song/background_translator.h"
@@ -24,7 +25,6 @@ class MidiHelper;
 class TLConnectHelper;
 class Timer;
 
-enum class ActionTypes { play, up, down, next, previous, restart, universal };
 enum class ScrollStatus { ready, playing, paused, waiting, finished, loading };
 
 // Makes the frame tickers of the song page: display-driven in the program, hand-driven in tests.
@@ -101,8 +101,9 @@ public:
     void initSongPage();
     void disposeSongPage();
 
-    // playtype: 0 a local action, 1 a remote "play" command, 2 a remote "pause" command.
-    QCoro::Task<> doAction(ActionTypes action, int playtype = 0);
+    // Carries out a command; a TL Connect master's play and pause are one-way (see Command).
+    QCoro::Task<> doAction(Command command);
+    QCoro::Task<> doAction(ActionTypes action) { return doAction(Command{action, CommandOrigin::button}); }
     QCoro::Task<> goToSong(qint64 index);
     QCoro::Task<> reloadSong();
     QCoro::Task<> loadAllSongs();
@@ -235,7 +236,7 @@ private:
     QCoro::Task<> nextSong();
     QCoro::Task<> previousSong();
     QCoro::Task<> universalAction();
-    void playPauseAction(int playtype);
+    void playPauseAction(CommandOrigin origin);
     void updateTitle(const QString& title = QString());
     // Applies `position` to the view; `nowMs` is the time it stands for.
     void setScrollPosition(qint64 nowMs);
@@ -253,7 +254,7 @@ private:
     bool scrollDown(bool fullPage);
     bool scrollUp();
     void sendMidi(qint64 code);
-    void sendCommand(const QString& command);
+    void sendCommand(QLatin1StringView command);
     bool isMaster() const;
     bool hasScrollInfo() const;
     void finish();

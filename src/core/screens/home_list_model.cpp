@@ -33,7 +33,20 @@ void HomeListModel::setList(const Setlist& list, const Options& options)
     beginResetModel();
     m_list = list;
     m_options = options;
+    m_selectedRow = -1;
     endResetModel();
+}
+
+void HomeListModel::setSelectedRow(qint64 row)
+{
+    if (row == m_selectedRow)
+        return;
+    const qint64 before = m_selectedRow;
+    m_selectedRow = row;
+    for (qint64 changed : {before, row}) {
+        if (changed >= 0 && changed < rowCount())
+            Q_EMIT dataChanged(index(int(changed)), index(int(changed)), {SelectedRole});
+    }
 }
 
 int HomeListModel::rowCount(const QModelIndex& parent) const
@@ -67,6 +80,8 @@ QVariant HomeListModel::data(const QModelIndex& index, int role) const
         return m_options.useEnergy && item.energy >= 1 ? int(std::min<qint64>(item.energy, 10)) : 0;
     case HighlightedRole:
         return m_options.highlightLastViewed && index.row() == m_options.lastViewedIndex;
+    case SelectedRole:
+        return index.row() == m_selectedRow;
     default:
         return {};
     }
@@ -75,7 +90,8 @@ QVariant HomeListModel::data(const QModelIndex& index, int role) const
 QHash<int, QByteArray> HomeListModel::roleNames() const
 {
     return {{KindRole, "kind"},         {TitleRole, "title"},   {SubtitleRole, "subtitle"},
-            {IconColorRole, "iconColor"}, {EnergyRole, "energy"}, {HighlightedRole, "lastViewed"}};
+            {IconColorRole, "iconColor"}, {EnergyRole, "energy"}, {HighlightedRole, "lastViewed"},
+            {SelectedRole, "selected"}};
 }
 
 } // namespace tavrine

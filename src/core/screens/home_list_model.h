@@ -19,6 +19,7 @@ public:
         IconColorRole,   // an invalid colour means "the theme's icon colour"
         EnergyRole,      // 0 for no indicator, else 1 to 10
         HighlightedRole, // the row of the song last shown, when the profile highlights it
+        SelectedRole,    // the row a pedal or the keyboard moved to (the hands-free highlight)
     };
     Q_ENUM(Role)
 
@@ -36,6 +37,9 @@ public:
 
     void setList(const Setlist& list, const Options& options);
     const Setlist& list() const { return m_list; }
+    // The row of the hands-free highlight; -1 for none.
+    void setSelectedRow(qint64 row);
+    qint64 selectedRow() const { return m_selectedRow; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -44,6 +48,7 @@ public:
 private:
     Setlist m_list;
     Options m_options;
+    qint64 m_selectedRow = -1;
 };
 
 // The colour of a row's note icon for the item's colour text: the letters r, g, b, p, c and y

@@ -44,10 +44,15 @@ HomeSizes homeSizesFor(qint64 listTextSize, bool bigScreen)
     }
 }
 
-HomePageManager::HomePageManager(GlobalDataManager& globals, LinkConnections& links, SyncPageManager& sync, Clock& clock,
-                                 QObject* parent)
-    : QObject(parent), m_globals(globals), m_links(links), m_sync(sync), m_clock(clock)
+HomePageManager::HomePageManager(GlobalDataManager& globals, LinkConnections& links, InputRouter& input,
+                                 SyncPageManager& sync, Clock& clock, QObject* parent)
+    : QObject(parent), m_globals(globals), m_links(links), m_sync(sync), m_clock(clock), m_pedal(m_model)
 {
+    // The home screen is the first and the last screen: it holds the links and the keys for
+    // the program's whole life, and hears them whenever no screen above it holds them.
+    takeLinks();
+    m_inputLease = input.lease(this);
+    connect(&m_pedal, &PedalHighlight::rowChanged, this, &HomePageManager::selectedRowChanged);
 }
 
 HomePageManager::~HomePageManager() = default;
@@ -126,13 +131,11 @@ QCoro::Task<> HomePageManager::syncMe()
 {
     QPointer<HomePageManager> self(this);
     co_await closeConnections(m_drawnProfile);
-    disconnectCallbacks();
     co_await m_view->openSyncPage();
     if (!self)
         co_return;
     m_globals.updateContent(false);
     co_await initializeView(m_drawnProfile);
-    connectCallbacks();
     co_await openConnections(m_drawnProfile);
 }
 
@@ -140,7 +143,6 @@ QCoro::Task<> HomePageManager::syncMeSilent()
 {
     QPointer<HomePageManager> self(this);
     co_await closeConnections(m_drawnProfile);
-    disconnectCallbacks();
     m_view->showProgress(QStringLiteral("Initial Sync"));
     const auto progress = [self](const QString& text) {
         if (self)
@@ -158,7 +160,6 @@ QCoro::Task<> HomePageManager::syncMeSilent()
     co_await initializeView(m_drawnProfile);
     if (!self)
         co_return;
-    connectCallbacks();
     co_await openConnections(m_drawnProfile);
 }
 
@@ -312,7 +313,6 @@ QCoro::Task<> HomePageManager::openSettingsAndWait()
         if (!self)
             co_return;
     }
-    connectCallbacks();
     co_await openConnections(m_drawnProfile);
     if (!self)
         co_return;
@@ -326,7 +326,6 @@ QCoro::Task<> HomePageManager::showSongAndWait(qint64 row)
     m_globals.fromSearch = false;
     m_globals.songIndex = row;
     m_view->closeMidiAlerts();
-    disconnectCallbacks();
     const qint64 result = co_await m_view->openSongPage();
     if (!self)
         co_return;
@@ -336,7 +335,6 @@ QCoro::Task<> HomePageManager::showSongAndWait(qint64 row)
     m_listTitle = m_globals.currentList.name;
     redraw();
     m_view->scrollToRow(shownRow, true);
-    connectCallbacks();
 }
 
 void HomePageManager::openSearch() { startDetached(openSearchAndWait()); }
@@ -345,12 +343,10 @@ QCoro::Task<> HomePageManager::openSearchAndWait()
 {
     QPointer<HomePageManager> self(this);
     m_view->closeMidiAlerts();
-    disconnectCallbacks();
     co_await m_view->openSearchPage();
     if (!self)
         co_return;
     m_globals.fromSearch = false;
-    connectCallbacks();
 }
 
 void HomePageManager::openAbout() { startDetached(openAboutAndWait()); }
@@ -389,37 +385,31 @@ QCoro::Task<> HomePageManager::openDiagnosticsAndWait()
 // ---------------------------------------------------------------------------------------
 // Links
 
-LinkEvents HomePageManager::linkEvents()
+void HomePageManager::takeLinks()
 {
-    LinkEvents events;
-    events.midiProgramChange = [this](int program) { onMidiProgramChange(program); };
-    events.midiAlert = [this](const MidiAlertMessage& message) { onMidiAlert(message); };
-    events.cantabileProgramChange = [this](int program) { onProgramChange(program); };
-    events.cantabileSongState = [this](const QString& text) { onSongStateChange(text); };
-    events.cantabileControlChange = [this](int value) { onCantabileControlChange(value); };
-    events.connectSongLoad = [this](const QString& text) { onNetworkSongLoad(text); };
-    events.inform = [this](const QString& text) { m_view->showInform(text); };
-    events.midiAlertSetup = [this] { m_view->setupMidiAlerts(kLinkBannerOffset, m_sizes.title); };
-    return events;
+    m_linkLease = m_links.lease();
+    LinkLease* lease = m_linkLease.get();
+    connect(lease, &LinkLease::midiProgramChange, this, &HomePageManager::onMidiProgramChange);
+    connect(lease, &LinkLease::midiNoteOn, this, [this](int note) { onMidiCode(0x9000 + note); });
+    connect(lease, &LinkLease::midiControlChange, this, [this](int controller) { onMidiCode(0xB000 + controller); });
+    connect(lease, &LinkLease::midiAlert, this, &HomePageManager::onMidiAlert);
+    connect(lease, &LinkLease::cantabileProgramChange, this, &HomePageManager::onProgramChange);
+    connect(lease, &LinkLease::cantabileSongState, this, &HomePageManager::onSongStateChange);
+    connect(lease, &LinkLease::cantabileControlChange, this, &HomePageManager::onCantabileControlChange);
+    connect(lease, &LinkLease::connectSongLoad, this, &HomePageManager::onNetworkSongLoad);
+    connect(lease, &LinkLease::inform, this, [this](const QString& text) {
+        if (m_view)
+            m_view->showInform(text);
+    });
+    connect(lease, &LinkLease::midiAlertSetup, this, [this] {
+        if (m_view)
+            m_view->setupMidiAlerts(kLinkBannerOffset, m_sizes.title);
+    });
 }
 
-QCoro::Task<> HomePageManager::openConnections(Settings profile)
-{
-    m_links.setEvents(linkEvents());
-    co_await m_links.openConnections(profile);
-}
+QCoro::Task<> HomePageManager::openConnections(Settings profile) { co_await m_links.openConnections(profile); }
 
 QCoro::Task<> HomePageManager::closeConnections(Settings profile) { co_await m_links.closeConnections(profile); }
-
-// The song page and the search screen installed their own events while they were shown:
-// the home screen's go back with its callbacks.
-void HomePageManager::connectCallbacks()
-{
-    m_links.setEvents(linkEvents());
-    m_links.connectCallbacks(m_globals.settings);
-}
-
-void HomePageManager::disconnectCallbacks() { m_links.disconnectCallbacks(m_globals.settings); }
 
 void HomePageManager::pressMidi()
 {
@@ -430,6 +420,39 @@ void HomePageManager::pressMidi()
 void HomePageManager::pressConnect() { m_links.pressConnect(m_drawnProfile); }
 
 void HomePageManager::pressCantabile() { startDetached(m_links.pressCantabile()); }
+
+bool HomePageManager::receiveCommand(const Command& command)
+{
+    switch (command.action) {
+    case ActionTypes::next:
+        m_pedal.next();
+        break;
+    case ActionTypes::previous:
+        m_pedal.previous();
+        break;
+    case ActionTypes::play:
+    case ActionTypes::universal: {
+        const qint64 row = m_pedal.rowToOpen();
+        if (row < 0)
+            return false;
+        showSong(row);
+        return true;
+    }
+    default:
+        return false;
+    }
+    if (m_view && m_pedal.row() >= 0)
+        m_view->scrollToRow(m_pedal.row(), true);
+    return true;
+}
+
+void HomePageManager::onMidiCode(qint64 code)
+{
+    if (!m_globals.settings.midiInKeys)
+        return;
+    if (const std::optional<ActionTypes> action = actionForMidiCode(m_globals.settings, code))
+        receiveCommand({*action, CommandOrigin::midi});
+}
 
 void HomePageManager::onMidiProgramChange(int program)
 {

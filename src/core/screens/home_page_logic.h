@@ -1,15 +1,18 @@
 #pragma once
 
+#include "core/control/input_router.h"
 #include "core/links/connection_status.h"
 #include "core/links/midi_alert_message.h"
 #include "core/screens/link_connections.h"
 #include "core/profile/settings.h"
 #include "core/screens/home_list_model.h"
 #include "core/screens/name_list_model.h"
+#include "core/screens/pedal_highlight.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 namespace tavrine {
@@ -37,11 +40,12 @@ HomeSizes homeSizesFor(qint64 listTextSize, bool bigScreen);
 // Logic of the home screen: the shown list, the start-up sequence that runs once the window
 // is up (sync, first list, links), the links' events while the home screen is visible (a
 // program change or a TL Connect song change opens a row), and leaving the program.
-class HomePageManager : public QObject {
+class HomePageManager : public QObject, public CommandReceiver {
     Q_OBJECT
     Q_PROPERTY(QString listTitle READ listTitle NOTIFY listChanged)
     Q_PROPERTY(HomeListModel* list READ list CONSTANT)
     Q_PROPERTY(qint64 lastViewedIndex READ lastViewedIndex NOTIFY listChanged)
+    Q_PROPERTY(qint64 selectedRow READ selectedRow NOTIFY selectedRowChanged)
     Q_PROPERTY(bool welcomeMode READ welcomeMode NOTIFY modeChanged)
     Q_PROPERTY(bool profileSelectMode READ profileSelectMode NOTIFY modeChanged)
     Q_PROPERTY(bool dontShowWelcome READ dontShowWelcome WRITE setDontShowWelcome NOTIFY modeChanged)
@@ -62,7 +66,8 @@ class HomePageManager : public QObject {
 public:
     static constexpr qint64 kBackWindowSeconds = 3;
 
-    HomePageManager(GlobalDataManager& globals, LinkConnections& links, SyncPageManager& sync, Clock& clock,
+    HomePageManager(GlobalDataManager& globals, LinkConnections& links, InputRouter& input, SyncPageManager& sync,
+                    Clock& clock,
                     QObject* parent = nullptr);
     ~HomePageManager() override;
 
@@ -128,6 +133,12 @@ public:
     Q_INVOKABLE void pressConnect();
     Q_INVOKABLE void pressCantabile();
 
+    // The row of the hands-free highlight (keys and MIDI pedals), -1 for none.
+    qint64 selectedRow() const { return m_pedal.row(); }
+    // Hands-free: next and previous move the highlight over the songs of the list; play and
+    // universal open the highlighted song (the first song when none is highlighted).
+    bool receiveCommand(const Command& command) override;
+
     // The back request: true when the program may leave.
     Q_INVOKABLE bool backRequested();
     // The window's close button and the drawer's "Exit".
@@ -145,6 +156,7 @@ public:
 
     // The links' events while the home screen is visible.
     void onMidiProgramChange(int program);
+    void onMidiCode(qint64 code);
     void onProgramChange(int program);
     void onNetworkSongLoad(const QString& text);
     void onCantabileControlChange(int value);
@@ -155,6 +167,7 @@ Q_SIGNALS:
     void listChanged();
     void modeChanged();
     void contentChanged();
+    void selectedRowChanged();
 
 private:
     QCoro::Task<> askToSync();
@@ -165,9 +178,7 @@ private:
     QCoro::Task<> openAboutAndWait();
     void loadList(std::function<void()> load);
     void openRowForSong(qint64 songId);
-    LinkEvents linkEvents();
-    void connectCallbacks();
-    void disconnectCallbacks();
+    void takeLinks();
     // Copies the profile and the global current list into what the screen draws.
     void redraw();
 
@@ -188,6 +199,9 @@ private:
     std::optional<qint64> m_lastBackPressMs;
     Settings m_drawnProfile;
     HomeSizes m_sizes;
+    PedalHighlight m_pedal;
+    std::unique_ptr<LinkLease> m_linkLease;
+    std::unique_ptr<InputLease> m_inputLease;
 };
 
 } // namespace tavrine

@@ -10,15 +10,23 @@ namespace {
 
 bool isMaster(const Settings& profile) { return profile.connectRole == QLatin1String("master"); }
 
-// Hands `value` to `handler` when the screen has one; a link event nobody wants is dropped.
-template <typename Handler, typename... Args>
-void deliver(const Handler& handler, Args&&... args)
+} // namespace
+
+LinkLease::~LinkLease()
 {
-    if (handler)
-        handler(std::forward<Args>(args)...);
+    if (m_links)
+        m_links->release(this);
 }
 
-} // namespace
+bool LinkLease::isLive() const { return m_links && m_links->liveLease() == this; }
+
+// A link event nobody holds a lease for is dropped.
+template <typename Signal, typename... Args>
+void LinkConnections::deliver(Signal signal, Args&&... args) const
+{
+    if (LinkLease* live = liveLease())
+        (live->*signal)(std::forward<Args>(args)...);
+}
 
 QString cantabileMessageFor(const Settings& profile, int value)
 {
@@ -31,6 +39,21 @@ LinkConnections::LinkConnections(MidiHelper& midi, CantabileHelper& cantabile, T
     : QObject(parent), m_midi(midi), m_cantabile(cantabile), m_connect(connect)
 {
 }
+
+LinkConnections::~LinkConnections()
+{
+    for (LinkLease* lease : m_leases)
+        lease->m_links = nullptr;
+}
+
+std::unique_ptr<LinkLease> LinkConnections::lease()
+{
+    std::unique_ptr<LinkLease> lease(new LinkLease(*this));
+    m_leases.push_back(lease.get());
+    return lease;
+}
+
+void LinkConnections::release(LinkLease* lease) { std::erase(m_leases, lease); }
 
 QCoro::Task<> LinkConnections::openConnections(Settings profile)
 {
@@ -129,7 +152,7 @@ QCoro::Task<> LinkConnections::cantabileSetup(const Settings& profile)
     m_cantabile.setMidiPortName(profile.cantabileMidiPort);
     m_cantabile.setURL(profile.cantabileHost);
     setCantabileCallbacks(profile);
-    deliver(m_events.midiAlertSetup);
+    deliver(&LinkLease::midiAlertSetup);
     co_await m_cantabile.connect();
 }
 
@@ -164,7 +187,7 @@ void LinkConnections::midiSetup(const Settings& profile)
     m_midi.setReceiveChannel(profile.midiInChannel);
     m_midi.showAlerts = profile.midiShowAlerts;
     if (profile.midiInAlerts)
-        deliver(m_events.midiAlertSetup);
+        deliver(&LinkLease::midiAlertSetup);
     setMidiCallbacks(profile);
     m_midi.resetBanks();
     setMidiConnected(false);
@@ -185,26 +208,26 @@ void LinkConnections::setMidiCallbacks(const Settings& profile)
 {
     m_midi.clearCallbacks();
     if (profile.midiInPC)
-        m_midi.programChangeCallback = [this](int program) { deliver(m_events.midiProgramChange, program); };
-    m_midi.controlChangeCallback = [this](int controller) { deliver(m_events.midiControlChange, controller); };
-    m_midi.noteOnCallback = [this](int note) { deliver(m_events.midiNoteOn, note); };
+        m_midi.programChangeCallback = [this](int program) { deliver(&LinkLease::midiProgramChange, program); };
+    m_midi.controlChangeCallback = [this](int controller) { deliver(&LinkLease::midiControlChange, controller); };
+    m_midi.noteOnCallback = [this](int note) { deliver(&LinkLease::midiNoteOn, note); };
     m_midi.showAlerts = profile.midiShowAlerts;
     if (profile.midiShowAlerts)
-        m_midi.alertCallback = [this](const QString& text) { deliver(m_events.inform, text); };
+        m_midi.alertCallback = [this](const QString& text) { deliver(&LinkLease::inform, text); };
     m_midi.connectivityCallback = [this](bool connected) { setMidiConnected(connected); };
     if (profile.midiInAlerts)
-        m_midi.midiAlertCallback = [this](const MidiAlertMessage& message) { deliver(m_events.midiAlert, message); };
+        m_midi.midiAlertCallback = [this](const MidiAlertMessage& message) { deliver(&LinkLease::midiAlert, message); };
 }
 
 void LinkConnections::setCantabileCallbacks(const Settings& profile)
 {
-    m_cantabile.setProgramChangeCallback([this](int program) { deliver(m_events.cantabileProgramChange, program); });
+    m_cantabile.setProgramChangeCallback([this](int program) { deliver(&LinkLease::cantabileProgramChange, program); });
     if (profile.cantabileShowChanges)
-        m_cantabile.setSongStateCallback([this](const QString& text) { deliver(m_events.cantabileSongState, text); });
+        m_cantabile.setSongStateCallback([this](const QString& text) { deliver(&LinkLease::cantabileSongState, text); });
     else
         m_cantabile.setSongStateCallback([](const QString&) {});
-    m_cantabile.setAlertCallback([this](const QString& text) { deliver(m_events.inform, text); });
-    m_cantabile.setControlChangeCallback([this](int value) { deliver(m_events.cantabileControlChange, value); });
+    m_cantabile.setAlertCallback([this](const QString& text) { deliver(&LinkLease::inform, text); });
+    m_cantabile.setControlChangeCallback([this](int value) { deliver(&LinkLease::cantabileControlChange, value); });
     m_cantabile.setConnectivityCallback([this](ConnectionStatus status) { setCantabileStatus(status); });
 }
 
@@ -213,7 +236,7 @@ void LinkConnections::setConnectCallbacks(const Settings& profile)
     m_connect.setConnectivityCallback([this](ConnectionStatus status) { setConnectStatus(status); });
     m_connect.setShowAlerts(profile.connectShowAlerts);
     if (profile.connectShowAlerts)
-        m_connect.setAlertCallback([this](const QString& text) { deliver(m_events.inform, text); });
+        m_connect.setAlertCallback([this](const QString& text) { deliver(&LinkLease::inform, text); });
     else
         m_connect.setAlertCallback([](const QString&) {});
     if (isMaster(profile)) {
@@ -222,10 +245,10 @@ void LinkConnections::setConnectCallbacks(const Settings& profile)
         return;
     }
     if (profile.connectChangeSongs)
-        m_connect.setSongLoadCallback([this](const QString& text) { deliver(m_events.connectSongLoad, text); });
+        m_connect.setSongLoadCallback([this](const QString& text) { deliver(&LinkLease::connectSongLoad, text); });
     else
         m_connect.setSongLoadCallback([](const QString&) {});
-    m_connect.setCommandCallback([this](const QString& text) { deliver(m_events.connectCommand, text); });
+    m_connect.setCommandCallback([this](const QString& text) { deliver(&LinkLease::connectCommand, text); });
 }
 
 // ---------------------------------------------------------------------------------------

@@ -6,7 +6,8 @@
 
 #include <QCoroTask>
 #include <QObject>
-#include <functional>
+#include <memory>
+#include <vector>
 
 namespace tavrine {
 
@@ -14,27 +15,43 @@ class CantabileHelper;
 class MidiHelper;
 class TLConnectHelper;
 
-// What the visible screen does with the links' events. An empty entry means "nothing".
-struct LinkEvents {
-    std::function<void(int program)> midiProgramChange;
-    std::function<void(int controller)> midiControlChange;
-    std::function<void(int note)> midiNoteOn;
-    std::function<void(const MidiAlertMessage&)> midiAlert;
-    std::function<void(int program)> cantabileProgramChange;
-    std::function<void(const QString&)> cantabileSongState;
-    std::function<void(int value)> cantabileControlChange;
-    std::function<void(const QString& fileName)> connectSongLoad;
-    std::function<void(const QString& command)> connectCommand;
+class LinkConnections;
+
+// The right to the links' events. Screens take a lease when they are shown and connect to its
+// signals; only the newest lease still held (the screen on top) hears the links, and when a
+// screen lets its lease go (it closes) the links go back to the lease below. A lease lives no
+// longer than its LinkConnections.
+class LinkLease : public QObject {
+    Q_OBJECT
+public:
+    ~LinkLease() override;
+    // True while this lease is the one the links' events go to.
+    bool isLive() const;
+
+Q_SIGNALS:
+    void midiProgramChange(int program);
+    void midiControlChange(int controller);
+    void midiNoteOn(int note);
+    void midiAlert(const tavrine::MidiAlertMessage& message);
+    void cantabileProgramChange(int program);
+    void cantabileSongState(const QString& text);
+    void cantabileControlChange(int value);
+    void connectSongLoad(const QString& fileName);
+    void connectCommand(const QString& command);
     // A short text for the information banner (links' alerts).
-    std::function<void(const QString&)> inform;
+    void inform(const QString& text);
     // The MIDI alert display is set up (text size, position) before alerts can arrive.
-    std::function<void()> midiAlertSetup;
+    void midiAlertSetup();
+
+private:
+    friend class LinkConnections;
+    explicit LinkLease(LinkConnections& links) : m_links(&links) {}
+    LinkConnections* m_links;
 };
 
 // Opens, closes and wires the three remote links (MIDI, Cantabile, TL Connect) for the profile
-// in use, and keeps the state each link last reported. The links hold one set of callbacks at
-// a time: the visible screen installs its `LinkEvents` with connectCallbacks and clears them
-// with disconnectCallbacks before it opens another screen.
+// in use, and keeps the state each link last reported. The links' events go to the live
+// lease (see LinkLease), so no screen swaps callbacks by hand.
 class LinkConnections : public QObject {
     Q_OBJECT
     Q_PROPERTY(bool midiConnected READ midiConnected NOTIFY statusChanged)
@@ -49,15 +66,17 @@ public:
     int cantabileStatusValue() const { return int(m_cantabileStatus); }
     int connectStatusValue() const { return int(m_connectStatus); }
 
-    // The events of the screen that is visible now; used by the next connect or open.
-    void setEvents(LinkEvents events) { m_events = std::move(events); }
+    ~LinkConnections() override;
+
+    // A new lease on top of those held: from now on the links' events go to it.
+    std::unique_ptr<LinkLease> lease();
 
     // Opens the links `profile` enables, in the order Cantabile, TL Connect, MIDI.
     QCoro::Task<> openConnections(Settings profile);
     // Clears the callbacks, then closes the links `profile` enables, one after the other.
     QCoro::Task<> closeConnections(Settings profile);
 
-    // Installs the visible screen's events on each link `profile` enables.
+    // Points each link `profile` enables at the leases, or takes its callbacks away.
     void connectCallbacks(const Settings& profile);
     void disconnectCallbacks(const Settings& profile);
 
@@ -78,6 +97,14 @@ Q_SIGNALS:
     void statusChanged();
 
 private:
+    friend class LinkLease;
+    void release(LinkLease* lease);
+    // The lease the links' events go to now; null when no screen holds one.
+    LinkLease* liveLease() const { return m_leases.empty() ? nullptr : m_leases.back(); }
+    // Emits `signal` with `args` on the live lease.
+    template <typename Signal, typename... Args>
+    void deliver(Signal signal, Args&&... args) const;
+
     QCoro::Task<> cantabileSetup(const Settings& profile);
     void connectSetup(const Settings& profile);
     void connectStop(const Settings& profile);
@@ -93,7 +120,7 @@ private:
     MidiHelper& m_midi;
     CantabileHelper& m_cantabile;
     TLConnectHelper& m_connect;
-    LinkEvents m_events;
+    std::vector<LinkLease*> m_leases;
     bool m_midiConnected = false;
     ConnectionStatus m_cantabileStatus = ConnectionStatus::disconnected;
     ConnectionStatus m_connectStatus = ConnectionStatus::disconnected;

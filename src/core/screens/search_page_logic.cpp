@@ -31,13 +31,13 @@ void SearchPageManager::open()
     m_text.clear();
     search();
     Q_EMIT profileChanged();
-    installCallbacks();
+    takeLinks();
     keepAwake(true);
 }
 
 void SearchPageManager::close()
 {
-    m_links.disconnectCallbacks(m_profile);
+    m_linkLease.reset();
     if (m_messages)
         m_messages->closeMidiAlerts();
     keepAwake(false);
@@ -88,40 +88,40 @@ QCoro::Task<> SearchPageManager::showSongAndWait(qint64 row)
     co_await m_opener->openSongPage();
     if (!self)
         co_return;
-    // The song page cleared every link's callbacks when it closed: this screen's go back on.
-    installCallbacks();
+    // The song page's lease went with it: the links are this screen's again.
+    m_links.refreshStatuses(m_profile);
     keepAwake(true);
     if (cantabile)
         co_await m_links.startCantabileListening();
 }
 
-void SearchPageManager::installCallbacks()
+// Program changes, MIDI keys and TL Connect songs and commands do nothing here: the lease
+// keeps them from the home list behind this screen.
+void SearchPageManager::takeLinks()
 {
-    LinkEvents events;
-    // Program changes, MIDI keys and TL Connect songs and commands do nothing here.
-    events.midiAlert = [this](const MidiAlertMessage& message) {
+    m_linkLease = m_links.lease();
+    LinkLease* lease = m_linkLease.get();
+    connect(lease, &LinkLease::midiAlert, this, [this](const MidiAlertMessage& message) {
         if (m_messages)
             m_messages->processMidiAlert(message);
-    };
-    events.cantabileSongState = [this](const QString& text) {
+    });
+    connect(lease, &LinkLease::cantabileSongState, this, [this](const QString& text) {
         if (m_messages)
             m_messages->showCantabileAlert(text, kLinkBannerOffset, m_sizes.title);
-    };
-    events.cantabileControlChange = [this](int value) {
+    });
+    connect(lease, &LinkLease::cantabileControlChange, this, [this](int value) {
         const QString message = cantabileMessageFor(m_profile, value);
         if (!message.isEmpty() && m_messages)
             m_messages->showCantabileMidiAlert(message);
-    };
-    events.inform = [this](const QString& text) {
+    });
+    connect(lease, &LinkLease::inform, this, [this](const QString& text) {
         if (m_messages)
             m_messages->showInform(text);
-    };
-    events.midiAlertSetup = [this] {
+    });
+    connect(lease, &LinkLease::midiAlertSetup, this, [this] {
         if (m_messages)
             m_messages->setupMidiAlerts(kLinkBannerOffset, m_sizes.title);
-    };
-    m_links.setEvents(std::move(events));
-    m_links.connectCallbacks(m_profile);
+    });
     m_links.refreshStatuses(m_profile);
 }
 

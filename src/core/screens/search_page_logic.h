@@ -75,11 +75,12 @@ Q_SIGNALS:
 
 private:
     void search();
-    void installCallbacks();
+    void takeLinks();
     void keepAwake(bool on);
 
     GlobalDataManager& m_globals;
     LinkConnections& m_links;
+    std::unique_ptr<LinkLease> m_linkLease;
     WakeLock* m_wakeLock = nullptr;
     ScreenMessages* m_messages = nullptr;
     SongPageOpener* m_opener = nullptr;

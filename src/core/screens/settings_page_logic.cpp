@@ -1,5 +1,6 @@
 #include "core/screens/settings_page_logic.h"
 
+#include "core/control/actions.h"
 #include "core/links/midi_helper.h"
 #include "core/profile/settings.h"
 #include "core/screens/link_connections.h"
@@ -566,7 +567,7 @@ bool SettingsPageManager::keyPressed(int qtKey)
     case Qt::Key_AltGr: return true; // a modifier on its way to a key
     default: break;
     }
-    const QString name = songPageKeyName(qtKey);
+    const QString name = keyNameForQtKey(qtKey);
     if (name.isEmpty()) {
         m_learnMessage = QStringLiteral("This key cannot be used: press an arrow, Space, Return, Backspace, Escape, "
                                         "Page Up, Page Down or a letter");

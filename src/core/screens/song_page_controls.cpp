@@ -37,85 +37,27 @@ SongPageSizes songPageSizesFor(const Settings& profile)
             footer.text,   header.bannerOffset, 60 * buttonScale, 36 * buttonScale};
 }
 
-QString songPageKeyName(int qtKey)
-{
-    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z)
-        return QString(QChar(qtKey));
-    switch (qtKey) {
-    case Qt::Key_Space: return QStringLiteral("{SPACE}");
-    case Qt::Key_Up: return QStringLiteral("{UP}");
-    case Qt::Key_Down: return QStringLiteral("{DOWN}");
-    case Qt::Key_Left: return QStringLiteral("{LEFT}");
-    case Qt::Key_Right: return QStringLiteral("{RIGHT}");
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return QStringLiteral("{RETURN}");
-    case Qt::Key_Backspace: return QStringLiteral("{BACKSPACE}");
-    case Qt::Key_Escape: return QStringLiteral("{ESCAPE}");
-    case Qt::Key_PageUp: return QStringLiteral("{PGUP}");
-    case Qt::Key_PageDown: return QStringLiteral("{PGDN}");
-    default: return {};
-    }
-}
-
-std::optional<ActionTypes> actionForKeyName(const Settings& profile, const QString& name)
-{
-    if (name.isEmpty())
-        return std::nullopt;
-    const std::pair<const QString*, ActionTypes> table[] = {
-        {&profile.keyDown, ActionTypes::down},       {&profile.keyUp, ActionTypes::up},
-        {&profile.keyNextSong, ActionTypes::next},   {&profile.keyPrevSong, ActionTypes::previous},
-        {&profile.keyReset, ActionTypes::restart},   {&profile.keyPausePlay, ActionTypes::play},
-        {&profile.keyUniversal, ActionTypes::universal},
-    };
-    for (const auto& [key, action] : table) {
-        if (*key == name)
-            return action;
-    }
-    return std::nullopt;
-}
-
-std::optional<ActionTypes> actionForMidiCode(const Settings& profile, qint64 code)
-{
-    const std::pair<qint64, ActionTypes> table[] = {
-        {profile.midiInKeyPausePlay, ActionTypes::play},   {profile.midiInKeyUp, ActionTypes::up},
-        {profile.midiInKeyDown, ActionTypes::down},        {profile.midiInKeyPrevSong, ActionTypes::previous},
-        {profile.midiInKeyNextSong, ActionTypes::next},    {profile.midiInKeyReset, ActionTypes::restart},
-        {profile.midiInKeyUniversal, ActionTypes::universal},
-    };
-    for (const auto& [key, action] : table) {
-        if (key != -1 && key == code)
-            return action;
-    }
-    return std::nullopt;
-}
-
-std::optional<ActionTypes> actionForCantabileValue(int value)
-{
-    static constexpr ActionTypes kActions[] = {ActionTypes::play,     ActionTypes::up,      ActionTypes::down,
-                                               ActionTypes::previous, ActionTypes::next,    ActionTypes::restart,
-                                               ActionTypes::universal};
-    if (value < 1 || value > 7)
-        return std::nullopt;
-    return kActions[value - 1];
-}
-
 SongPageControls::SongPageControls(GlobalDataManager& globals, SongPageManager& engine, LinkConnections& links,
-                                   PlatformRegistry& platform, QObject* parent)
+                                   InputRouter& input, PlatformRegistry& platform, QObject* parent)
     : QObject(parent),
       m_globals(globals),
       m_engine(engine),
       m_links(links),
+      m_input(input),
       m_window(platform.get<WindowManager>(QString::fromLatin1(platform_names::kWindowManager))),
       m_wakeLock(platform.get<WakeLock>(QString::fromLatin1(platform_names::kWakeLock)))
 {
 }
+
+SongPageControls::~SongPageControls() = default;
 
 void SongPageControls::open()
 {
     m_profile = m_globals.settings;
     m_sizes = songPageSizesFor(m_profile);
     Q_EMIT profileChanged();
-    installCallbacks();
+    takeLinks();
+    m_inputLease = m_input.lease(this);
     m_leaveFullScreen = m_window && !m_window->isFullScreen();
     if (m_leaveFullScreen)
         m_window->setFullScreen(true);
@@ -126,7 +68,8 @@ void SongPageControls::open()
 
 qint64 SongPageControls::close()
 {
-    m_links.disconnectCallbacks(m_profile);
+    m_linkLease.reset();
+    m_inputLease.reset();
     if (m_messages)
         m_messages->closeMidiAlerts();
     const qint64 entry = m_engine.entryIndex();
@@ -139,52 +82,53 @@ qint64 SongPageControls::close()
     return entry;
 }
 
-void SongPageControls::installCallbacks()
+void SongPageControls::takeLinks()
 {
-    LinkEvents events;
-    if (m_profile.midiInPC)
-        events.midiProgramChange = [this](int program) { onProgramChange(program); };
-    if (m_profile.midiInKeys) {
-        events.midiNoteOn = [this](int note) { onMidiCode(0x9000 + note); };
-        events.midiControlChange = [this](int controller) { onMidiCode(0xB000 + controller); };
-    }
-    events.midiAlert = [this](const MidiAlertMessage& message) { onMidiAlert(message); };
-    if (m_profile.cantabileChangeSongs)
-        events.cantabileProgramChange = [this](int program) { onProgramChange(program); };
-    events.cantabileSongState = [this](const QString& text) { onCantabileSongState(text); };
-    events.cantabileControlChange = [this](int value) { onCantabileControlChange(value); };
-    events.connectSongLoad = [this](const QString& name) { onConnectSongChange(name); };
-    events.connectCommand = [this](const QString& command) { onConnectCommand(command); };
-    events.inform = [this](const QString& text) {
+    m_linkLease = m_links.lease();
+    LinkLease* lease = m_linkLease.get();
+    connect(lease, &LinkLease::midiProgramChange, this, [this](int program) {
+        if (m_profile.midiInPC)
+            onProgramChange(program);
+    });
+    connect(lease, &LinkLease::midiNoteOn, this, [this](int note) { onMidiCode(0x9000 + note); });
+    connect(lease, &LinkLease::midiControlChange, this, [this](int controller) { onMidiCode(0xB000 + controller); });
+    connect(lease, &LinkLease::midiAlert, this, &SongPageControls::onMidiAlert);
+    connect(lease, &LinkLease::cantabileProgramChange, this, [this](int program) {
+        if (m_profile.cantabileChangeSongs)
+            onProgramChange(program);
+    });
+    connect(lease, &LinkLease::cantabileSongState, this, &SongPageControls::onCantabileSongState);
+    connect(lease, &LinkLease::cantabileControlChange, this, &SongPageControls::onCantabileControlChange);
+    connect(lease, &LinkLease::connectSongLoad, this, &SongPageControls::onConnectSongChange);
+    connect(lease, &LinkLease::connectCommand, this, &SongPageControls::onConnectCommand);
+    connect(lease, &LinkLease::inform, this, [this](const QString& text) {
         if (m_messages)
             m_messages->showInform(text);
-    };
-    events.midiAlertSetup = [this] {
-        if (m_messages)
-            m_messages->setupMidiAlerts(m_sizes.linkBannerOffset, double(m_profile.textSize));
-    };
-    const bool alertsWanted = (m_profile.cantabileNetwork) || (m_profile.midi && m_profile.midiInAlerts);
-    m_links.setEvents(events);
-    m_links.connectCallbacks(m_profile);
+    });
+    connect(lease, &LinkLease::midiAlertSetup, this, &SongPageControls::setupMidiAlerts);
     m_links.refreshStatuses(m_profile);
+    const bool alertsWanted = (m_profile.cantabileNetwork) || (m_profile.midi && m_profile.midiInAlerts);
     if (alertsWanted)
-        events.midiAlertSetup();
+        setupMidiAlerts();
 }
 
-bool SongPageControls::keyPressed(int qtKey)
+void SongPageControls::setupMidiAlerts()
 {
-    const std::optional<ActionTypes> action = actionForKeyName(m_profile, songPageKeyName(qtKey));
-    if (!action)
-        return false;
-    startDetached(m_engine.doAction(*action));
+    if (m_messages)
+        m_messages->setupMidiAlerts(m_sizes.linkBannerOffset, double(m_profile.textSize));
+}
+
+bool SongPageControls::receiveCommand(const Command& command)
+{
+    startDetached(m_engine.doAction(command));
     return true;
 }
 
-void SongPageControls::act(int action)
+void SongPageControls::act(int action, bool gesture)
 {
     if (action < int(ActionTypes::play) || action > int(ActionTypes::universal))
         return;
-    startDetached(m_engine.doAction(ActionTypes(action)));
+    receiveCommand({ActionTypes(action), gesture ? CommandOrigin::gesture : CommandOrigin::button});
 }
 
 void SongPageControls::pressMidi()
@@ -203,8 +147,10 @@ void SongPageControls::pressCantabile() { startDetached(m_links.pressCantabile()
 
 void SongPageControls::onMidiCode(qint64 code)
 {
+    if (!m_profile.midiInKeys)
+        return;
     if (const std::optional<ActionTypes> action = actionForMidiCode(m_profile, code))
-        startDetached(m_engine.doAction(*action));
+        receiveCommand({*action, CommandOrigin::midi});
 }
 
 void SongPageControls::onProgramChange(int program) { startDetached(goToProgram(program)); }
@@ -232,18 +178,23 @@ QCoro::Task<> SongPageControls::goToProgram(int program)
         co_await m_engine.goToSong(allIndex);
 }
 
-void SongPageControls::onConnectCommand(const QString& command)
+// A master's commands, each as far as the profile lets the master steer this page.
+void SongPageControls::onConnectCommand(const QString& word)
 {
-    if (command == QLatin1String("play") && m_profile.connectPlayPause)
-        startDetached(m_engine.doAction(ActionTypes::play, 1));
-    else if (command == QLatin1String("pause") && m_profile.connectPlayPause)
-        startDetached(m_engine.doAction(ActionTypes::play, 2));
-    else if (command == QLatin1String("up") && m_profile.connectUpDown)
-        startDetached(m_engine.doAction(ActionTypes::up));
-    else if (command == QLatin1String("down") && m_profile.connectUpDown)
-        startDetached(m_engine.doAction(ActionTypes::down));
-    else if (command == QLatin1String("reset") && m_profile.connectReset)
-        startDetached(m_engine.doAction(ActionTypes::restart));
+    const std::optional<Command> command = commandForTlConnectWord(word);
+    if (!command)
+        return;
+    const bool allowed = [&] {
+        switch (command->action) {
+        case ActionTypes::play: return m_profile.connectPlayPause;
+        case ActionTypes::up:
+        case ActionTypes::down: return m_profile.connectUpDown;
+        case ActionTypes::restart: return m_profile.connectReset;
+        default: return false;
+        }
+    }();
+    if (allowed)
+        receiveCommand(*command);
 }
 
 void SongPageControls::onConnectSongChange(const QString& name) { startDetached(goToSongFile(name)); }
@@ -282,7 +233,7 @@ void SongPageControls::onCantabileControlChange(int value)
 {
     if (m_profile.cantabileUseCC && value <= 7) {
         if (const std::optional<ActionTypes> action = actionForCantabileValue(value))
-            startDetached(m_engine.doAction(*action));
+            receiveCommand({*action, CommandOrigin::cantabile});
         return;
     }
     const QString message = cantabileMessageFor(m_profile, value);

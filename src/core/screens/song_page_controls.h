@@ -1,16 +1,19 @@
 #pragma once
 
+#include "core/control/input_router.h"
 #include "core/links/midi_alert_message.h"
 #include "core/perform/song_page_logic.h"
 #include "core/profile/settings.h"
 
 #include <QObject>
+#include <memory>
 #include <optional>
 
 namespace tavrine {
 
 class GlobalDataManager;
 class LinkConnections;
+class LinkLease;
 class PlatformRegistry;
 class ScreenMessages;
 class WakeLock;
@@ -31,21 +34,10 @@ struct SongPageSizes {
 };
 SongPageSizes songPageSizesFor(const Settings& profile);
 
-// The key name a profile stores for a Qt key ("A" to "Z", "{SPACE}", "{UP}", "{PGDN}", ...);
-// empty for keys that never trigger an action (digits among them).
-QString songPageKeyName(int qtKey);
-// The action the profile's key table gives a key name: the first matching row wins.
-std::optional<ActionTypes> actionForKeyName(const Settings& profile, const QString& name);
-// The action the profile's MIDI key table gives a command code (0x9000 + note, 0xB000 +
-// controller): the first matching row wins.
-std::optional<ActionTypes> actionForMidiCode(const Settings& profile, qint64 code);
-// The action of a Cantabile control value 1 to 7 (when the profile uses Cantabile's controller).
-std::optional<ActionTypes> actionForCantabileValue(int value);
-
 // Everything on the song page that steers the performance and is not the song itself: the
 // profile's keys, the links' events while the page is visible, the title bar's link buttons
 // and the bars' sizes. Each ends in the engine's doAction (or a jump in the list).
-class SongPageControls : public QObject {
+class SongPageControls : public QObject, public CommandReceiver {
     Q_OBJECT
     Q_PROPERTY(bool midiShown READ midiShown NOTIFY profileChanged)
     Q_PROPERTY(bool connectShown READ connectShown NOTIFY profileChanged)
@@ -60,7 +52,8 @@ class SongPageControls : public QObject {
     Q_PROPERTY(double buttonSymbolSize READ buttonSymbolSize NOTIFY profileChanged)
 public:
     SongPageControls(GlobalDataManager& globals, SongPageManager& engine, LinkConnections& links,
-                     PlatformRegistry& platform, QObject* parent = nullptr);
+                     InputRouter& input, PlatformRegistry& platform, QObject* parent = nullptr);
+    ~SongPageControls() override;
 
     void setMessages(ScreenMessages* messages) { m_messages = messages; }
 
@@ -77,18 +70,18 @@ public:
     double buttonHeight() const { return m_sizes.buttonHeight; }
     double buttonSymbolSize() const { return m_sizes.buttonSymbolSize; }
 
-    // The page opened: takes the profile, installs the link callbacks, starts the engine.
+    // The page opened: takes the profile, the links and the keys, starts the engine.
     // On stage the song fills the screen and the display stays awake: the window goes full
     // screen while the page is shown (unless it already is) and the wake lock is held.
     Q_INVOKABLE void open();
-    // The page closes: clears the callbacks and the MIDI alerts, stops the engine, gives the
-    // window and the display back; the entry to hand back.
+    // The page closes: lets the links and the keys go, closes the MIDI alerts, stops the
+    // engine, gives the window and the display back; the entry to hand back.
     Q_INVOKABLE qint64 close();
 
-    // A key went down; true when it triggered an action.
-    Q_INVOKABLE bool keyPressed(int qtKey);
-    // A button or gesture: one of the engine's actions (ActionTypes as an int).
-    Q_INVOKABLE void act(int action);
+    // A command from the keys (through the input router) or from a link.
+    bool receiveCommand(const Command& command) override;
+    // A button, or a gesture when `gesture`: one of the engine's actions (StageAction in QML).
+    Q_INVOKABLE void act(int action, bool gesture = false);
 
     // The title bar's link buttons.
     Q_INVOKABLE void pressMidi();
@@ -98,7 +91,7 @@ public:
     // The links' events while the page is visible.
     void onMidiCode(qint64 code);
     void onProgramChange(int program);
-    void onConnectCommand(const QString& command);
+    void onConnectCommand(const QString& word);
     void onConnectSongChange(const QString& name);
     void onCantabileControlChange(int value);
     void onCantabileSongState(const QString& text);
@@ -112,11 +105,15 @@ Q_SIGNALS:
     void profileChanged();
 
 private:
-    void installCallbacks();
+    void takeLinks();
+    void setupMidiAlerts();
 
     GlobalDataManager& m_globals;
     SongPageManager& m_engine;
     LinkConnections& m_links;
+    InputRouter& m_input;
+    std::unique_ptr<LinkLease> m_linkLease;
+    std::unique_ptr<InputLease> m_inputLease;
     ScreenMessages* m_messages = nullptr;
     WindowManager* m_window = nullptr;
     WakeLock* m_wakeLock = nullptr;

@@ -19,10 +19,7 @@ Page {
         forceActiveFocus()
     }
     focus: true
-    Keys.onBackPressed: event => {
-        event.accepted = true
-        page.close()
-    }
+    function goBack() { close() }
 
     header: TitleBar {
         colors: page.colors
@@ -32,6 +29,7 @@ Page {
     }
 
     component LinkButton: Button {
+        Accessible.onPressAction: clicked()
         flat: true
         font.underline: true
         font.capitalization: Font.MixedCase
@@ -117,6 +115,7 @@ Page {
                 Material.foreground: "black"
                 Layout.alignment: Qt.AlignHCenter
                 Accessible.name: text
+                Accessible.onPressAction: clicked()
                 onClicked: page.about.openLink(page.about.donationAddress)
             }
             Label {

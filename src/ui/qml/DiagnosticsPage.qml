@@ -24,13 +24,7 @@ Page {
         Qt.callLater(controls.firstFrameShown)
     }
 
-    focus: true
-    Keys.onPressed: event => {
-        if (event.key === Qt.Key_Back || event.key === Qt.Key_Escape) {
-            event.accepted = true
-            page.leave()
-        }
-    }
+    function goBack() { leave() }
 
     Connections {
         target: page.controls
@@ -65,12 +59,14 @@ Page {
                 objectName: "tab" + index
                 text: modelData
                 Accessible.name: modelData
+                Accessible.onPressAction: clicked()
                 onClicked: page.controls.selectTab(index)
             }
         }
     }
 
     component TextButton: Button {
+        Accessible.onPressAction: clicked()
         flat: false
         highlighted: false
         Accessible.name: text

@@ -18,10 +18,7 @@ Page {
     Component.onCompleted: {
         home.start()
         Qt.callLater(home.firstFrameShown)
-        forceActiveFocus()
     }
-    // Keys (back among them) reach the home screen whenever it is the screen in front.
-    StackView.onActivated: forceActiveFocus()
 
     // The title bar's link glyphs (icon font "TlIcons").
     function cantabileGlyph(status) { return status === 2 ? "\uE800" : status === 1 ? "\uE801" : "\uE802" }
@@ -106,9 +103,8 @@ Page {
         easing.type: Easing.Linear
     }
 
-    // Back on "All Songs" twice within three seconds leaves; on another list, all songs.
-    Keys.onBackPressed: event => { event.accepted = !page.home.backRequested() }
-    focus: true
+    // Back (or Escape) on "All Songs" twice within three seconds leaves; on another list, all songs.
+    function goBack() { page.home.backRequested() }
 
     ColumnLayout {
         anchors.fill: parent
@@ -194,6 +190,7 @@ Page {
                     width: ListView.view.width
                     height: Math.max(56, page.home.titleSize * 2.4)
                     Accessible.name: name
+                    Accessible.onPressAction: clicked()
                     onClicked: page.home.selectProfile(name)
                     contentItem: RowLayout {
                         spacing: 16

@@ -28,14 +28,7 @@ Page {
         Qt.callLater(page.sync.runSync)
     }
     focus: true
-    Keys.onBackPressed: event => {
-        event.accepted = true
-        page.close()
-    }
-    Keys.onEscapePressed: event => {
-        event.accepted = true
-        page.close()
-    }
+    function goBack() { close() }
 
     Connections {
         target: page.sync
@@ -110,6 +103,7 @@ Page {
             highlighted: true
             Layout.alignment: Qt.AlignHCenter
             Accessible.name: text
+            Accessible.onPressAction: clicked()
             onClicked: page.sync.runSync()
         }
 

@@ -20,14 +20,7 @@ Page {
         forceActiveFocus()
     }
     focus: true
-    Keys.onBackPressed: event => {
-        event.accepted = true
-        page.shell.navigation.pop()
-    }
-    Keys.onEscapePressed: event => {
-        event.accepted = true
-        page.shell.navigation.pop()
-    }
+    function goBack() { page.shell.navigation.pop() }
 
     header: TitleBar {
         colors: page.colors
@@ -47,6 +40,7 @@ Page {
                         objectName: "addFromDropbox"
                         text: "Add from Dropbox file"
                         Accessible.name: text
+                        Accessible.onPressAction: triggered()
                         onTriggered: page.profiles.addFromDropbox()
                     }
                 }
@@ -79,6 +73,7 @@ Page {
                 height: 56
                 Accessible.role: Accessible.ListItem
                 Accessible.name: modelData.name + (modelData.active ? ", active" : "")
+                Accessible.onPressAction: clicked()
                 onClicked: page.profiles.select(modelData.name)
                 onPressAndHold: page.profiles.copy(modelData.name)
 
@@ -152,6 +147,7 @@ Page {
         ToolTip.delay: 600
         Accessible.name: "New profile"
         Accessible.role: Accessible.Button
+        Accessible.onPressAction: clicked()
         onClicked: page.profiles.newProfile()
 
         contentItem: Label {

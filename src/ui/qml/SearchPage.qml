@@ -23,10 +23,7 @@ Page {
         field.forceActiveFocus()
     }
 
-    Keys.onBackPressed: event => {
-        event.accepted = true
-        page.close()
-    }
+    function goBack() { close() }
 
     header: ToolBar {
         Material.background: page.colors.titleBarBackground

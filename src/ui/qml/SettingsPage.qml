@@ -42,17 +42,8 @@ Page {
     // Back from the profiles or the sources screen: their lists may have changed.
     StackView.onActivated: settings.refreshChoices()
 
-    focus: true
-    Keys.onPressed: event => {
-        if (page.settings.keyPressed(event.key)) {
-            event.accepted = true
-            return
-        }
-        if (event.key === Qt.Key_Back) {
-            event.accepted = true
-            page.back()
-        }
-    }
+    // Escape or Back: a sub-screen goes back to the main list, the main list leaves (saving).
+    function goBack() { back() }
 
     header: TitleBar {
         colors: page.colors
@@ -93,9 +84,10 @@ Page {
         Material.accent: page.colors.primary
         Material.background: page.colors.surface
         closePolicy: Popup.NoAutoClose
+        // It takes every key while it is open (the window passes keys to an open dialog).
+        focus: true
         visible: page.settings.learningKey.length > 0
         onOpened: learnKeys.forceActiveFocus()
-        onClosed: page.forceActiveFocus()
         width: Math.min(360, page.width - 32)
         ColumnLayout {
             id: learnKeys
@@ -118,6 +110,7 @@ Page {
                 flat: true
                 Layout.alignment: Qt.AlignRight
                 Accessible.name: text
+                Accessible.onPressAction: clicked()
                 onClicked: page.settings.cancelLearning()
             }
         }

@@ -4,10 +4,12 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tavrine
 import Tavrine.Items
+import Tavrine.Control
 
 // The song page: the song under a title bar in the colour of its status, six large buttons
-// and a status bar. Keys, pedals, gestures and the links all end in the engine's actions
-// through `controls` (SongPageControls); the engine (SongPageManager) scrolls the song.
+// and a status bar. Buttons and gestures end in the engine's actions through `controls`
+// (SongPageControls), as keys (seen by the window before any focused item) and the links do;
+// the engine (SongPageManager) scrolls the song.
 Page {
     id: page
     required property QtObject shell
@@ -16,36 +18,15 @@ Page {
     readonly property QtObject controls: shell.songControls
     readonly property QtObject links: shell.links
 
-    // The engine's actions, as SongPageControls.act takes them.
-    readonly property int actPlay: 0
-    readonly property int actUp: 1
-    readonly property int actDown: 2
-    readonly property int actNext: 3
-    readonly property int actPrevious: 4
-    readonly property int actRestart: 5
-
     function close() {
         page.shell.navigation.pop(page.controls.close())
     }
+    // Escape or Back, when no action is bound to it.
+    function goBack() { close() }
     function cantabileGlyph(status) { return status === 2 ? "\uE800" : status === 1 ? "\uE801" : "\uE802" }
     function connectGlyph(status) { return status === 2 ? "\uE805" : status === 1 ? "\uE806" : "\uE807" }
 
-    Component.onCompleted: {
-        controls.open()
-        forceActiveFocus()
-    }
-
-    focus: true
-    Keys.onPressed: event => {
-        if (event.isAutoRepeat)
-            return
-        if (event.key === Qt.Key_Back) {
-            event.accepted = true
-            page.close()
-            return
-        }
-        event.accepted = page.controls.keyPressed(event.key)
-    }
+    Component.onCompleted: controls.open()
 
     header: Rectangle {
         implicitHeight: page.controls.titleBarHeight
@@ -147,7 +128,7 @@ Page {
 
             // Double tap (or double click) plays or pauses.
             TapHandler {
-                onDoubleTapped: page.controls.act(page.actPlay)
+                onDoubleTapped: page.controls.act(StageAction.Play, true)
             }
             // A swipe, by finger or with the mouse: up and down move a page, sideways
             // moves through the list. The text follows the finger while it moves.
@@ -165,9 +146,9 @@ Page {
                     if (Math.max(Math.abs(dx), Math.abs(dy)) < 30)
                         return
                     if (Math.abs(dy) >= Math.abs(dx))
-                        page.controls.act(dy > 0 ? page.actUp : page.actDown)
+                        page.controls.act(dy > 0 ? StageAction.Up : StageAction.Down, true)
                     else
-                        page.controls.act(dx > 0 ? page.actPrevious : page.actNext)
+                        page.controls.act(dx > 0 ? StageAction.Previous : StageAction.Next, true)
                 }
             }
             transform: Translate { y: swipe.follow }
@@ -182,12 +163,12 @@ Page {
             Layout.preferredHeight: page.controls.buttonHeight
             Repeater {
                 model: [
-                    { name: page.engine.playState ? "Pause" : "Play", glyph: page.engine.playState ? "\u275A\u275A" : "\u25B6", action: page.actPlay },
-                    { name: "Restart", glyph: "\u21BA", action: page.actRestart },
-                    { name: "Down", glyph: "\u2193", action: page.actDown },
-                    { name: "Up", glyph: "\u2191", action: page.actUp },
-                    { name: "Next song", glyph: "\u21E5", action: page.actNext },
-                    { name: "Previous song", glyph: "\u21E4", action: page.actPrevious }
+                    { name: page.engine.playState ? "Pause" : "Play", glyph: page.engine.playState ? "\u275A\u275A" : "\u25B6", action: StageAction.Play },
+                    { name: "Restart", glyph: "\u21BA", action: StageAction.Restart },
+                    { name: "Down", glyph: "\u2193", action: StageAction.Down },
+                    { name: "Up", glyph: "\u2191", action: StageAction.Up },
+                    { name: "Next song", glyph: "\u21E5", action: StageAction.Next },
+                    { name: "Previous song", glyph: "\u21E4", action: StageAction.Previous }
                 ]
                 ToolButton {
                     required property var modelData
@@ -200,6 +181,7 @@ Page {
                     ToolTip.text: modelData.name
                     ToolTip.visible: hovered
                     ToolTip.delay: 600
+                    Accessible.onPressAction: clicked()
                     onClicked: page.controls.act(modelData.action)
                 }
             }

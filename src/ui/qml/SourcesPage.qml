@@ -19,14 +19,7 @@ Page {
         forceActiveFocus()
     }
     focus: true
-    Keys.onBackPressed: event => {
-        event.accepted = true
-        page.shell.navigation.pop()
-    }
-    Keys.onEscapePressed: event => {
-        event.accepted = true
-        page.shell.navigation.pop()
-    }
+    function goBack() { page.shell.navigation.pop() }
 
     header: TitleBar {
         colors: page.colors
@@ -66,6 +59,7 @@ Page {
             height: 64
             Accessible.role: Accessible.ListItem
             Accessible.name: modelData.name + (modelData.active ? ", active" : "") + ", " + modelData.folder
+            Accessible.onPressAction: clicked()
             onClicked: page.sources.toggleSource(modelData.name)
 
             contentItem: RowLayout {
@@ -130,6 +124,7 @@ Page {
         ToolTip.delay: 600
         Accessible.name: "New source"
         Accessible.role: Accessible.Button
+        Accessible.onPressAction: clicked()
         onClicked: page.sources.addSource()
     }
 }

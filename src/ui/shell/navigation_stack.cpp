@@ -1,5 +1,7 @@
 #include "ui/shell/navigation_stack.h"
 
+#include "core/control/input_router.h"
+
 namespace tavrine {
 
 // Suspends push's caller until pop hands back the result of its screen. Each screen has its
@@ -31,10 +33,12 @@ private:
 
 NavigationStack::NavigationStack(QObject* parent) : QObject(parent) {}
 
+NavigationStack::~NavigationStack() = default;
+
 QCoro::Task<QVariant> NavigationStack::push(QString page, QVariantMap properties)
 {
     const int serial = m_nextSerial++;
-    m_pages.push_back({serial, page});
+    m_pages.push_back({serial, page, m_input ? m_input->lease(nullptr) : nullptr});
     Q_EMIT pushRequested(page, properties);
     Q_EMIT depthChanged();
     co_return co_await PopAwaiter(*this, serial);

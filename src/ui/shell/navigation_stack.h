@@ -6,9 +6,13 @@
 #include <QVariantMap>
 #include <coroutine>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace tavrine {
+
+class InputLease;
+class InputRouter;
 
 // The application's screens, one above the other. A screen is pushed and its caller awaits
 // the result it pops with, so every dialog-like screen reads as one sequential step. The
@@ -19,6 +23,11 @@ class NavigationStack : public QObject {
     Q_PROPERTY(int depth READ depth NOTIFY depthChanged)
 public:
     explicit NavigationStack(QObject* parent = nullptr);
+    ~NavigationStack() override;
+
+    // Each pushed screen holds the keys while it is on top, so that the screens below it
+    // (the home list) do not hear them; a screen that takes commands leases above that.
+    void setInputRouter(InputRouter* router) { m_input = router; }
 
     // Shows `page` (a QML file of the module, "SettingsPage.qml") with `properties` above
     // the current screen and completes, from the event loop, with the value it pops with.
@@ -41,6 +50,7 @@ private:
     struct Entry {
         int serial = 0;
         QString page;
+        std::unique_ptr<InputLease> keys;
     };
     // The caller of push waiting for the screen `serial` to close, and the value it closed with.
     struct Waiter {
@@ -55,6 +65,7 @@ private:
     std::vector<Entry> m_pages;
     std::map<int, Waiter> m_waiters;
     int m_nextSerial = 1;
+    InputRouter* m_input = nullptr;
 };
 
 } // namespace tavrine

@@ -7,6 +7,8 @@ import QtQuick.Layouts
 // popup host asks. Every way of closing answers the host once.
 Dialog {
     id: dialog
+    // An open dialog takes the keys: Escape answers Cancel, pedal keys wait for it.
+    focus: true
     objectName: "messageDialog"
     required property QtObject popups
     required property QtObject colors
@@ -74,6 +76,7 @@ Dialog {
                 text: "..."
                 flat: false
                 highlighted: false
+                Accessible.onPressAction: clicked()
                 onClicked: dialog.popups.pickFolder()
                 Accessible.name: "Choose folder"
             }
@@ -103,6 +106,7 @@ Dialog {
                 required property int index
                 width: ListView.view.width
                 text: modelData
+                Accessible.onPressAction: clicked()
                 onClicked: dialog.popups.answer(index)
                 Accessible.name: modelData
             }
@@ -116,6 +120,7 @@ Dialog {
             objectName: "firstButton"
             text: dialog.textEntry ? "Cancel" : dialog.popups.firstOption
             flat: true
+            Accessible.onPressAction: clicked()
             onClicked: dialog.popups.answer(dialog.textEntry ? "Cancel" : 1)
             Accessible.name: text
         }
@@ -123,6 +128,7 @@ Dialog {
             objectName: "secondButton"
             text: dialog.textEntry ? "OK" : dialog.popups.secondOption
             flat: true
+            Accessible.onPressAction: clicked()
             onClicked: dialog.popups.answer(dialog.textEntry ? "OK" : 2)
             Accessible.name: text
         }

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 
-// Extra semitones and a capo for the song on screen. A tap beside it does not close it.
+// Extra semitones and a capo for the song on screen.
 Dialog {
     id: dialog
     objectName: "transposeDialog"
@@ -13,8 +13,21 @@ Dialog {
     anchors.centerIn: parent
     width: Math.min(parent ? parent.width - 48 : 400, 420)
     modal: true
-    closePolicy: Popup.NoAutoClose
-    visible: logic.open
+    // A tap beside it does not close it; Escape answers Cancel. It opens and closes with its
+    // logic, and takes the keys while it is open.
+    closePolicy: Popup.CloseOnEscape
+    focus: true
+    Component.onCompleted: if (logic.open) open()
+    onClosed: if (logic.open) logic.cancel()
+    Connections {
+        target: dialog.logic
+        function onOpenChanged() {
+            if (dialog.logic.open)
+                dialog.open()
+            else
+                dialog.close()
+        }
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -62,6 +75,7 @@ Dialog {
             objectName: "resetButton"
             text: "Reset"
             flat: true
+            Accessible.onPressAction: clicked()
             onClicked: dialog.logic.reset()
             Layout.leftMargin: 8
             Accessible.name: text
@@ -71,6 +85,7 @@ Dialog {
             objectName: "cancelButton"
             text: "Cancel"
             flat: true
+            Accessible.onPressAction: clicked()
             onClicked: dialog.logic.cancel()
             Accessible.name: text
         }
@@ -78,6 +93,7 @@ Dialog {
             objectName: "okButton"
             text: "OK"
             flat: true
+            Accessible.onPressAction: clicked()
             onClicked: dialog.logic.accept()
             Layout.rightMargin: 8
             Accessible.name: text

@@ -24,6 +24,7 @@ Drawer {
         height: Math.max(44, drawer.home.drawerSize * 2.4)
         text: label
         Accessible.name: label
+        Accessible.onPressAction: clicked()
         onClicked: {
             drawer.close()
             chosen()

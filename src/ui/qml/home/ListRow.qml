@@ -20,6 +20,8 @@ ItemDelegate {
     required property color iconColor
     required property int energy
     required property bool lastViewed
+    // The hands-free highlight that keys and pedals move over the songs.
+    required property bool selected
 
     readonly property color textColor: lastViewed ? Material.color(Material.Blue)
                                      : kind === "section" ? "white"
@@ -30,10 +32,14 @@ ItemDelegate {
     height: kind.length === 0 ? 72 : Math.max(48, content.implicitHeight + 2 * Math.max(8, padding_))
     text: title
     Accessible.name: kind === "song" && subtitle.length > 0 ? title + ", " + subtitle : title
+    Accessible.selectable: kind === "song"
+    Accessible.selected: selected
+    Accessible.onPressAction: clicked()
     onClicked: screen.showSong(index)
 
     background: Rectangle {
         color: row.kind === "section" ? Material.color(Material.Grey, Material.Shade700)
+             : row.selected ? Qt.rgba(row.colors.primary.r, row.colors.primary.g, row.colors.primary.b, 0.28)
              : row.down ? Qt.rgba(0.5, 0.5, 0.5, 0.2) : row.hovered ? Qt.rgba(0.5, 0.5, 0.5, 0.1) : "transparent"
         Rectangle {
             visible: row.kind === "song"

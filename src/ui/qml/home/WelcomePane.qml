@@ -45,6 +45,7 @@ Item {
             font.underline: true
             Layout.alignment: Qt.AlignHCenter
             Accessible.name: text
+            Accessible.onPressAction: clicked()
             onClicked: Qt.openUrlExternally(pane.helpAddress)
         }
         RowLayout {
@@ -55,6 +56,7 @@ Item {
             }
             CheckBox {
                 checked: pane.home.dontShowWelcome
+                Accessible.onPressAction: { toggle(); toggled() }
                 onToggled: pane.home.dontShowWelcome = checked
                 Accessible.name: "Do not show this screen in future"
             }
@@ -65,6 +67,7 @@ Item {
             highlighted: true
             Layout.alignment: Qt.AlignHCenter
             Accessible.name: text
+            Accessible.onPressAction: clicked()
             onClicked: pane.home.welcomeOk()
         }
     }

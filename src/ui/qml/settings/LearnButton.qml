@@ -7,4 +7,5 @@ Button {
     text: "Learn"
     Accessible.name: text
     Accessible.role: Accessible.Button
+    Accessible.onPressAction: clicked()
 }

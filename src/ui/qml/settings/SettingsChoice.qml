@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Tavrine
 
 // One value out of a list: the line shows the chosen label and opens the list.
 SettingsRow {
@@ -23,6 +24,10 @@ SettingsRow {
     }
 
     Dialog {
+
+        // An open dialog takes the keys: Escape answers Cancel, pedal keys wait for it.
+
+        focus: true
         id: dialog
         objectName: "choiceDialog"
         parent: Overlay.overlay
@@ -35,7 +40,7 @@ SettingsRow {
         title: entry.label
         width: Math.min(400, parent ? parent.width - 32 : 400)
         height: Math.min(implicitHeight, parent ? parent.height - 64 : 600)
-        standardButtons: Dialog.Cancel
+        footer: CancelFooter {}
         contentItem: ListView {
             implicitHeight: contentHeight
             clip: true
@@ -49,6 +54,7 @@ SettingsRow {
                 text: modelData.label
                 checked: index === entry.currentIndex
                 Accessible.name: modelData.label
+                Accessible.onPressAction: clicked()
                 onClicked: {
                     dialog.close()
                     entry.choose(index)

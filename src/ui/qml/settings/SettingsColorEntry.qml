@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Tavrine
 
 // A colour setting: a swatch of the colour; the line opens the chooser "Pick a Color" over the
 // palette's twenty families (a family's shades show below it once chosen).
@@ -29,6 +30,10 @@ SettingsRow {
     }
 
     Dialog {
+
+        // An open dialog takes the keys: Escape answers Cancel, pedal keys wait for it.
+
+        focus: true
         id: chooser
         objectName: "colorChooser"
         parent: Overlay.overlay
@@ -40,7 +45,7 @@ SettingsRow {
         Material.background: entry.colors.surface
         title: "Pick a Color"
         width: Math.min(360, parent ? parent.width - 32 : 360)
-        standardButtons: Dialog.Cancel
+        footer: CancelFooter {}
         ColumnLayout {
             anchors.fill: parent
             spacing: 12
@@ -60,18 +65,20 @@ SettingsRow {
                         color: modelData.shades.length > 5 ? modelData.shades[5] : modelData.shades[0]
                         border.color: entry.colors.outline
                         border.width: index === entry.family ? 3 : 1
+                        function choose() {
+                            if (modelData.shades.length === 1) {
+                                chooser.close()
+                                entry.pick(modelData.shades[0])
+                            } else {
+                                entry.family = index
+                            }
+                        }
                         Accessible.role: Accessible.Button
                         Accessible.name: modelData.name
+                        Accessible.onPressAction: choose()
                         MouseArea {
                             anchors.fill: parent
-                            onClicked: {
-                                if (parent.modelData.shades.length === 1) {
-                                    chooser.close()
-                                    entry.pick(parent.modelData.shades[0])
-                                } else {
-                                    entry.family = parent.index
-                                }
-                            }
+                            onClicked: parent.choose()
                         }
                     }
                 }
@@ -90,14 +97,16 @@ SettingsRow {
                         color: modelData
                         border.color: modelData === entry.color ? entry.colors.foreground : entry.colors.outline
                         border.width: modelData === entry.color ? 3 : 1
+                        function choose() {
+                            chooser.close()
+                            entry.pick(modelData)
+                        }
                         Accessible.role: Accessible.Button
                         Accessible.name: modelData
+                        Accessible.onPressAction: choose()
                         MouseArea {
                             anchors.fill: parent
-                            onClicked: {
-                                chooser.close()
-                                entry.pick(parent.modelData)
-                            }
+                            onClicked: parent.choose()
                         }
                     }
                 }

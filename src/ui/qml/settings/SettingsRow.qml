@@ -14,6 +14,7 @@ ItemDelegate {
 
     implicitHeight: Math.max(56, column.implicitHeight + 16)
     Accessible.name: label
+    Accessible.onPressAction: clicked()
     Accessible.description: detail.length > 0 ? detail : subtitle
 
     contentItem: RowLayout {

@@ -35,6 +35,10 @@ SettingsRow {
     }
 
     Dialog {
+
+        // An open dialog takes the keys: Escape answers Cancel, pedal keys wait for it.
+
+        focus: true
         id: editor
         objectName: "textEditor"
         parent: Overlay.overlay
@@ -54,6 +58,7 @@ SettingsRow {
                 text: "Cancel"
                 flat: true
                 Accessible.name: text
+                Accessible.onPressAction: clicked()
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
             }
             Button {
@@ -61,6 +66,7 @@ SettingsRow {
                 text: "OK"
                 flat: true
                 Accessible.name: text
+                Accessible.onPressAction: clicked()
                 DialogButtonBox.buttonRole: DialogButtonBox.ApplyRole
             }
         }
