@@ -34,6 +34,18 @@ private:
         return AppFixture::click(found);
     }
     QString title() const { return m_app->text(QStringLiteral("screenTitle")); }
+    // The editor's rows in their order, by the titles they show.
+    QStringList entryTitles() const
+    {
+        QList<QQuickItem*> rows = m_app->items(QStringLiteral("setlistEntryRow"));
+        rows.removeIf([](QQuickItem* row) { return !row->isVisible(); });
+        std::sort(rows.begin(), rows.end(),
+                  [](QQuickItem* a, QQuickItem* b) { return a->property("index").toInt() < b->property("index").toInt(); });
+        QStringList titles;
+        for (QQuickItem* row : rows)
+            titles << AppFixture::itemsNamed(row, QStringLiteral("entryTitle")).value(0)->property("text").toString();
+        return titles;
+    }
     QStringList visibleNames(const QString& objectName) const
     {
         QList<QQuickItem*> found = m_app->items(objectName);
@@ -94,9 +106,9 @@ void TestSetlistEditor::makePlayAndDeleteASetlist()
     QTRY_VERIFY(m_app->item(QStringLiteral("dialogField"))->hasActiveFocus());
     typeKeys(QStringLiteral("Encore"));
     QTest::keyClick(&m_app->window(), Qt::Key_Return);
-    QTRY_COMPARE(visibleNames(QStringLiteral("entryTitle")), (QStringList{"Bravo", "Alpha", "Encore"}));
+    QTRY_COMPARE(entryTitles(), (QStringList{"Bravo", "Alpha", "Encore"}));
     QVERIFY(clickNamed(QStringLiteral("Move up Alpha")));
-    QTRY_COMPARE(visibleNames(QStringLiteral("entryTitle")), (QStringList{"Alpha", "Bravo", "Encore"}));
+    QTRY_COMPARE(entryTitles(), (QStringList{"Alpha", "Bravo", "Encore"}));
     for (const char* name : {"Move up Alpha", "Move down Alpha", "Remove Alpha", "Move down Encore", "Save"})
         QVERIFY2(m_app->itemNamed(QString::fromLatin1(name)), name);
     QVERIFY(!QFile::exists(file));
@@ -116,7 +128,7 @@ void TestSetlistEditor::makePlayAndDeleteASetlist()
     }
     QVERIFY(AppFixture::click(m_app->item(QStringLiteral("menuButton"))));
     QTRY_COMPARE(m_app->accessibleNames(QStringLiteral("userSetlistEntry")), QStringList{"Friday"});
-    QVERIFY(clickNamed(QStringLiteral("Friday")));
+    QVERIFY(AppFixture::click(m_app->item(QStringLiteral("userSetlistEntry"))));
 
     // It plays like any setlist: the first row opens Alpha with Bravo next.
     QQuickItem* first = nullptr;
