@@ -15,6 +15,8 @@
 #include "core/screens/settings_page_logic.h"
 #include "core/screens/about_page_logic.h"
 #include "core/screens/search_page_logic.h"
+#include "core/screens/setlist_editor_logic.h"
+#include "core/screens/user_setlists_logic.h"
 #include "core/screens/song_page_controls.h"
 #include "core/screens/profiles_page_logic.h"
 #include "core/screens/sources_page_logic.h"
@@ -119,6 +121,14 @@ bool App::start()
     m_services->get<SourcePageManager>().setPopups(m_popups);
     m_services->get<ProfilePageManager>().setPopups(m_popups);
     m_services->get<SearchPageManager>().setView(m_screens, m_screens);
+    m_setlistEditor = new SetlistEditorManager(globals, this);
+    m_setlistEditor->setPopups(m_popups);
+    m_userSetlists = new UserSetlistsManager(globals, m_services->get<HomePageManager>(),
+                                             m_services->get<LinkConnections>(), *m_setlistEditor, this);
+    m_userSetlists->setPopups(m_popups);
+    m_userSetlists->setEditorOpener([navigation = m_navigation]() -> QCoro::Task<> {
+        co_await navigation->push(QStringLiteral("SetlistEditorPage.qml"));
+    });
 
     // The module's files are compiled in under qrc:/qt/qml.
     m_window.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));

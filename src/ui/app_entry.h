@@ -15,6 +15,8 @@ class DiagnosticsPageControls;
 class AboutPageManager;
 class HomePageManager;
 class SearchPageManager;
+class SetlistEditorManager;
+class UserSetlistsManager;
 class ScreenBridge;
 class SongPageControls;
 class SongPageManager;
@@ -54,6 +56,8 @@ class App : public QObject {
     Q_MOC_INCLUDE("core/screens/profiles_page_logic.h")
     Q_MOC_INCLUDE("core/screens/search_page_logic.h")
     Q_MOC_INCLUDE("core/screens/about_page_logic.h")
+    Q_MOC_INCLUDE("core/screens/setlist_editor_logic.h")
+    Q_MOC_INCLUDE("core/screens/user_setlists_logic.h")
     Q_PROPERTY(tavrine::ThemeProvider* theme READ themeObject CONSTANT)
     Q_PROPERTY(tavrine::PopupHost* popups READ popupsObject CONSTANT)
     Q_PROPERTY(tavrine::NavigationStack* navigation READ navigationObject CONSTANT)
@@ -72,6 +76,8 @@ class App : public QObject {
     Q_PROPERTY(tavrine::ProfilePageManager* profiles READ profilesObject CONSTANT)
     Q_PROPERTY(tavrine::SearchPageManager* search READ searchObject CONSTANT)
     Q_PROPERTY(tavrine::AboutPageManager* about READ aboutObject CONSTANT)
+    Q_PROPERTY(tavrine::UserSetlistsManager* userSetlists READ userSetlistsObject CONSTANT)
+    Q_PROPERTY(tavrine::SetlistEditorManager* setlistEditor READ setlistEditorObject CONSTANT)
 public:
     // Time comes from `clock` when one is given (tests drive it by hand), else the real clock.
     App(PlatformRegistry& platform, QQuickView& window, std::unique_ptr<Clock> clock = nullptr);
@@ -107,6 +113,9 @@ public:
     ProfilePageManager* profilesObject() const;
     SearchPageManager* searchObject() const;
     AboutPageManager* aboutObject() const;
+    // The user's own setlists on the home screen, and their editor ("SetlistEditorPage.qml").
+    UserSetlistsManager* userSetlistsObject() const { return m_userSetlists; }
+    SetlistEditorManager* setlistEditorObject() const { return m_setlistEditor; }
     // The song page's settings button: the transpose dialog on the engine's overrides; an
     // answer sets them and reloads the song, a cancel changes nothing.
     Q_INVOKABLE void askTranspose();
@@ -130,6 +139,8 @@ private:
     CurrentListModel* m_currentList = nullptr;
     TransposeDialog* m_transpose = nullptr;
     ScreenBridge* m_screens = nullptr;
+    SetlistEditorManager* m_setlistEditor = nullptr;
+    UserSetlistsManager* m_userSetlists = nullptr;
     QStringList m_problems;
 };
 

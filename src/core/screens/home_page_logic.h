@@ -114,6 +114,9 @@ public:
     Q_INVOKABLE void loadAllSongs();
     Q_INVOKABLE void loadSetlistAt(int index);
     Q_INVOKABLE void loadBookAt(int index);
+    // Shows the list that `load` makes the global current list (a setlist of the user's own):
+    // its name in the title bar, its first row at the top.
+    void loadList(std::function<void()> load);
 
     // A row was tapped: the song page opens on it.
     Q_INVOKABLE void showSong(qint64 row);
@@ -176,7 +179,6 @@ private:
     QCoro::Task<> selectProfileSteps(QString name);
     QCoro::Task<> openSearchAndWait();
     QCoro::Task<> openAboutAndWait();
-    void loadList(std::function<void()> load);
     void openRowForSong(qint64 songId);
     void takeLinks();
     // Copies the profile and the global current list into what the screen draws.

@@ -148,6 +148,8 @@ QString GlobalDataManager::profilesDirectory() const { return getHomeDirectory()
 
 QString GlobalDataManager::storeDirectory() const { return getHomeDirectory() + QStringLiteral("/Database"); }
 
+QString GlobalDataManager::userSetlistsDirectory() const { return getHomeDirectory() + QStringLiteral("/Setlists"); }
+
 double GlobalDataManager::getScreenDiag() const
 {
     auto* screen = m_platform.get<ScreenInfo>(QString::fromLatin1(platform_names::kScreenInfo));
@@ -480,6 +482,12 @@ void GlobalDataManager::loadBook(qint64 id)
     Q_EMIT currentListChanged();
 }
 
+void GlobalDataManager::loadList(Setlist list)
+{
+    currentList = std::move(list);
+    Q_EMIT currentListChanged();
+}
+
 QStringList GlobalDataManager::getSetlistNames() const
 {
     QStringList names;
@@ -498,9 +506,11 @@ QStringList GlobalDataManager::getBookNames() const
 
 void GlobalDataManager::initSearchlist() { searchList = Setlist(); }
 
-void GlobalDataManager::updateSearchlist(const QString& text)
+void GlobalDataManager::updateSearchlist(const QString& text) { searchList = findSongs(text); }
+
+Setlist GlobalDataManager::findSongs(const QString& text) const
 {
-    searchList = graphemeCount(text) > 1 ? m_store->findSongs(text) : Setlist();
+    return graphemeCount(text) > 1 ? m_store->findSongs(text) : Setlist();
 }
 
 qint64 GlobalDataManager::findSongInList(const Setlist& list, const QString& baseName) const

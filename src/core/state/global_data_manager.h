@@ -82,6 +82,8 @@ public:
     QString getHomeDirectory() const;
     QString profilesDirectory() const;
     QString storeDirectory() const;
+    // The setlists the user makes in Tavrine ("Setlists" in the home data directory).
+    QString userSetlistsDirectory() const;
     double getScreenDiag() const;
     void refreshScreenSettings();
     void storeScreenToPrefs();
@@ -123,10 +125,15 @@ public:
     void loadAllSongs();
     void loadSetlist(qint64 id);
     void loadBook(qint64 id);
+    // Shows a list made elsewhere (a setlist of the user's own) as currentList.
+    void loadList(Setlist list);
     QStringList getSetlistNames() const;
     QStringList getBookNames() const;
     void initSearchlist();
     void updateSearchlist(const QString& text);
+    // The songs whose title or artist holds `text`, as the search screen finds them: none
+    // for a text of fewer than two characters.
+    Setlist findSongs(const QString& text) const;
     qint64 findSongFileNameInSetlist(const QString& baseName) const;
     qint64 findSongFileNameInAll(const QString& baseName) const;
     QString getSongFileNameForID(qint64 id) const;

@@ -69,6 +69,28 @@ Page {
                 tip: "Cantabile"
                 onClicked: page.home.pressCantabile()
             }
+            // The user's own setlist on screen: edit, delete, or copy it to the song files.
+            IconButton {
+                objectName: "editSetlistButton"
+                visible: page.shell.userSetlists.shown
+                glyph: "\u270E"
+                tip: "Edit Setlist"
+                onClicked: page.shell.userSetlists.editShown()
+            }
+            IconButton {
+                objectName: "deleteSetlistButton"
+                visible: page.shell.userSetlists.shown
+                glyph: "\u232B"
+                tip: "Delete Setlist"
+                onClicked: page.shell.userSetlists.deleteShown()
+            }
+            IconButton {
+                objectName: "copySetlistButton"
+                visible: page.shell.userSetlists.shown
+                glyph: "\u2750"
+                tip: "Copy to Song Files"
+                onClicked: page.shell.userSetlists.copyShownToSongFiles()
+            }
             IconButton {
                 objectName: "searchButton"
                 glyph: "\u2315"

@@ -101,9 +101,13 @@ Drawer {
                 width: column.width
                 onChosen: drawer.home.loadAllSongs()
             }
-            Section {
-                label: "Setlists"
-                visible: drawer.home.setlists.count > 0
+            Section { label: "Setlists" }
+            Entry {
+                objectName: "newSetlistEntry"
+                glyph: "+"
+                label: "New Setlist"
+                width: column.width
+                onChosen: drawer.shell.userSetlists.newSetlist()
             }
             Repeater {
                 model: drawer.home.setlists
@@ -115,6 +119,20 @@ Drawer {
                     label: name
                     width: column.width
                     onChosen: drawer.home.loadSetlistAt(index)
+                }
+            }
+            // The setlists made in Tavrine, marked by the pencil as the user's own.
+            Repeater {
+                model: drawer.shell.userSetlists.names
+                Entry {
+                    objectName: "userSetlistEntry"
+                    required property string name
+                    required property int index
+                    glyph: "\u270E"
+                    label: name
+                    width: column.width
+                    Accessible.description: "Your own setlist"
+                    onChosen: drawer.shell.userSetlists.showAt(index)
                 }
             }
             Section {
