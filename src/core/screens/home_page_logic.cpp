@@ -399,7 +399,9 @@ LinkEvents HomePageManager::linkEvents()
     events.cantabileControlChange = [this](int value) { onCantabileControlChange(value); };
     events.connectSongLoad = [this](const QString& text) { onNetworkSongLoad(text); };
     events.inform = [this](const QString& text) { m_view->showInform(text); };
-    events.midiAlertSetup = [this] { m_view->setupMidiAlerts(kLinkBannerOffset, m_sizes.title); };
+    events.midiAlertSetup = [this] {
+        m_view->setupMidiAlerts(kLinkBannerOffset, m_sizes.title, MidiAlertPosition::top);
+    };
     return events;
 }
 

@@ -118,7 +118,7 @@ void SearchPageManager::installCallbacks()
     };
     events.midiAlertSetup = [this] {
         if (m_messages)
-            m_messages->setupMidiAlerts(kLinkBannerOffset, m_sizes.title);
+            m_messages->setupMidiAlerts(kLinkBannerOffset, m_sizes.title, MidiAlertPosition::top);
     };
     m_links.setEvents(std::move(events));
     m_links.connectCallbacks(m_profile);
