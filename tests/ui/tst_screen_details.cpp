@@ -251,6 +251,10 @@ void TestScreenDetails::dismissedBannerEasesOutToItsEdge()
     QTRY_VERIFY_WITH_TIMEOUT(card && (top ? scenePosition(card).y() < settled - 10 : scenePosition(card).y() > settled + 10),
                              kTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(m_app->items(QStringLiteral("leavingBanner")).isEmpty(), kTimeoutMs);
+
+    // The next banner at that edge shows as the first did.
+    showSnackInform(QStringLiteral("Again"), popups);
+    QCOMPARE(m_app->banners(), QStringList{QStringLiteral("Again")});
 }
 
 QTEST_MAIN(TestScreenDetails)

@@ -17,9 +17,19 @@ Item {
         anchors.fill: parent
         interactive: false
         model: bannerModel
-        // A list lays out its changes before the next frame; a banner is on screen (or on its
-        // way out) as soon as it is shown (or dismissed), as the screens' callers expect.
-        onCountChanged: forceLayout()
+        // A list lays out its changes before the next frame; a new banner is on screen as
+        // soon as it is shown, as the screens' callers expect. (A dismissed one is marked as
+        // leaving at once; its way out starts with the next frame.)
+        property int modelCount: 0
+        Connections {
+            target: stack.bannerModel
+            function onCountChanged() {
+                const grew = stack.bannerModel.count > stack.modelCount
+                stack.modelCount = stack.bannerModel.count
+                if (grew)
+                    stack.forceLayout()
+            }
+        }
         // (Spelled out as a Component: inside an inline component Qt 6.4 does not wrap it.)
         delegate: Component {
             BannerItem {
