@@ -1,7 +1,9 @@
 // Details of the screens as the musician meets them, with the whole program in-process: the
 // drawer header's double tap, the welcome page's help link, how list rows set their titles
-// and second lines, the profile under the sources screen's title, and banners leaving.
+// and second lines, the profile under the sources screen's title, banners leaving, and the
+// edge of the MIDI alerts.
 #include "core/app/service_registry.h"
+#include "core/links/midi_alert.h"
 #include "core/messages/banner_model.h"
 #include "core/messages/popup_dialogs.h"
 #include "core/messages/popup_host.h"
@@ -11,6 +13,7 @@
 #include "core/state/theme_provider.h"
 #include "support/ui/app_fixture.h"
 #include "ui/app_entry.h"
+#include "ui/screens/screen_bridge.h"
 #include "ui/shell/navigation_stack.h"
 
 #include <QAccessible>
@@ -62,6 +65,7 @@ private Q_SLOTS:
     void sourcesScreenNamesTheProfileUnderItsTitle();
     void dismissedBannerEasesOutToItsEdge_data();
     void dismissedBannerEasesOutToItsEdge();
+    void midiAlertSetUpKeepsTheEdgeUnlessGiven();
 
 private:
     bool startOnList();
@@ -104,7 +108,7 @@ void TestScreenDetails::drawerHeaderSelectsProfile()
     if (byMouse) {
         // One click on the header does nothing; the second makes it a double click.
         QTest::mouseClick(&m_app->window(), Qt::LeftButton, {}, centre);
-        QTest::qWait(0);
+        QCoreApplication::processEvents();
         QVERIFY(!home().profileSelectMode());
         QTest::mouseDClick(&m_app->window(), Qt::LeftButton, {}, centre);
     } else {
@@ -255,6 +259,25 @@ void TestScreenDetails::dismissedBannerEasesOutToItsEdge()
     // The next banner at that edge shows as the first did.
     showSnackInform(QStringLiteral("Again"), popups);
     QCOMPARE(m_app->banners(), QStringList{QStringLiteral("Again")});
+}
+
+void TestScreenDetails::midiAlertSetUpKeepsTheEdgeUnlessGiven()
+{
+    QVERIFY(startOnList()); // no link in the profile: nothing has set the alerts up yet
+    MidiAlert& alerts = m_app->app().services().get<MidiAlert>();
+    ScreenBridge& screens = *m_app->app().screensObject();
+    QCOMPARE(alerts.alertPosition, MidiAlertPosition::bottom);
+    // As the song page sets them up: offset and size, the edge as it was.
+    screens.setupMidiAlerts(72, 30, std::nullopt);
+    QCOMPARE(alerts.alertPosition, MidiAlertPosition::bottom);
+    QCOMPARE(alerts.edgeOffset, 72.0);
+    QCOMPARE(alerts.alertTextSize, 30.0);
+    // As the home screen does: at the top; the song page then leaves them there.
+    screens.setupMidiAlerts(56, 16, MidiAlertPosition::top);
+    QCOMPARE(alerts.alertPosition, MidiAlertPosition::top);
+    screens.setupMidiAlerts(48, 18, std::nullopt);
+    QCOMPARE(alerts.alertPosition, MidiAlertPosition::top);
+    QCOMPARE(alerts.edgeOffset, 48.0);
 }
 
 QTEST_MAIN(TestScreenDetails)
