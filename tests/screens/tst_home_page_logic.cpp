@@ -48,6 +48,7 @@ private Q_SLOTS:
     void songPageResultSetsLastViewed();
     void cantabileMessages_data();
     void cantabileMessages();
+    void midiAlertsAtTheTop();
     void backTwiceToLeave();
     void settingsScreenHasTheLinksClosed_data();
     void settingsScreenHasTheLinksClosed();
@@ -290,6 +291,21 @@ void TestHomePageLogic::songPageResultSetsLastViewed()
         const bool highlighted = m_home->list()->index(row).data(HomeListModel::HighlightedRole).toBool();
         QCOMPARE(highlighted, row == lastViewed);
     }
+}
+
+void TestHomePageLogic::midiAlertsAtTheTop()
+{
+    startWith([](Settings& profile) {
+        profile.midi = true;
+        profile.midiInAlerts = true;
+        profile.listTextSize = 1;
+    });
+    m_home->start();
+    m_home->firstFrameShown();
+    QTRY_VERIFY(!m_view.calls.filter(QStringLiteral("setupMidiAlerts")).isEmpty());
+    // Below the title bar at the top, in the row title size; the song page keeps that edge.
+    m_view.calls.removeDuplicates();
+    QCOMPARE(m_view.calls.filter(QStringLiteral("setupMidiAlerts")), test::strings({"setupMidiAlerts:56/16@top"}));
 }
 
 void TestHomePageLogic::cantabileMessages_data()

@@ -28,9 +28,11 @@ public:
         calls << QStringLiteral("cantabileAlert:%1@%2/%3").arg(text).arg(topOffset).arg(textSize);
     }
     void showCantabileMidiAlert(const QString& text) override { calls << QStringLiteral("cantabileMidiAlert:") + text; }
-    void setupMidiAlerts(double topOffset, double textSize) override
+    void setupMidiAlerts(double topOffset, double textSize, std::optional<MidiAlertPosition> position) override
     {
-        calls << QStringLiteral("setupMidiAlerts:%1/%2").arg(topOffset).arg(textSize);
+        const QString edge = !position ? QStringLiteral("unchanged")
+                             : *position == MidiAlertPosition::top ? QStringLiteral("top") : QStringLiteral("bottom");
+        calls << QStringLiteral("setupMidiAlerts:%1/%2@%3").arg(topOffset).arg(textSize).arg(edge);
     }
     void processMidiAlert(const MidiAlertMessage& message) override { calls << QStringLiteral("midiAlert:") + message.text; }
     void closeMidiAlerts() override { calls << QStringLiteral("closeMidiAlerts"); }
@@ -61,6 +63,8 @@ private Q_SLOTS:
     void connectSongChange();
     void connectCommands();
     void cantabileControl();
+    void midiAlertsKeepTheirEdge_data();
+    void midiAlertsKeepTheirEdge();
     void keyPressMovesToTheNextSong();
 
 private:
@@ -96,6 +100,10 @@ void TestSongPageControls::openPage(const std::function<void(Settings&)>& adjust
     library.addSong({QStringLiteral("Alpha"), song("Alpha"), {}, 3})
         .addSong({QStringLiteral("Bravo"), song("Bravo")})
         .addSong({QStringLiteral("Charlie"), song("Charlie"), {}, 5})
+        // File names that are not their titles: the file "Delta" holds "Echo", and the song
+        // titled "Delta" is the file "Foxtrot".
+        .addSong({QStringLiteral("Echo"), song("Echo"), {}, -1, {}, 0, QStringLiteral("Delta.txt")})
+        .addSong({QStringLiteral("Delta"), song("Delta"), {}, -1, {}, 0, QStringLiteral("Foxtrot.txt")})
         .addSetlist(QStringLiteral("Gig"), {entry("Alpha"), entry("Break", ItemType::section), entry("Bravo")});
     if (adjust)
         adjust(library.profile);
@@ -181,6 +189,10 @@ void TestSongPageControls::connectSongChange_data()
     QTest::newRow("a song file in the setlist") << "Bravo" << true << "Gig" << qint64(2);
     QTest::newRow("a song file only in all songs") << "Charlie" << true << "All Songs" << qint64(2);
     QTest::newRow("a section's title") << "Break" << true << "Gig" << qint64(1);
+    // After the switch to all songs the name is still looked up as a title there.
+    QTest::newRow("a file only in all songs, and another song's title")
+        << "Delta" << true << "All Songs" << qint64(3);
+    QTest::newRow("a file only in all songs, no such title") << "Foxtrot" << true << "All Songs" << qint64(3);
     QTest::newRow("song changes off") << "Bravo" << false << "Gig" << qint64(0);
     QTest::newRow("nothing of that name") << "Nobody" << true << "Gig" << qint64(0);
 }
@@ -231,6 +243,34 @@ void TestSongPageControls::cantabileControl()
     QCOMPARE(m_messages.calls.filter(QStringLiteral("cantabileMidiAlert")), test::strings({"cantabileMidiAlert:[T]Solo"}));
     m_controls->onCantabileControlChange(1);
     QVERIFY(m_engine->playState());
+}
+
+void TestSongPageControls::midiAlertsKeepTheirEdge_data()
+{
+    QTest::addColumn<bool>("midiAlerts");
+    QTest::addColumn<bool>("cantabile");
+    QTest::addColumn<qint64>("headerSize");
+    QTest::addColumn<QStringList>("expected");
+    // The page sets the offset for its title bar and the song's text size, never the edge.
+    QTest::newRow("MIDI alerts, medium header") << true << false << qint64(2) << test::strings({"setupMidiAlerts:72/30@unchanged"});
+    QTest::newRow("Cantabile, large header") << false << true << qint64(3) << test::strings({"setupMidiAlerts:100/30@unchanged"});
+    QTest::newRow("neither") << false << false << qint64(2) << QStringList();
+}
+
+void TestSongPageControls::midiAlertsKeepTheirEdge()
+{
+    QFETCH(bool, midiAlerts);
+    QFETCH(bool, cantabile);
+    QFETCH(qint64, headerSize);
+    QFETCH(QStringList, expected);
+    openPage([&](Settings& profile) {
+        profile.midi = midiAlerts;
+        profile.midiInAlerts = midiAlerts;
+        profile.cantabileNetwork = cantabile;
+        profile.headerSize = headerSize;
+        profile.textSize = 30;
+    });
+    QCOMPARE(m_messages.calls.filter(QStringLiteral("setupMidiAlerts")), expected);
 }
 
 void TestSongPageControls::keyPressMovesToTheNextSong()

@@ -81,7 +81,7 @@ void LibraryFixture::write()
         song.sourceID = 1;
         song.title = fixtureSong.title;
         song.artist = fixtureSong.artist;
-        song.fileName = fixtureSong.title + QStringLiteral(".txt");
+        song.fileName = fixtureSong.fileName.isEmpty() ? fixtureSong.title + QStringLiteral(".txt") : fixtureSong.fileName;
         song.midiReceive = ProgramChange::fromValue(fixtureSong.midiReceive);
         song.color = fixtureSong.color;
         song.energy = fixtureSong.energy;

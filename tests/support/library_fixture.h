@@ -32,6 +32,7 @@ struct FixtureSong {
     qint64 midiReceive = -1; // the program value that selects it, -1 for none
     QString color;           // as the store keeps it (a letter or hex digits)
     qint64 energy = 0;
+    QString fileName; // "" for "<title>.txt"
 };
 
 // A home folder with one content source ("Band", id 1, the folder "<documents>/Songs"), its

@@ -31,9 +31,11 @@ public:
         calls << QStringLiteral("cantabileAlert:%1@%2/%3").arg(text).arg(topOffset).arg(textSize);
     }
     void showCantabileMidiAlert(const QString& text) override { calls << QStringLiteral("cantabileMidiAlert:") + text; }
-    void setupMidiAlerts(double topOffset, double textSize) override
+    void setupMidiAlerts(double topOffset, double textSize, std::optional<MidiAlertPosition> position) override
     {
-        calls << QStringLiteral("setupMidiAlerts:%1/%2").arg(topOffset).arg(textSize);
+        const QString edge = !position ? QStringLiteral("unchanged")
+                             : *position == MidiAlertPosition::top ? QStringLiteral("top") : QStringLiteral("bottom");
+        calls << QStringLiteral("setupMidiAlerts:%1/%2@%3").arg(topOffset).arg(textSize).arg(edge);
     }
     void processMidiAlert(const MidiAlertMessage& message) override { calls << QStringLiteral("midiAlert:") + message.text; }
     void closeMidiAlerts() override { calls << QStringLiteral("closeMidiAlerts"); }

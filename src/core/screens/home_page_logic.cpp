@@ -403,7 +403,7 @@ void HomePageManager::takeLinks()
     });
     connect(lease, &LinkLease::midiAlertSetup, this, [this] {
         if (m_view)
-            m_view->setupMidiAlerts(kLinkBannerOffset, m_sizes.title);
+            m_view->setupMidiAlerts(kLinkBannerOffset, m_sizes.title, MidiAlertPosition::top);
     });
 }
 

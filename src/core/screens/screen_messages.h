@@ -3,6 +3,7 @@
 #include "core/links/midi_alert_message.h"
 
 #include <QString>
+#include <optional>
 
 namespace tavrine {
 
@@ -19,8 +20,9 @@ public:
     // A configured Cantabile message as MIDI alert 1.
     virtual void showCantabileMidiAlert(const QString& text) = 0;
 
-    // The MIDI alert display: where it shows and how large, then the messages.
-    virtual void setupMidiAlerts(double topOffset, double textSize) = 0;
+    // The MIDI alert display: where it shows and how large, then the messages. Without a
+    // `position` the alerts stay at the edge they were set to before.
+    virtual void setupMidiAlerts(double topOffset, double textSize, std::optional<MidiAlertPosition> position) = 0;
     virtual void processMidiAlert(const MidiAlertMessage& message) = 0;
     virtual void closeMidiAlerts() = 0;
 };

@@ -120,7 +120,7 @@ void SearchPageManager::takeLinks()
     });
     connect(lease, &LinkLease::midiAlertSetup, this, [this] {
         if (m_messages)
-            m_messages->setupMidiAlerts(kLinkBannerOffset, m_sizes.title);
+            m_messages->setupMidiAlerts(kLinkBannerOffset, m_sizes.title, MidiAlertPosition::top);
     });
     m_links.refreshStatuses(m_profile);
 }

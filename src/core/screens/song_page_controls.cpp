@@ -112,10 +112,11 @@ void SongPageControls::takeLinks()
         setupMidiAlerts();
 }
 
+// The song page sets the alerts' offset and size; their edge stays as the home screen set it.
 void SongPageControls::setupMidiAlerts()
 {
     if (m_messages)
-        m_messages->setupMidiAlerts(m_sizes.linkBannerOffset, double(m_profile.textSize));
+        m_messages->setupMidiAlerts(m_sizes.linkBannerOffset, double(m_profile.textSize), std::nullopt);
 }
 
 bool SongPageControls::receiveCommand(const Command& command)
@@ -211,6 +212,7 @@ QCoro::Task<> SongPageControls::goToSongFile(QString name)
         co_await m_engine.goToSong(index);
         co_return;
     }
+    qint64 loadedIndex = -1;
     if (m_profile.midiChangeToAllOnPC) {
         const qint64 allIndex = co_await m_engine.findSongFileNameInAll(name);
         if (!self)
@@ -220,12 +222,15 @@ QCoro::Task<> SongPageControls::goToSongFile(QString name)
             if (!self)
                 co_return;
             co_await m_engine.goToSong(allIndex);
-            co_return;
+            if (!self)
+                co_return;
+            loadedIndex = allIndex;
         }
     }
-    // A master sends the title of setlist entries that are not songs.
+    // Whether or not the list changed, the name is also an entry title: a master sends the
+    // title of setlist entries that are not songs. The song just loaded is not loaded twice.
     const qint64 titleIndex = m_engine.findSongTitleInSetlist(name);
-    if (titleIndex >= 0)
+    if (titleIndex >= 0 && titleIndex != loadedIndex)
         co_await m_engine.goToSong(titleIndex);
 }
 

@@ -192,6 +192,7 @@ Page {
             Layout.fillHeight: true
             sourceComponent: WelcomePane {
                 home: page.home
+                about: page.shell.about
                 colors: page.colors
             }
         }

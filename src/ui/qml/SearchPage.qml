@@ -99,6 +99,7 @@ Page {
         ScrollBar.vertical: ScrollBar {}
         delegate: ListRow {
             width: ListView.view.width
+            titleWeight: Font.DemiBold
             screen: page.search
             colors: page.colors
             dark: page.shell.theme.dark

@@ -24,19 +24,10 @@ Page {
     header: TitleBar {
         colors: page.colors
         title: "Manage Song File Sources"
+        subtitle: page.sources.profileName
+        subtitleAccessibleName: "Profile " + page.sources.profileName
         backVisible: true
         onBack: page.shell.navigation.pop()
-        trailing: Component {
-            Label {
-                objectName: "sourcesProfileName"
-                text: page.sources.profileName
-                color: page.colors.titleBarText
-                font.pixelSize: 20 * 0.7
-                rightPadding: 12
-                Accessible.role: Accessible.StaticText
-                Accessible.name: "Profile " + text
-            }
-        }
     }
 
     background: Rectangle { color: page.colors.screenBackground }

@@ -25,11 +25,12 @@ void ScreenBridge::showCantabileAlert(const QString& text, double topOffset, dou
 
 void ScreenBridge::showCantabileMidiAlert(const QString& text) { tavrine::showCantabileMidiAlert(text, m_alerts, m_popups); }
 
-void ScreenBridge::setupMidiAlerts(double topOffset, double textSize)
+void ScreenBridge::setupMidiAlerts(double topOffset, double textSize, std::optional<MidiAlertPosition> position)
 {
     m_alerts.alertTextSize = textSize;
     m_alerts.setFlashDuration();
-    m_alerts.setAlertPosition();
+    if (position)
+        m_alerts.alertPosition = *position;
     m_alerts.edgeOffset = topOffset;
 }
 

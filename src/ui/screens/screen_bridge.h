@@ -31,7 +31,7 @@ public:
     void showInform(const QString& text) override;
     void showCantabileAlert(const QString& text, double topOffset, double textSize) override;
     void showCantabileMidiAlert(const QString& text) override;
-    void setupMidiAlerts(double topOffset, double textSize) override;
+    void setupMidiAlerts(double topOffset, double textSize, std::optional<MidiAlertPosition> position) override;
     void processMidiAlert(const MidiAlertMessage& message) override;
     void closeMidiAlerts() override;
 

@@ -3,10 +3,12 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 
 // One message banner: a rounded card with an optional icon and the text, sliding in from
-// its edge. A sideways swipe dismisses it.
+// its edge and, once dismissed, easing back out to it. A sideways swipe dismisses it.
 Item {
     id: item
     required property QtObject banners
+    // The row of the banner; -1 once it is dismissed and only its way out is left on screen.
+    required property int index
     required property int bannerId
     required property string text
     required property color background
@@ -21,18 +23,27 @@ Item {
     required property bool bold
     required property bool centered
     required property int slideIn
+    // False in the stack of the other edge, where the banner takes no room.
+    property bool shownHere: true
+    // 0 in place, 1 back out at its edge; the list of banners moves it on the way out.
+    property real leave: 0
+    readonly property bool leaving: index < 0
+    readonly property int slideDuration: slideIn > 0 ? slideIn : 250
 
     readonly property bool atTop: edge === "top"
     readonly property string glyph: ({ "information": "\u2139", "check": "\u2713", "warning": "\u26A0",
                                        "musicNote": "\u266B" })[icon] || ""
 
-    height: card.height + edgeMargin + innerMargin
+    visible: shownHere
+    height: shownHere ? card.height + edgeMargin + innerMargin : 0
 
     Rectangle {
         id: card
-        objectName: "banner"
+        // A banner on its way out is no longer one of the messages on screen.
+        objectName: item.leaving ? "leavingBanner" : "banner"
         x: item.sideMargin + drag.translation
         y: (item.atTop ? item.edgeMargin : item.innerMargin) + slide
+           + item.leave * (item.atTop ? -1 : 1) * (height + item.edgeMargin)
         width: item.width - 2 * item.sideMargin
         height: Math.max(48, row.implicitHeight + 28)
         radius: item.radius
@@ -42,6 +53,7 @@ Item {
         Material.elevation: 6
         Accessible.role: Accessible.AlertMessage
         Accessible.name: item.text
+        Accessible.ignored: item.leaving
 
         property real slide: (item.atTop ? -1 : 1) * (height + item.edgeMargin)
         Component.onCompleted: slideAnimation.start()
@@ -49,7 +61,7 @@ Item {
             id: slideAnimation
             running: false
             to: 0
-            duration: item.slideIn > 0 ? item.slideIn : 250
+            duration: item.slideDuration
             easing.type: Easing.OutCubic
         }
 
@@ -90,7 +102,7 @@ Item {
             xAxis.enabled: true
             yAxis.enabled: false
             onActiveChanged: {
-                if (!active && Math.abs(centroid.position.x - centroid.pressPosition.x) > card.width / 3)
+                if (!active && !item.leaving && Math.abs(centroid.position.x - centroid.pressPosition.x) > card.width / 3)
                     item.banners.dismiss(item.bannerId)
             }
         }

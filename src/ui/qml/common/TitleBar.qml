@@ -3,12 +3,16 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 
-// The coloured bar at the top of a screen: an optional back arrow, the title, and the
-// screen's actions (`trailing`, a component) on the right.
+// The coloured bar at the top of a screen: an optional back arrow, the title with an
+// optional smaller line under it, and the screen's actions (`trailing`, a component) on the
+// right.
 ToolBar {
     id: bar
     required property QtObject colors
     property string title
+    // The line under the title, at 0.7 of the title's size; none when empty.
+    property string subtitle
+    property string subtitleAccessibleName: subtitle
     property bool backVisible: false
     property Component leading
     property Component trailing
@@ -49,16 +53,32 @@ ToolBar {
             tip: "Back"
             onClicked: bar.back()
         }
-        Label {
-            objectName: "screenTitle"
-            text: bar.title
-            font.pixelSize: 20
-            font.weight: Font.Medium
-            elide: Label.ElideRight
-            color: bar.colors.titleBarText
+        ColumnLayout {
+            spacing: 0
             Layout.fillWidth: true
-            Accessible.role: Accessible.Heading
-            Accessible.name: text
+            Label {
+                id: titleLabel
+                objectName: "screenTitle"
+                text: bar.title
+                font.pixelSize: 20
+                font.weight: Font.Medium
+                elide: Label.ElideRight
+                color: bar.colors.titleBarText
+                Layout.fillWidth: true
+                Accessible.role: Accessible.Heading
+                Accessible.name: text
+            }
+            Label {
+                objectName: "screenSubtitle"
+                visible: bar.subtitle.length > 0
+                text: bar.subtitle
+                font.pixelSize: titleLabel.font.pixelSize * 0.7
+                elide: Label.ElideRight
+                color: bar.colors.titleBarText
+                Layout.fillWidth: true
+                Accessible.role: Accessible.StaticText
+                Accessible.name: bar.subtitleAccessibleName
+            }
         }
         Loader {
             sourceComponent: bar.trailing

@@ -7,6 +7,7 @@ import QtQuick.Layouts
 // of the screens that exist so far.
 Drawer {
     id: drawer
+    objectName: "homeDrawer"
     required property QtObject shell
     required property QtObject colors
     readonly property QtObject home: shell.home
@@ -70,10 +71,24 @@ Drawer {
             id: column
             width: parent.width
 
+            // A double tap on the header brings up the profile selector, as "Select Profile" does.
             Rectangle {
+                id: header
+                objectName: "drawerHeader"
                 width: parent.width
                 height: drawer.home.textSize * 5
                 color: drawer.colors.titleBarBackground
+                function selectProfile() {
+                    drawer.close()
+                    drawer.home.showProfileSelector()
+                }
+                TapHandler {
+                    onDoubleTapped: header.selectProfile()
+                }
+                Accessible.role: Accessible.Button
+                Accessible.name: "Profile " + drawer.home.profileName
+                Accessible.description: "Double tap to select a profile"
+                Accessible.onPressAction: header.selectProfile()
                 Column {
                     anchors.left: parent.left
                     anchors.bottom: parent.bottom
@@ -89,7 +104,7 @@ Drawer {
                         text: drawer.home.profileName
                         color: "white"
                         font.pixelSize: drawer.home.subtitleSize
-                        Accessible.name: "Profile " + text
+                        Accessible.ignored: true // the header carries its name
                     }
                 }
             }

@@ -6,7 +6,9 @@ import Tavrine
 
 // One row of the home list or the search results: a song (note icon in its colour, title,
 // artist, energy), a section (white on dark grey) or an instruction (grey, italic); the last
-// row stays empty. `screen` is the logic of the list's screen: its sizes and showSong.
+// row stays empty. `screen` is the logic of the list's screen: its sizes and showSong. Song
+// and section titles are bold on the home list; the search results set `titleWeight` to
+// semi-bold. The second line is in the same body colour as the title.
 ItemDelegate {
     id: row
     objectName: "listRow"
@@ -22,6 +24,7 @@ ItemDelegate {
     required property bool lastViewed
     // The hands-free highlight that keys and pedals move over the songs.
     required property bool selected
+    property int titleWeight: Font.Bold
 
     readonly property color textColor: lastViewed ? Material.color(Material.Blue)
                                      : kind === "section" ? "white"
@@ -71,19 +74,21 @@ ItemDelegate {
             spacing: 2
             Layout.fillWidth: true
             Label {
+                objectName: "rowTitle"
                 text: row.title
                 font.pixelSize: row.screen.titleSize
-                font.bold: row.kind !== "instruction"
+                font.weight: row.kind === "instruction" ? Font.Normal : row.titleWeight
                 font.italic: row.kind === "instruction"
                 color: row.textColor
                 elide: Text.ElideRight
                 Layout.fillWidth: true
             }
             Label {
+                objectName: "rowSubtitle"
                 visible: row.kind === "song" && row.subtitle.length > 0
                 text: row.subtitle
                 font.pixelSize: row.screen.subtitleSize
-                color: row.lastViewed ? row.textColor : row.colors.outline
+                color: row.textColor
                 elide: Text.ElideRight
                 Layout.fillWidth: true
             }

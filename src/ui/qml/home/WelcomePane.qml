@@ -3,12 +3,13 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 
-// The first start's page: what Tavrine needs (a content folder) and where to read how.
+// The first start's page: what Tavrine needs (a content folder) and where to read how. The
+// help link is the About screen's: the same address, checked the same way before it opens.
 Item {
     id: pane
     required property QtObject home
+    required property QtObject about
     required property QtObject colors
-    readonly property string helpAddress: "https://tavrine.app/help"
 
     ColumnLayout {
         anchors.centerIn: parent
@@ -40,13 +41,25 @@ Item {
             Accessible.name: text
         }
         Button {
+            objectName: "welcomeHelpLink"
             text: "Tavrine Help Page"
             flat: true
             font.underline: true
             Layout.alignment: Qt.AlignHCenter
             Accessible.name: text
             Accessible.onPressAction: clicked()
-            onClicked: Qt.openUrlExternally(pane.helpAddress)
+            onClicked: pane.about.openLink(pane.about.helpAddress)
+        }
+        Label {
+            objectName: "welcomeLinkError"
+            visible: text.length > 0
+            text: pane.about.linkError
+            color: pane.colors.error
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            Layout.fillWidth: true
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
         }
         RowLayout {
             Layout.alignment: Qt.AlignHCenter
