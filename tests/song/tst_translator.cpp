@@ -104,7 +104,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("aspect");
         QTest::addColumn<QString>("expected");
         QTest::newRow("title") << "{title:Song}\nla" << "header" << "Song|_";
-        QTest::newRow("t, value as written") << "{t: Song}" << "header" << " Song|_";
+        QTest::newRow("t, value trimmed") << "{t: Song }" << "header" << "Song|_";
         QTest::newRow("no title: entry title") << "la" << "header" << "Entry title|_";
         QTest::newRow("subtitle and artist") << "{st:Sub}\n{artist:Me}" << "header" << "Entry title|Sub|by: Me|_";
         QTest::newRow("capo line") << "{capo:2}" << "header" << "Entry title|*** capo on 2 ***|_";
@@ -119,7 +119,7 @@ private Q_SLOTS:
         QTest::newRow("text around a directive is dropped") << "x {c:Hi} y" << "body" << "Hi";
         QTest::newRow("file comment") << "  # not shown\nla" << "body" << "la";
         QTest::newRow("unknown directive ignored") << "{foo:bar}\nla" << "body" << "la";
-        QTest::newRow("soc with a value") << "{soc:Chorus}\nla\n{eoc}" << "body" << "la";
+        QTest::newRow("soc with a value: its label") << "{soc:Chorus}\nla\n{eoc}" << "body" << "Chorus|la";
         QTest::newRow("picture") << "{p:40.png}" << "body" << "P40";
         QTest::newRow("picture name trimmed") << "{picture: 40.png }" << "body" << "P40";
         QTest::newRow("missing picture") << "{p:gone.jpg}" << "body" << "- cant load picture: gone.jpg";
