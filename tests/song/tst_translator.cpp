@@ -137,6 +137,8 @@ private Q_SLOTS:
         QTest::newRow("duration m:ss") << "{duration:3:25}" << "duration" << "205";
         QTest::newRow("time seconds") << "{time:205}" << "duration" << "205";
         QTest::newRow("duration 3: is 0") << "{duration:3:}" << "duration" << "0";
+        QTest::newRow("time signature is no duration") << "{time: 6/8}" << "duration" << "0";
+        QTest::newRow("time of m:ss stays a duration") << "{time: 3:25}" << "duration" << "205";
         QTest::newRow("transpose") << "{transpose:2}\n[C]x" << "body" << "[D]x";
         QTest::newRow("key spells the chords") << "{key: Am}\n{transpose:1}\n[G]x" << "body" << "[Ab]x";
         QTest::newRow("capo lowers the chords") << "{capo:2}\n[D]x" << "body" << "[C]x";
