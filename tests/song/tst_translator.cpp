@@ -139,6 +139,12 @@ private Q_SLOTS:
         QTest::newRow("duration 3: is 0") << "{duration:3:}" << "duration" << "0";
         QTest::newRow("time signature is no duration") << "{time: 6/8}" << "duration" << "0";
         QTest::newRow("time of m:ss stays a duration") << "{time: 3:25}" << "duration" << "205";
+        QTest::newRow("chorus recall") << "{soc: Refrain}\n[C]la\n{eoc}\nx\n{chorus}" << "body"
+                                       << "Refrain|[C]la|x|Refrain|[C]la";
+        QTest::newRow("recall inside the chorus is ignored")
+            << "{soc}\nla\n{chorus}\n{chorus}\n{eoc}\n{chorus}" << "body" << "la|la";
+        QTest::newRow("notation body is never read") << "{start_of_ly}\n\\relative { c: d }\nChorus:\n{end_of_ly}\nx"
+                                                     << "body" << "(music notation not shown)|x";
         QTest::newRow("transpose") << "{transpose:2}\n[C]x" << "body" << "[D]x";
         QTest::newRow("key spells the chords") << "{key: Am}\n{transpose:1}\n[G]x" << "body" << "[Ab]x";
         QTest::newRow("capo lowers the chords") << "{capo:2}\n[D]x" << "body" << "[C]x";

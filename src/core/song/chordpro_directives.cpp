@@ -85,6 +85,11 @@ void TranslationRun::recallChorus(const QString& label)
 {
     if (ignoring)
         return;
+    // Inside the chorus it would repeat itself into itself, growing with every recall.
+    if (environments.recordingChorus()) {
+        problem(QStringLiteral("{chorus} inside a chorus is ignored"));
+        return;
+    }
     if (!environments.hasChorus())
         problem(QStringLiteral("{chorus}: there is no chorus before it to repeat"));
     const QString shown = label.isEmpty() ? environments.chorusLabel() : label;

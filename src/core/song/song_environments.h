@@ -28,6 +28,7 @@ public:
     void endChorus() { m_recording = false; }
     // Remembers a body line appended while a chorus is open.
     void record(const PrompterLine& line);
+    bool recordingChorus() const { return m_recording; }
     bool hasChorus() const { return m_hasChorus; }
     const QString& chorusLabel() const { return m_chorusLabel; }
     const QList<PrompterLine>& chorusLines() const { return m_chorusLines; }
