@@ -112,6 +112,7 @@ private Q_SLOTS:
     void midiMappings_data();
     void midiMappings();
     void folderListing();
+    void sortTitleOrdersTheList();
     void sameBaseNameTwice();
     void progressLinesAndCurrentSource();
     void unreadableFolderChangesNothing_data();
@@ -188,6 +189,17 @@ void TestContentImport::songHeader_data()
         << QStringList{QStringLiteral("Ballads"), QStringLiteral("Ballads"), QStringLiteral("ballads")};
     QTest::newRow("malformed UTF-8 is replaced") << QByteArray("{title: Caf\xE9}\n") << QStringLiteral("Caf\uFFFD") << ""
                                                  << "" << qint64(0) << QStringList();
+    QTest::newRow("blank instead of the colon") << QByteArray("{title  Bramble }\n{st The Band}\n{book\tBallads}\n")
+                                                << "Bramble" << "The Band" << "" << qint64(0) << QStringList{"Ballads"};
+    QTest::newRow("blank form keeps a later colon") << QByteArray("{t Intro: slow}\n") << "Intro: slow" << "" << ""
+                                                    << qint64(0) << QStringList();
+    QTest::newRow("blank form needs a value") << QByteArray("{title }\n") << noTitle << "" << "" << qint64(0)
+                                              << QStringList();
+    QTest::newRow("several songs: the first one's header")
+        << QByteArray("{title: One}\n{book: Set}\n{ NS }\n{title: Two}\n{artist: B}\n{book: Other}\n") << "One" << ""
+        << "" << qint64(0) << QStringList{"Set"};
+    QTest::newRow("new_song spelled out") << QByteArray("{t: One}\n{new_song}\n{t: Two}\n") << "One" << "" << ""
+                                          << qint64(0) << QStringList();
     QTest::newRow("empty file") << QByteArray() << noTitle << "" << "" << qint64(0) << QStringList();
 }
 
@@ -343,6 +355,7 @@ void TestContentImport::folderListing()
                                               {QStringLiteral("notes.md"), QByteArray("{title: Notes}\n")},
                                               {QStringLiteral("Two.ChoPro"), QByteArray()},
                                               {QStringLiteral("Three.pro"), QByteArray()},
+                                              {QStringLiteral("Four.ChordPro"), QByteArray()},
                                               {QStringLiteral(".txt"), QByteArray()},
                                               {QStringLiteral("More/Inside.txt"), QByteArray()},
                                               {QStringLiteral("Setlists/Gig.TXT"), QByteArray("Intro\n")},
@@ -357,10 +370,31 @@ void TestContentImport::folderListing()
     for (const Song& song : library.store.content().songs)
         titles << song.title;
     titles.sort();
-    QCOMPARE(titles, (strings({"Intro", "Linked", "Three", "Two"})));
+    QCOMPARE(titles, (strings({"Four", "Intro", "Linked", "Three", "Two"})));
     QCOMPARE(library.store.content().setlists.size(), 1);
     QCOMPARE(library.store.content().setlists.first().name, QStringLiteral("Gig"));
     QCOMPARE(library.store.content().setlists.first().items.first().type, ItemType::song);
+}
+
+// "{sorttitle}" places a song in the list; the title shown stays its title, and a song
+// without one sorts by its title.
+void TestContentImport::sortTitleOrdersTheList()
+{
+    Library library;
+    library.writeFolder(QStringLiteral("A"), {{QStringLiteral("a.txt"), QByteArray("{title: The Bramble}\n{sorttitle: Bramble}\n")},
+                                              {QStringLiteral("b.txt"), QByteArray("{title: Apple}\n")},
+                                              {QStringLiteral("c.txt"), QByteArray("{title: Cedar}\n")},
+                                              {QStringLiteral("d.txt"), QByteArray("{title: Aardvark}\n{sorttitle Zulu}\n")}});
+    library.start({source(1, QStringLiteral("A"), library.content(QStringLiteral("A")))});
+    QVERIFY(library.import().imported());
+    library.store.setSource(1);
+
+    QStringList titles;
+    for (const SetlistItem& item : library.store.getAllSongs().items)
+        titles << item.title;
+    QCOMPARE(titles, (strings({"Apple", "The Bramble", "Cedar", "Aardvark"})));
+    QCOMPARE(library.song(QStringLiteral("a.txt"))->sortTitle, QStringLiteral("Bramble"));
+    QCOMPARE(library.song(QStringLiteral("b.txt"))->sortTitle, QString());
 }
 
 // Both files become songs; a name refers to whichever was listed first.

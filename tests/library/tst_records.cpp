@@ -124,6 +124,11 @@ void TestRecords::mapFormsRoundTrip()
     QCOMPARE(QByteArray::fromStdString(song.toMap().dump(-1, ' ', false)),
              QByteArray(R"({"id":7,"sourceID":-1,"title":"Über","artist":"","color":"","energy":0,"fileName":"","midiReceive":"12","midiSend":""})"));
     QCOMPARE(Song::fromMap(song.toMap())->midiReceive, song.midiReceive);
+
+    // A sort title is written after the other keys, and only when the song has one.
+    song.sortTitle = QStringLiteral("Uber");
+    QVERIFY(QByteArray::fromStdString(song.toMap().dump(-1, ' ', false)).endsWith(R"("midiSend":"","sortTitle":"Uber"})"));
+    QCOMPARE(Song::fromMap(song.toMap())->sortTitle, QStringLiteral("Uber"));
 }
 
 void TestRecords::sourceNeedsEveryKey()

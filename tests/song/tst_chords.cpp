@@ -60,6 +60,11 @@ private Q_SLOTS:
         QTest::newRow("spacing kept exactly") << "Am   G " << 2 << "C" << false << "Bm   A ";
         QTest::newRow("literal") << "*N.C." << 5 << "C" << false << "N.C.";
         QTest::newRow("literal trimmed") << " *N.C. " << 5 << "C" << false << "N.C.";
+        QTest::newRow("no chord is never transposed") << "N.C." << 2 << "C" << false << "N.C.";
+        QTest::newRow("no chord, short and lower case") << "nc" << 5 << "G" << true << "nc";
+        QTest::newRow("no chord in parentheses") << "(N.C.)" << 3 << "C" << false << "(N.C.)";
+        QTest::newRow("only the whole text is a no chord") << "NCx" << 2 << "C" << false << "Dx";
+        QTest::newRow("annotation is shown as written") << "*Coda" << 4 << "C" << false << "Coda";
         QTest::newRow("roman degree") << "vi" << 3 << "C" << false << "vi";
         QTest::newRow("flat roman degree") << "bVII" << 3 << "C" << false << "bVII";
         QTest::newRow("number degree") << "4" << 3 << "C" << false << "4";

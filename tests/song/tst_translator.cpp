@@ -104,7 +104,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("aspect");
         QTest::addColumn<QString>("expected");
         QTest::newRow("title") << "{title:Song}\nla" << "header" << "Song|_";
-        QTest::newRow("t, value as written") << "{t: Song}" << "header" << " Song|_";
+        QTest::newRow("t, value trimmed") << "{t: Song }" << "header" << "Song|_";
         QTest::newRow("no title: entry title") << "la" << "header" << "Entry title|_";
         QTest::newRow("subtitle and artist") << "{st:Sub}\n{artist:Me}" << "header" << "Entry title|Sub|by: Me|_";
         QTest::newRow("capo line") << "{capo:2}" << "header" << "Entry title|*** capo on 2 ***|_";
@@ -119,7 +119,7 @@ private Q_SLOTS:
         QTest::newRow("text around a directive is dropped") << "x {c:Hi} y" << "body" << "Hi";
         QTest::newRow("file comment") << "  # not shown\nla" << "body" << "la";
         QTest::newRow("unknown directive ignored") << "{foo:bar}\nla" << "body" << "la";
-        QTest::newRow("soc with a value") << "{soc:Chorus}\nla\n{eoc}" << "body" << "la";
+        QTest::newRow("soc with a value: its label") << "{soc:Chorus}\nla\n{eoc}" << "body" << "Chorus|la";
         QTest::newRow("picture") << "{p:40.png}" << "body" << "P40";
         QTest::newRow("picture name trimmed") << "{picture: 40.png }" << "body" << "P40";
         QTest::newRow("missing picture") << "{p:gone.jpg}" << "body" << "- cant load picture: gone.jpg";
@@ -137,6 +137,14 @@ private Q_SLOTS:
         QTest::newRow("duration m:ss") << "{duration:3:25}" << "duration" << "205";
         QTest::newRow("time seconds") << "{time:205}" << "duration" << "205";
         QTest::newRow("duration 3: is 0") << "{duration:3:}" << "duration" << "0";
+        QTest::newRow("time signature is no duration") << "{time: 6/8}" << "duration" << "0";
+        QTest::newRow("time of m:ss stays a duration") << "{time: 3:25}" << "duration" << "205";
+        QTest::newRow("chorus recall") << "{soc: Refrain}\n[C]la\n{eoc}\nx\n{chorus}" << "body"
+                                       << "Refrain|[C]la|x|Refrain|[C]la";
+        QTest::newRow("recall inside the chorus is ignored")
+            << "{soc}\nla\n{chorus}\n{chorus}\n{eoc}\n{chorus}" << "body" << "la|la";
+        QTest::newRow("notation body is never read") << "{start_of_ly}\n\\relative { c: d }\nChorus:\n{end_of_ly}\nx"
+                                                     << "body" << "(music notation not shown)|x";
         QTest::newRow("transpose") << "{transpose:2}\n[C]x" << "body" << "[D]x";
         QTest::newRow("key spells the chords") << "{key: Am}\n{transpose:1}\n[G]x" << "body" << "[Ab]x";
         QTest::newRow("capo lowers the chords") << "{capo:2}\n[D]x" << "body" << "[C]x";

@@ -1,4 +1,7 @@
 // tavrine-tool as a song author runs it: the program itself, on small song files.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -8,7 +11,43 @@ class TestTavrineTool : public QObject {
 private Q_SLOTS:
     void checkReportsDuration_data();
     void checkReportsDuration();
+    void checkListsWhatIsIgnoredOnStage_data();
+    void checkListsWhatIsIgnoredOnStage();
+    void checkJsonListsMetaData();
 };
+
+namespace {
+
+struct CheckRun {
+    int exitCode = -1;
+    QStringList lines;
+    QByteArray output;
+};
+
+// Runs "tavrine-tool check" with `options` on one song file holding `song`.
+CheckRun runCheck(const QString& song, const QStringList& options = {})
+{
+    CheckRun run;
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return run;
+    const QString path = folder.filePath(QStringLiteral("song.cho"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return run;
+    file.write(song.toUtf8());
+    file.close();
+    QProcess tool;
+    tool.start(QStringLiteral(TAVRINE_TOOL), QStringList{QStringLiteral("check")} + options + QStringList{path});
+    if (!tool.waitForFinished(30000))
+        return run;
+    run.exitCode = tool.exitCode();
+    run.output = tool.readAllStandardOutput();
+    run.lines = QString::fromUtf8(run.output).split(QLatin1Char('\n'));
+    return run;
+}
+
+} // namespace
 
 void TestTavrineTool::checkReportsDuration_data()
 {
@@ -48,6 +87,71 @@ void TestTavrineTool::checkReportsDuration()
     const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\n'));
     const QStringList reported = lines.filter(QStringLiteral("  duration: "));
     QCOMPARE(reported, QStringList{duration});
+}
+
+void TestTavrineTool::checkListsWhatIsIgnoredOnStage_data()
+{
+    QTest::addColumn<QString>("song");
+    QTest::addColumn<QString>("ignored"); // the "ignored on stage:" line, "" for none
+    QTest::addColumn<QString>("songs");   // the "songs in the file:" line, "" for none
+    QTest::addColumn<int>("exitCode");
+
+    // Layout of printed songbooks is no problem: the file checks clean.
+    QTest::newRow("layout directives, grouped by name")
+        << QStringLiteral("{title: T}\n{columns: 2}\n{define: G base-fret 1 frets 3 2 0 0 0 3}\n[G]La\n"
+                          "{define: C base-fret 1 frets x 3 2 0 1 0}\n{new_page}\n{chordcolour: red}\n")
+        << QStringLiteral("  ignored on stage: {columns} line 2; {define} lines 3, 5; {new_page} line 6; {chordcolour} line 7")
+        << QString() << 0;
+    QTest::newRow("a selector not chosen")
+        << QStringLiteral("{c-piano: soft}\n{start_of_chorus-guitar}\nStrum\n{end_of_chorus-guitar}\n")
+        << QStringLiteral("  ignored on stage: {c-piano} line 1; {start_of_chorus-guitar} line 2") << QString() << 0;
+    QTest::newRow("standard ChordPro directives are all known")
+        << QStringLiteral("{t Song}\n{sorttitle: Song}\n{composer: A}\n{time: 3/4}\n{sov: Verse 1}\nla\n{eov}\n"
+                          "{soc}\nla\n{eoc}\n{chorus}\n{ci: x}\n{cb: y}\n{highlight: z}\n{start_of_abc}\nX:1\n"
+                          "{end_of_abc}\n{image: src=\"none.png\"}\n")
+        << QString() << QString() << 1; // only the missing picture is a problem
+    QTest::newRow("several songs") << QStringLiteral("{t: One}\nla\n{ns}\n{t: Two}\nla\n{new_song}\n{t: Three}\n")
+                                   << QString() << QStringLiteral("  songs in the file: 3") << 0;
+    QTest::newRow("unknown directives are still problems") << QStringLiteral("{colums: 2}\nla\n") << QString()
+                                                           << QString() << 1;
+}
+
+void TestTavrineTool::checkListsWhatIsIgnoredOnStage()
+{
+    QFETCH(QString, song);
+    QFETCH(QString, ignored);
+    QFETCH(QString, songs);
+    QFETCH(int, exitCode);
+    const CheckRun run = runCheck(song);
+    QCOMPARE(run.lines.filter(QStringLiteral("  ignored on stage: ")), ignored.isEmpty() ? QStringList() : QStringList{ignored});
+    QCOMPARE(run.lines.filter(QStringLiteral("  songs in the file: ")), songs.isEmpty() ? QStringList() : QStringList{songs});
+    QCOMPARE(run.exitCode, exitCode);
+    if (exitCode == 1)
+        QVERIFY(!run.lines.filter(QStringLiteral("problem(s)")).isEmpty());
+    // A standard directive is never reported unknown.
+    const QStringList unknown = run.lines.filter(QStringLiteral("unknown directive"));
+    QCOMPARE(unknown.size(), QByteArray(QTest::currentDataTag()).startsWith("unknown") ? 1 : 0);
+}
+
+void TestTavrineTool::checkJsonListsMetaData()
+{
+    const CheckRun run = runCheck(QStringLiteral("{title: The Old Mill}\n{sorttitle: Old Mill}\n{composer: Ada Reed}\n"
+                                                 "{meta: tuning Drop D}\n{np}\nla\n"),
+                                  {QStringLiteral("--json")});
+    QCOMPARE(run.exitCode, 0);
+    const QJsonDocument document = QJsonDocument::fromJson(run.output);
+    const QJsonObject file = document.object().value(QStringLiteral("files")).toArray().at(0).toObject();
+    QCOMPARE(file.value(QStringLiteral("model")).toObject().value(QStringLiteral("title")).toString(),
+             QStringLiteral("The Old Mill"));
+    const QJsonArray meta = file.value(QStringLiteral("meta")).toArray();
+    QStringList pairs;
+    for (const QJsonValue& entry : meta)
+        pairs << entry[QStringLiteral("name")].toString() + QLatin1Char('=') + entry[QStringLiteral("value")].toString();
+    QCOMPARE(pairs, (QStringList{"sorttitle=Old Mill", "composer=Ada Reed", "tuning=Drop D"}));
+    const QJsonArray ignored = file.value(QStringLiteral("ignoredOnStage")).toArray();
+    QCOMPARE(ignored.size(), 1);
+    QCOMPARE(ignored.at(0)[QStringLiteral("directive")].toString(), QStringLiteral("np"));
+    QCOMPARE(ignored.at(0)[QStringLiteral("line")].toInt(), 5);
 }
 
 QTEST_GUILESS_MAIN(TestTavrineTool)

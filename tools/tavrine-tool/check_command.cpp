@@ -5,6 +5,8 @@
 
 #include "core/song/song_json.h"
 #include "core/util/json.h"
+
+#include <QHash>
 #include <nlohmann/json.hpp>
 
 namespace tavrine::tool {
@@ -18,6 +20,25 @@ QString clockText(int seconds)
     return QStringLiteral("%1%2:%3").arg(sign < 0 ? QStringLiteral("-") : QString()).arg(abs / 60).arg(abs % 60, 2, 10, QLatin1Char('0'));
 }
 
+// "{define} lines 3, 4; {columns} line 7": each name once, in the order first met.
+QString ignoredOnStage(const QList<IgnoredDirective>& ignored)
+{
+    QStringList names;
+    QHash<QString, QStringList> lines;
+    for (const IgnoredDirective& directive : ignored) {
+        if (!lines.contains(directive.name))
+            names << directive.name;
+        lines[directive.name] << QString::number(directive.line);
+    }
+    QStringList parts;
+    for (const QString& name : names) {
+        const QStringList& at = lines.value(name);
+        parts << QStringLiteral("{%1} %2 %3").arg(name, at.size() == 1 ? QStringLiteral("line") : QStringLiteral("lines"),
+                                                 at.join(QStringLiteral(", ")));
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
 QString describe(const QString& path, const SongFile& file)
 {
     QString text = path + QLatin1Char('\n');
@@ -28,6 +49,11 @@ QString describe(const QString& path, const SongFile& file)
         text += problem.line > 0 ? QStringLiteral("  line %1: %2\n").arg(problem.line).arg(problem.message)
                                  : QStringLiteral("  %1\n").arg(problem.message);
     }
+    // Not problems: what a scrolling screen leaves alone, said so that nobody looks for it.
+    if (!t.ignoredOnStage.isEmpty())
+        text += QStringLiteral("  ignored on stage: %1\n").arg(ignoredOnStage(t.ignoredOnStage));
+    if (t.songCount > 1)
+        text += QStringLiteral("  songs in the file: %1\n").arg(t.songCount);
     const PrompterSong& song = t.song;
     // What the timetable gives, however the song is timed (a duration, time marks, bars).
     const int duration = song.runningSeconds();

@@ -66,7 +66,8 @@ bool hasExtension(const QString& name, std::initializer_list<QLatin1String> exte
 
 bool isSongFile(const QString& name)
 {
-    return hasExtension(name, {QLatin1String("txt"), QLatin1String("cho"), QLatin1String("pro"), QLatin1String("chopro")});
+    return hasExtension(name, {QLatin1String("txt"), QLatin1String("cho"), QLatin1String("pro"), QLatin1String("chopro"),
+                               QLatin1String("chordpro")});
 }
 
 bool isSetlistFile(const QString& name) { return hasExtension(name, {QLatin1String("txt")}); }
@@ -206,7 +207,7 @@ bool equalsAsciiCaseless(QStringView text, QLatin1String word)
     return true;
 }
 
-enum class HeaderKey { none, title, artist, book, color, energy };
+enum class HeaderKey { none, title, artist, book, color, energy, sortTitle };
 
 HeaderKey headerKeyOf(QStringView keyword)
 {
@@ -221,6 +222,8 @@ HeaderKey headerKeyOf(QStringView keyword)
         return HeaderKey::color;
     if (is("energy"))
         return HeaderKey::energy;
+    if (is("sorttitle"))
+        return HeaderKey::sortTitle;
     return HeaderKey::none;
 }
 
@@ -233,29 +236,60 @@ struct HeaderLine {
     QStringView value;
 };
 
+// The value between the name and the closing brace, without the blanks around it; a value
+// of blanks alone is its last blank, and an empty value is none.
+std::optional<QStringView> headerValue(QStringView inner)
+{
+    if (inner.isEmpty())
+        return std::nullopt;
+    qsizetype start = 0;
+    qsizetype end = inner.size();
+    while (start < end && isBlank(inner.at(start)))
+        ++start;
+    if (start == end)
+        return inner.right(1);
+    while (isBlank(inner.at(end - 1)))
+        --end;
+    return inner.mid(start, end - start);
+}
+
 HeaderLine readHeaderLine(QStringView line)
 {
     const QStringView text = trimLine(line);
     if (text.size() < 4 || text.front() != QLatin1Char('{') || text.back() != QLatin1Char('}'))
         return {};
     const qsizetype colon = text.indexOf(QLatin1Char(':'));
-    if (colon < 0)
+    if (colon >= 0) {
+        const HeaderKey key = headerKeyOf(text.mid(1, colon - 1));
+        if (key != HeaderKey::none) {
+            const std::optional<QStringView> value = headerValue(text.mid(colon + 1, text.size() - colon - 2));
+            return value ? HeaderLine{key, *value} : HeaderLine{};
+        }
+    }
+    // "{title Bramble}": other ChordPro programs also end the name at a blank.
+    qsizetype blank = 1;
+    while (blank < text.size() - 1 && !isBlank(text.at(blank)))
+        ++blank;
+    if (blank >= text.size() - 1 || (colon >= 0 && colon < blank))
         return {};
-    const HeaderKey key = headerKeyOf(text.mid(1, colon - 1));
+    const HeaderKey key = headerKeyOf(text.mid(1, blank - 1));
     if (key == HeaderKey::none)
         return {};
-    const QStringView inner = text.mid(colon + 1, text.size() - colon - 2);
-    if (inner.isEmpty())
+    const QStringView inner = trimLine(text.mid(blank, text.size() - blank - 1));
+    // "{title : No}" keeps the header pattern's reading: a colon is never part of the separator.
+    if (inner.isEmpty() || inner.front() == QLatin1Char(':'))
         return {};
-    qsizetype start = 0;
-    qsizetype end = inner.size();
-    while (start < end && isBlank(inner.at(start)))
-        ++start;
-    if (start == end)
-        return {key, inner.right(1)};
-    while (isBlank(inner.at(end - 1)))
-        --end;
-    return {key, inner.mid(start, end - start)};
+    return {key, inner};
+}
+
+// "{new_song}" or "{ns}": the header values after it belong to the next song of the file.
+bool isNewSong(QStringView line)
+{
+    const QStringView text = trimLine(line);
+    if (text.size() < 3 || text.front() != QLatin1Char('{') || text.back() != QLatin1Char('}'))
+        return false;
+    const QStringView name = trimLine(text.mid(1, text.size() - 2));
+    return equalsAsciiCaseless(name, QLatin1String("new_song")) || equalsAsciiCaseless(name, QLatin1String("ns"));
 }
 
 bool isAsciiDigit(QChar c, int base)
@@ -298,14 +332,22 @@ struct SongHeader {
     std::optional<QString> title;
     std::optional<QString> artist;
     std::optional<QString> color;
+    std::optional<QString> sortTitle;
     qint64 energy = 0;
     QStringList books;
+    // Past "{new_song}": a file of several songs is listed by its first.
+    bool ended = false;
 
     void read(QStringView line)
     {
+        if (isNewSong(line)) {
+            ended = true;
+            return;
+        }
         const HeaderLine header = readHeaderLine(line);
         switch (header.key) {
         case HeaderKey::none: break;
+        case HeaderKey::sortTitle: sortTitle = header.value.toString(); break;
         case HeaderKey::title: title = header.value.toString(); break;
         case HeaderKey::artist: artist = header.value.toString(); break;
         case HeaderKey::color: color = header.value.toString(); break;
@@ -338,6 +380,8 @@ SongHeader readSongHeader(const QByteArray& bytes)
         while (lineEnd < end && !isLineBreak(*lineEnd))
             ++lineEnd;
         header.read(QString::fromUtf8(lineStart, lineEnd - lineStart));
+        if (header.ended)
+            break;
         cursor = lineEnd;
     }
     return header;
@@ -422,6 +466,7 @@ Status Importer::importSong(const ListedFile& file)
     song.artist = header.artist.value_or(QString());
     song.color = header.color.value_or(QString());
     song.energy = header.energy;
+    song.sortTitle = header.sortTitle.value_or(QString());
     const qint64 songId = m_library.createSong(song);
 
     for (const QString& bookName : header.books) {

@@ -19,6 +19,8 @@ namespace tavrine {
 
 namespace {
 
+const QString& sortingTitle(const Song& song) { return song.sortTitle.isEmpty() ? song.title : song.sortTitle; }
+
 // Sorts `list` by the compareSpecial order of `keyOf(element)`, computing each key once.
 template <typename T, typename KeyOf>
 void sortSpecial(QList<T>& list, KeyOf keyOf)
@@ -676,8 +678,8 @@ Setlist MemoryDatabaseHelper::findSongs(const QString& text) const
     return results;
 }
 
-// The current source's songs sorted by their compareSpecial keys; a stable sort, so equal
-// titles keep their order in the store.
+// The current source's songs sorted by the compareSpecial keys of their titles (or sort
+// titles, where a song gives one); a stable sort, so equal titles keep their order in the store.
 const std::vector<qsizetype>& MemoryDatabaseHelper::titleOrder() const
 {
     if (m_titleOrderValid)
@@ -685,7 +687,7 @@ const std::vector<qsizetype>& MemoryDatabaseHelper::titleOrder() const
     std::vector<std::pair<QString, qsizetype>> keyed;
     for (qsizetype i = 0; i < m_content.songs.size(); ++i) {
         if (isCurrent(m_content.songs.at(i).sourceID))
-            keyed.emplace_back(compareSpecialKey(m_content.songs.at(i).title), i);
+            keyed.emplace_back(compareSpecialKey(sortingTitle(m_content.songs.at(i))), i);
     }
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     m_titleOrder.clear();

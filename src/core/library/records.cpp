@@ -180,6 +180,7 @@ Result<Song> Song::fromMap(const Json& map)
     song.fileName = read.text("fileName");
     song.midiReceive = ProgramChange::fromString(read.text("midiReceive"));
     song.midiSend = ProgramChange::fromString(read.text("midiSend"));
+    song.sortTitle = read.text("sortTitle");
     if (!read.ok())
         return Result<Song>::failure(read.error());
     return song;
@@ -197,6 +198,8 @@ Json Song::toMap() const
     map["fileName"] = toStd(fileName);
     map["midiReceive"] = toStd(midiReceiveS());
     map["midiSend"] = toStd(midiSendS());
+    if (!sortTitle.isEmpty())
+        map["sortTitle"] = toStd(sortTitle);
     return map;
 }
 

@@ -53,6 +53,9 @@ struct Song {
     QString fileName; // NFC, relative to the source folder, with extension
     ProgramChange midiReceive;
     ProgramChange midiSend;
+    // The title the song list sorts by ("{sorttitle: …}"); "" sorts by the title. Stored
+    // only when given, so songs without one keep the store's form.
+    QString sortTitle;
 
     QString midiReceiveS() const { return midiReceive.toString(); }
     QString midiSendS() const { return midiSend.toString(); }

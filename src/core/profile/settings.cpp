@@ -103,6 +103,7 @@ std::vector<Field> buildFields()
 
     TEXT(showCustomComments, "");
     INTEGER(useCustomTranspose, -1);
+    TEXT(selectors, "");
     BOOLEAN(autoScroll, false);
     SLIDER(halfPageAmount, 40);
     SLIDER(fullPageAmount, 90);

@@ -71,6 +71,7 @@ struct Settings {
     // Custom comments, transposition, scrolling and page layout
     QString showCustomComments;
     qint64 useCustomTranspose = -1;
+    QString selectors; // comma-separated; directives with another selector suffix are ignored
     bool autoScroll = true;
     qint64 halfPageAmount = 40;
     qint64 fullPageAmount = 90;

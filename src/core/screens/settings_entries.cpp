@@ -180,6 +180,7 @@ SettingsScreen songDisplay()
                 group("Song Display Options"),
                 textEntry("Show Custom Comments (tap me)", "showCustomComments"),
                 transpose,
+                textEntry("ChordPro Selectors (comma separated)", "selectors"),
                 toggle("Chords Bold", "chordsBold"),
                 toggle("Chorus Bold", "chorusBold"),
                 toggle("German Chords", "germanChords"),

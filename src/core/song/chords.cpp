@@ -65,6 +65,13 @@ const QRegularExpression& parenthesised()
     return re;
 }
 
+// "N.C." (no chord) and its shorter spellings: a silence, never a C chord to transpose.
+const QRegularExpression& noChord()
+{
+    static const QRegularExpression re(QStringLiteral("^N\\.?C\\.?$"), QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
 const QRegularExpression& romanDegree()
 {
     static const QRegularExpression re(QStringLiteral("^(#|b)?[iIvV]+"));
@@ -160,7 +167,8 @@ QString cTranspose(const QString& chord, int steps, const QString& key, bool ger
     if (text.startsWith(QLatin1Char('*')))
         return text.mid(1).trimmed();
 
-    if (romanDegree().match(text).hasMatch() || numberDegree().match(text).hasMatch())
+    if (noChord().match(text).hasMatch() || romanDegree().match(text).hasMatch() ||
+        numberDegree().match(text).hasMatch())
         return text;
 
     if (steps == 0)

@@ -15,7 +15,7 @@ QString spellNote(int keyStep, int interval, bool minor);
 // The text to draw for a chord written between brackets: transposed by `steps` semitones,
 // spelled for the song's key after transposition, with the note B named H when `german`.
 // Several chords separated by blanks keep their spacing; "(…)" keeps its parentheses;
-// "*text" is a literal remark; degrees (iv, b7, …) are never transposed.
+// "*text" is a literal remark; "N.C." (no chord) and degrees (iv, b7, …) are never transposed.
 QString cTranspose(const QString& chord, int steps, const QString& key, bool german);
 
 } // namespace tavrine

@@ -119,6 +119,22 @@ Json translationToJson(const Translation& translation)
     for (const SongProblem& p : translation.problems)
         problems.push_back(Json{{"line", p.line}, {"message", toStd(p.message)}});
     json["problems"] = std::move(problems);
+    // Present only when the song has them, so that the files of songs written for this
+    // program alone read as they always did.
+    if (!translation.meta.isEmpty()) {
+        Json meta = Json::array();
+        for (const SongMeta& m : translation.meta)
+            meta.push_back(Json{{"name", toStd(m.name)}, {"value", toStd(m.value)}});
+        json["meta"] = std::move(meta);
+    }
+    if (!translation.ignoredOnStage.isEmpty()) {
+        Json ignored = Json::array();
+        for (const IgnoredDirective& d : translation.ignoredOnStage)
+            ignored.push_back(Json{{"line", d.line}, {"directive", toStd(d.name)}});
+        json["ignoredOnStage"] = std::move(ignored);
+    }
+    if (translation.songCount > 1)
+        json["songs"] = translation.songCount;
     json["model"] = songToJson(translation.song);
     return json;
 }

@@ -2,8 +2,8 @@
 
 #include "core/profile/settings.h"
 #include "core/song/chords.h"
-#include "core/song/color.h"
-#include "core/song/laid_out_text.h"
+#include "core/song/directive_vocabulary.h"
+#include "core/song/translation_run.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -15,25 +15,11 @@ namespace tavrine {
 
 namespace {
 
-const QRegularExpression& valueDirective()
-{
-    static const QRegularExpression re(QStringLiteral("\\{([^:]+):(.+)\\}"));
-    return re;
-}
-
-const QRegularExpression& bareDirective()
-{
-    static const QRegularExpression re(QStringLiteral("\\{([^:]+)\\}"));
-    return re;
-}
-
 const QRegularExpression& sectionHeader()
 {
     static const QRegularExpression re(QStringLiteral(".+:\\s*$"));
     return re;
 }
-
-enum class Custom { ignoreOn, ignoreOff, hideChords, hideOff, textSize, comment, picture, transpose, capo };
 
 struct CustomPattern {
     Custom kind;
@@ -64,163 +50,18 @@ const std::array<QRegularExpression, 9>& customRegexes()
     return regexes;
 }
 
-QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
-
-std::optional<std::pair<Custom, int>> findCustom(const QString& name);
-
-struct SourcedTimeMark {
-    ScrollEntry mark;
-    int line = 0;
-    int bar = -1; // the bar number when the mark was made from a bar mark
-};
-
-struct SourcedBarMark {
-    BarsEntry mark;
-    int line = 0;
-};
-
-// The state of one translation, reset by being made anew for every song.
-class TranslationRun {
-public:
-    TranslationRun(const Settings& settings, bool lightMode, int addTranspose, int capoOverride,
-                   PictureLoader loader)
-        : s(settings), lightMode(lightMode), addTranspose(addTranspose), capoOverride(capoOverride),
-          pictureLoader(std::move(loader))
-    {
-        for (int n = 0; n < 10; ++n) {
-            customCommentOn[size_t(n)] = s.showCustomComments.contains(QChar(u'0' + n));
-            customTransposeOn[size_t(n)] = s.useCustomTranspose == n;
-        }
+std::optional<std::pair<Custom, int>> findCustom(const QString& name)
+{
+    const auto& regexes = customRegexes();
+    for (size_t i = 0; i < kCustomPatterns.size(); ++i) {
+        const QRegularExpressionMatch match = regexes[i].match(name);
+        if (match.hasMatch())
+            return std::make_pair(kCustomPatterns[i].kind, match.captured(1).toInt());
     }
+    return std::nullopt;
+}
 
-    QCoro::Task<Translation> run(QStringList lines, QString defaultTitle);
-    // Pictures read at once instead of loaded: nothing in the run waits then.
-    void setPictureReader(PictureReader reader) { pictureReader = std::move(reader); }
-
-    PrompterLine createDivider(const QString& text) const
-    {
-        PrompterBlock block;
-        block.setText(text, baseSize(), true, false, color(s.instructionColor, s.dmInstructionColor));
-        return PrompterLine::singleBlock(block, true);
-    }
-
-private:
-    // ---- sizes and colours
-    int baseSize() const { return int(s.textSize); }
-    int scaledSize() const
-    {
-        return int(s.textSize * qint64(textSizePercent) * qint64(customTextSizePercent) / 10000);
-    }
-    QColor color(const QString& dark, const QString& light) const { return hex2Color(lightMode ? light : dark); }
-    int capo() const { return capoOverride != -1 ? capoOverride : songCapo; }
-    bool chordsShown() const
-    {
-        return s.hideChords == 0 || (s.hideChords == -1 && !songHideChords && !customHideChords);
-    }
-
-    void problem(const QString& message) { result.problems.append({currentLine, message}); }
-    // A number of a directive, or `fallback` with a problem noted when it cannot be read.
-    int number(const QString& name, const QString& value, int fallback, const QString& effect)
-    {
-        if (const std::optional<int> n = parseSongNumber(value))
-            return *n;
-        problem(QStringLiteral("{%1}: %2 is not a number; %3").arg(name, quoted(value), effect));
-        return fallback;
-    }
-    int readTime(const QString& name, const QString& value)
-    {
-        bool ok = true;
-        const int seconds = time2Int(value, &ok);
-        if (!ok)
-            problem(QStringLiteral("{%1}: %2 is not a time (m:ss or seconds); read as %3 s")
-                        .arg(name, quoted(value))
-                        .arg(seconds));
-        return seconds;
-    }
-
-    // ---- lines
-    void appendBody(PrompterLine line)
-    {
-        line.y = nextY;
-        nextY += line.height + double(s.lineSpacing);
-        bodyLines.append(std::move(line));
-    }
-    PrompterLine createTitle(const QString& title) const
-    {
-        PrompterBlock block;
-        block.setText(title, baseSize(), true, false, color(s.titleColor, s.dmTitleColor));
-        return PrompterLine::singleBlock(block, true);
-    }
-    PrompterLine createSubtitle(const QString& text) const
-    {
-        PrompterBlock block;
-        block.setText(text, baseSize(), false, false, color(s.titleColor, s.dmTitleColor));
-        return PrompterLine::singleBlock(block, true);
-    }
-    PrompterLine createArtist(const QString& artist) const { return createSubtitle(QStringLiteral("by: ") + artist); }
-    PrompterLine createCapo(int n) const
-    {
-        PrompterBlock block;
-        block.setText(QStringLiteral("*** capo on %1 ***").arg(n), baseSize(), false, true,
-                      color(s.commentColor, s.dmCommentColor));
-        return PrompterLine::singleBlock(block);
-    }
-    PrompterLine createComment(const QString& text, int custom = -1) const
-    {
-        const QColor c = custom >= 0 && custom <= 9 ? color(s.ccColor[size_t(custom)], s.dmCcColor[size_t(custom)])
-                                                    : color(s.commentColor, s.dmCommentColor);
-        PrompterBlock block;
-        block.setText(text, scaledSize(), false, true, c);
-        return PrompterLine::singleBlock(block);
-    }
-    PrompterLine createSection(const QString& text) const
-    {
-        PrompterBlock block;
-        block.setText(text, scaledSize(), true, false, color(s.sectionHeaderColor, s.dmSectionHeaderColor));
-        return PrompterLine::singleBlock(block);
-    }
-    PrompterLine convertTextLine(const QString& text) const;
-
-    QCoro::Task<void> processCommand(QString name, QString value);
-    QCoro::Task<void> processPicture(QString name);
-    void applyCustom(Custom kind, int n, const QString& name, const QString& value);
-    void assemble(const QString& defaultTitle);
-    void buildScrollTable(PrompterSong& song);
-
-    Settings s;
-    bool lightMode;
-    int addTranspose;
-    int capoOverride;
-    PictureLoader pictureLoader;
-    PictureReader pictureReader;
-
-    QString songTitle, songSubtitle, songArtist, songKey;
-    int songCapo = 0;
-    int songTranspose = 0;
-    int songDuration = 0;
-    int textSizePercent = 100;
-    int pictureSizePercent = 100;
-    int customTextSizePercent = 100;
-    bool inHighlight = false, inChorus = false, inTab = false, ignoring = false;
-    int ignoringSet = -1;
-    bool customHideChords = false, songHideChords = false;
-    int metronome = 1;
-    std::array<bool, 10> customCommentOn{};
-    std::array<bool, 10> customTransposeOn{};
-    int currentTempo = 0;
-    int beatsPerBar = 4;
-    QList<TempoEntry> tempoMarks;
-    QList<PauseEntry> pauseMarks;
-    QList<SourcedTimeMark> timeMarks;
-    QList<SourcedBarMark> barMarks;
-    double nextY = 0;
-    QList<PrompterLine> bodyLines;
-
-    int currentLine = 0;
-    Translation result;
-    // Lyric lines are made in const helpers; the cache only remembers what they made.
-    mutable LayoutCache layouts;
-};
+} // namespace
 
 PrompterLine TranslationRun::convertTextLine(const QString& text) const
 {
@@ -253,13 +94,13 @@ PrompterLine TranslationRun::convertTextLine(const QString& text) const
     };
     auto setBlockText = [&] {
         if (!runs.isEmpty()) {
-            block.setTextMultiColor(runs, bold, inTab, size, &layouts);
+            block.setTextMultiColor(runs, bold, monospace(), size, &layouts);
             runs.clear();
         }
     };
     auto setBlockChord = [&] {
         if (showChords)
-            block.setChord(cTranspose(chordText, amount, chordKey, s.germanChords), s.chordsBold, chordColor, inTab,
+            block.setChord(cTranspose(chordText, amount, chordKey, s.germanChords), s.chordsBold, chordColor, monospace(),
                            size, &layouts);
     };
 
@@ -312,17 +153,6 @@ PrompterLine TranslationRun::convertTextLine(const QString& text) const
     return line;
 }
 
-std::optional<std::pair<Custom, int>> findCustom(const QString& name)
-{
-    const auto& regexes = customRegexes();
-    for (size_t i = 0; i < kCustomPatterns.size(); ++i) {
-        const QRegularExpressionMatch match = regexes[i].match(name);
-        if (match.hasMatch())
-            return std::make_pair(kCustomPatterns[i].kind, match.captured(1).toInt());
-    }
-    return std::nullopt;
-}
-
 void TranslationRun::applyCustom(Custom kind, int n, const QString& name, const QString& value)
 {
     const bool enabled = customCommentOn[size_t(n)];
@@ -367,19 +197,43 @@ void TranslationRun::applyCustom(Custom kind, int n, const QString& name, const 
     }
 }
 
-QCoro::Task<void> TranslationRun::processCommand(QString rawName, QString value)
+QCoro::Task<void> TranslationRun::processDirective(Directive directive)
 {
-    const QString name = rawName.trimmed().toLower();
+    if (selectorApplies(directive, selectors)) {
+        co_await processCommand(std::move(directive));
+        co_return;
+    }
+    // Meant for another instrument or singer: an environment's body goes with it.
+    if (const std::optional<EnvironmentEdge> edge = environmentEdge(directive.name); edge && edge->start)
+        environments.skipBodyOf(edge->environment);
+    noteIgnoredOnStage(directive);
+}
+
+QCoro::Task<void> TranslationRun::processCommand(Directive directive)
+{
+    const QString& name = directive.name;
+    const QString& value = directive.value;
     auto is = [&](const char* a, const char* b = nullptr) {
         return name == QLatin1String(a) || (b && name == QLatin1String(b));
     };
+    // After "{new_song}" the header belongs to the first song; the next ones show in the body.
+    const bool laterSong = result.songCount > 1;
 
     if (is("title", "t")) {
-        songTitle = value;
+        if (laterSong)
+            appendBody(createTitle(value));
+        else
+            songTitle = value;
     } else if (is("subtitle", "st")) {
-        songSubtitle = value;
+        if (laterSong)
+            appendBody(createSubtitle(value));
+        else
+            songSubtitle = value;
     } else if (is("artist")) {
-        songArtist = value;
+        if (laterSong)
+            appendBody(createArtist(value));
+        else
+            songArtist = value;
     } else if (is("key")) {
         songKey = value;
     } else if (is("capo")) {
@@ -402,12 +256,16 @@ QCoro::Task<void> TranslationRun::processCommand(QString rawName, QString value)
         metronome = number(name, value, 0, QStringLiteral("the metronome is off"));
     } else if (is("beats_per_bar", "bpb")) {
         beatsPerBar = number(name, value, 4, QStringLiteral("4 beats per bar are used"));
+    } else if (const std::optional<int> beats = is("time") ? timeSignatureBeats(value) : std::nullopt) {
+        beatsPerBar = *beats; // "{time: 3/4}" is a time signature, not a duration
     } else if (is("duration", "time")) {
         songDuration = readTime(name, value);
         if (songDuration < 0)
             problem(QStringLiteral("{%1}: a negative duration makes no sense; the song does not scroll by it").arg(name));
     } else if (is("textsize")) {
-        textSizePercent = number(name, value, 100, QStringLiteral("100 % is used"));
+        // "120%" is how other programs write a relative size.
+        const QString percent = value.endsWith(QLatin1Char('%')) ? value.chopped(1) : value;
+        textSizePercent = number(name, percent, 100, QStringLiteral("100 % is used"));
     } else if (is("picturesize")) {
         pictureSizePercent = number(name, value, 100, QStringLiteral("100 % is used"));
     } else if (is("d_time")) {
@@ -420,14 +278,10 @@ QCoro::Task<void> TranslationRun::processCommand(QString rawName, QString value)
             pauseMarks.append({nextY, -1});
         else
             pauseMarks.append({nextY, number(name, value, 0, QStringLiteral("a pause of 0 s is used"))});
-    } else if (is("start_of_tab", "sot")) {
-        inTab = true;
-    } else if (is("end_of_tab", "eot")) {
-        inTab = false;
-    } else if (is("start_of_chorus", "soc")) {
-        inChorus = true;
-    } else if (is("end_of_chorus", "eoc")) {
-        inChorus = false;
+    } else if (is("start_of_tab", "sot") || is("end_of_tab", "eot") || is("start_of_chorus", "soc") ||
+               is("end_of_chorus", "eoc")) {
+        const EnvironmentEdge edge = *environmentEdge(name);
+        processEnvironment(edge.start, edge.environment, directive);
     } else if (is("start_of_highlight", "soh")) {
         inHighlight = true;
     } else if (is("end_of_highlight", "eoh")) {
@@ -437,6 +291,8 @@ QCoro::Task<void> TranslationRun::processCommand(QString rawName, QString value)
             appendBody(createComment(value));
     } else if (is("picture", "p")) {
         co_await processPicture(value);
+    } else if (is("image")) {
+        co_await processPicture(imageName(directive));
     } else if (const auto custom = findCustom(name)) {
         if (custom->first != Custom::picture)
             applyCustom(custom->first, custom->second, name, value);
@@ -448,16 +304,20 @@ QCoro::Task<void> TranslationRun::processCommand(QString rawName, QString value)
     } else if (is("show_chords", "sc")) {
         if (s.hideChords == -1)
             songHideChords = false;
-    } else if (!is("book", "color") && !is("energy")) {
-        problem(QStringLiteral("unknown directive {%1} is ignored").arg(rawName.trimmed()));
+    } else if (is("meta")) {
+        // "{meta: composer Someone}" is "{composer: Someone}".
+        Directive inner = readDirective(value, QString());
+        if (standsForDirective(inner.name) && inner.selector.isEmpty())
+            co_await processCommand(std::move(inner));
+        else if (!value.isEmpty())
+            result.meta.append({inner.name, inner.value});
+    } else if (!processChordProDirective(directive) && !is("book", "color") && !is("energy")) {
+        problem(QStringLiteral("unknown directive {%1} is ignored").arg(directive.written));
     }
 }
 
-QCoro::Task<void> TranslationRun::processPicture(QString value)
+QCoro::Task<void> TranslationRun::processPicture(QString name)
 {
-    // "{picture: name.png}" carries the blank after the colon; no file name starts or ends
-    // with one that the author could mean.
-    const QString name = value.trimmed();
     QImage image;
     if (pictureReader)
         image = pictureReader(name, double(pictureSizePercent));
@@ -476,12 +336,16 @@ QCoro::Task<Translation> TranslationRun::run(QStringList lines, QString defaultT
     for (int i = 0; i < lines.size(); ++i) {
         const QString& line = lines.at(i);
         currentLine = i + 1;
+        if (environments.skipping()) {
+            // Notation, or a body for another selector: only its end directive is read, so
+            // braces and colons in abc or lilypond text are never taken for anything.
+            environments.endsSkippedBody(findDirective(line));
+            continue;
+        }
         if (line.trimmed().startsWith(QLatin1Char('#')))
             continue;
-        if (const QRegularExpressionMatch m = valueDirective().match(line); m.hasMatch()) {
-            co_await processCommand(m.captured(1), m.captured(2));
-        } else if (const QRegularExpressionMatch bare = bareDirective().match(line); bare.hasMatch()) {
-            co_await processCommand(bare.captured(1), QString());
+        if (std::optional<Directive> directive = findDirective(line)) {
+            co_await processDirective(std::move(*directive));
         } else if (sectionHeader().match(line).hasMatch()) {
             if (!s.hideSections)
                 appendBody(createSection(line));
@@ -500,6 +364,11 @@ QCoro::Task<Translation> TranslationRun::run(QStringList lines, QString defaultT
         problem(QStringLiteral("a highlight section is not closed with {end_of_highlight}"));
     if (inTab)
         problem(QStringLiteral("a tab section is not closed with {end_of_tab}"));
+    if (inGrid)
+        problem(QStringLiteral("a grid section is not closed with {end_of_grid}"));
+    if (environments.skipping())
+        problem(QStringLiteral("a {start_of_%1} section is not closed with {end_of_%1}: the rest of the song is not shown")
+                    .arg(environments.skippedEnvironment()));
     if (ignoring)
         problem(QStringLiteral("an ignored stretch of set %1 is not closed with {io%1}").arg(ignoringSet));
 
@@ -554,94 +423,6 @@ void TranslationRun::assemble(const QString& defaultTitle)
 
     buildScrollTable(song);
 }
-
-void TranslationRun::buildScrollTable(PrompterSong& song)
-{
-    song.scrolls.clear();
-    if (!timeMarks.isEmpty() || !barMarks.isEmpty()) {
-        QList<SourcedTimeMark> marks = timeMarks;
-        int previousBar = 1;
-        qint64 elapsed = 0;
-        for (int i = 0; i < barMarks.size(); ++i) {
-            const SourcedBarMark& bar = barMarks.at(i);
-            if (bar.mark.tempo == 0) {
-                currentLine = bar.line;
-                problem(QStringLiteral("{bar: %1} has no {tempo} before it: this and the %2 later bar marks are dropped")
-                            .arg(bar.mark.bar)
-                            .arg(barMarks.size() - i - 1));
-                break;
-            }
-            elapsed += qint64(std::round(double(bar.mark.bar - previousBar) * bar.mark.beatsPerBar * 60.0 /
-                                         double(bar.mark.tempo)));
-            marks.append({{bar.mark.position, int(elapsed), 0}, bar.line, bar.mark.bar});
-            previousBar = bar.mark.bar;
-        }
-        // Marks at one position keep their file order: the first that passes the filter
-        // below survives.
-        std::stable_sort(marks.begin(), marks.end(), [](const SourcedTimeMark& a, const SourcedTimeMark& b) {
-            return a.mark.position < b.mark.position;
-        });
-
-        song.scrolls.append({song.headerHeight, 0, 0});
-        for (const SourcedTimeMark& mark : marks) {
-            const ScrollEntry& last = song.scrolls.last();
-            if (mark.mark.time > last.time && mark.mark.position > last.position) {
-                song.scrolls.append(mark.mark);
-                continue;
-            }
-            currentLine = mark.line;
-            const QString what = mark.bar >= 0 ? QStringLiteral("the bar mark %1 (%2 s)").arg(mark.bar).arg(mark.mark.time)
-                                               : QStringLiteral("the time mark %1 s").arg(mark.mark.time);
-            problem(QStringLiteral("%1 is dropped: it is not later in time and further down the song than the mark before it (%2 s)")
-                        .arg(what)
-                        .arg(last.time));
-        }
-        for (int i = 0; i + 1 < song.scrolls.size(); ++i) {
-            ScrollEntry& entry = song.scrolls[i];
-            const ScrollEntry& next = song.scrolls.at(i + 1);
-            entry.speed = (next.position - entry.position) / double(next.time - entry.time);
-        }
-        currentLine = 0;
-        ScrollEntry& last = song.scrolls.last();
-        const double remaining = song.height - last.position;
-        if (songDuration > 0 && songDuration > last.time && remaining > 0) {
-            last.speed = remaining / double(songDuration - last.time);
-        } else {
-            if (songDuration > 0 && songDuration <= last.time)
-                problem(QStringLiteral("the duration (%1 s) is not after the last time mark (%2 s); the speed before it goes on to the end")
-                            .arg(songDuration)
-                            .arg(last.time));
-            else if (songDuration > 0)
-                problem(QStringLiteral("the last time mark (%1 s) stands at the end of the song; the duration is not used")
-                            .arg(last.time));
-            song.scrolls.removeLast();
-        }
-        song.hasScrollInfo = true;
-    } else if (songDuration > 0) {
-        qint64 paused = 0;
-        for (const PauseEntry& pause : pauseMarks) {
-            if (pause.seconds != -1)
-                paused += pause.seconds;
-        }
-        qint64 moving = qint64(songDuration) - paused;
-        if (moving <= 0) {
-            problem(QStringLiteral("the timed pauses (%1 s) fill the whole duration (%2 s); the song scrolls as if they took no time")
-                        .arg(paused)
-                        .arg(songDuration));
-            moving = songDuration;
-        }
-        double speed = (song.height - song.headerHeight) / double(moving);
-        if (speed <= 0) {
-            problem(QStringLiteral("the song has no body to scroll through"));
-            speed = 0;
-        }
-        song.scrolls.append({song.headerHeight, 0, speed});
-        song.hasScrollInfo = true;
-    }
-    song.hasScrollInfo = song.hasScrollInfo && !song.scrolls.isEmpty();
-}
-
-} // namespace
 
 std::optional<int> parseSongNumber(const QString& text)
 {

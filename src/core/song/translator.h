@@ -20,6 +20,22 @@ struct SongProblem {
     bool operator==(const SongProblem&) const = default;
 };
 
+// A value that only describes the song ("composer", "album", "sorttitle", or any name of
+// "{meta: name value}").
+struct SongMeta {
+    QString name;
+    QString value;
+    bool operator==(const SongMeta&) const = default;
+};
+
+// A directive read and left without effect: page layout, chord diagrams, fonts, or one
+// meant for a selector the profile does not choose.
+struct IgnoredDirective {
+    int line = 0;
+    QString name;
+    bool operator==(const IgnoredDirective&) const = default;
+};
+
 // Everything one translation yields: the screen model and what was noticed on the way.
 struct Translation {
     PrompterSong song;
@@ -31,6 +47,10 @@ struct Translation {
     // The marks as read, in song coordinates (time marks before bar marks are converted).
     QList<ScrollEntry> timeMarks;
     QList<BarsEntry> barMarks;
+    QList<SongMeta> meta;
+    QList<IgnoredDirective> ignoredOnStage;
+    // How many songs the file holds ("{new_song}" starts the next).
+    int songCount = 1;
 };
 
 // Turns the text of a song file into the prompter screen model.
