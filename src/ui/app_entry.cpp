@@ -85,6 +85,10 @@ bool App::start()
     m_popups = new PopupHost(m_services->clock(),
                              m_platform.get<FolderPicker>(QString::fromLatin1(platform_names::kFolderPicker)), this);
     m_navigation = new NavigationStack(this);
+    // The settings screen keeps its changes in the settings cache until it is left; a window
+    // closed over it (or over a screen opened from it) saves them as its back action does.
+    SettingsPageManager& settings = m_services->get<SettingsPageManager>();
+    m_navigation->setLeaveStep(QStringLiteral("SettingsPage.qml"), [&settings] { settings.leave(); });
     m_currentList = new CurrentListModel(globals, this);
     m_transpose = new TransposeDialog(this);
 
@@ -109,6 +113,8 @@ bool App::start()
     m_services->get<SourcePageManager>().setPopups(m_popups);
     m_services->get<ProfilePageManager>().setPopups(m_popups);
     m_services->get<SearchPageManager>().setView(m_screens, m_screens);
+    m_services->get<SourcePageManager>().setSyncOpener([this] { return m_screens->openSyncPage(); });
+    m_services->get<SyncPageManager>().setAlert([this](const QString& text) { showSnackAlert(text, *m_popups); });
 
     // The module's files are compiled in under qrc:/qt/qml.
     m_window.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -133,7 +139,10 @@ bool App::start()
 
 void App::onCloseRequested()
 {
-    // Stores the window's place, closes the links, then lets the window go.
+    // The screens above the home screen are left first, top first, so that nothing set on
+    // them is lost; then the home screen stores the window's place, closes the links and lets
+    // the window go.
+    m_navigation->leaveAll();
     m_services->get<HomePageManager>().windowClosing();
 }
 
