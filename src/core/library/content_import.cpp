@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <coroutine>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -619,6 +620,17 @@ ImportResult applyLibrary(MemoryDatabaseHelper& store, BuiltLibrary built, QList
     return {Outcome::imported, {}, {}};
 }
 
+// Resumes its coroutine from a call posted to the application object, so after every call
+// posted to that object before: the progress lines a worker posted before it finished.
+struct AfterPostedCalls {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting) const
+    {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [waiting] { waiting.resume(); }, Qt::QueuedConnection);
+    }
+    void await_resume() const noexcept {}
+};
+
 bool sameSources(const QList<Source>& a, const QList<Source>& b)
 {
     if (a.size() != b.size())
@@ -651,9 +663,10 @@ QCoro::Task<ImportResult> refreshDatabaseInBackground(MemoryDatabaseHelper& stor
     if (std::optional<ImportResult> early = checkBeforeImport(store, unreadable))
         co_return *early;
 
-    // Lines from the worker are posted to this thread in the order they come; the watcher that
-    // resumes this coroutine is posted to after the last of them, so none is lost. `open` is
-    // only read and written on this thread.
+    // Lines from the worker are posted to this thread in the order they come. The future may
+    // already be finished when it is awaited (a quick read), so the coroutine then waits for its
+    // own call posted after the last of them: none is lost. `open` is only read and written on
+    // this thread.
     struct LineRelay {
         bool open = true;
         ImportReport report;
@@ -679,6 +692,7 @@ QCoro::Task<ImportResult> refreshDatabaseInBackground(MemoryDatabaseHelper& stor
         return buildLibrary(last, sources, unreadable, storeFolder, homeDirectory, fromWorker);
     });
     BuiltLibrary built = co_await reading;
+    co_await AfterPostedCalls{};
     relay->open = false;
 
     // The sources were read before the import; a library built for other sources must not
