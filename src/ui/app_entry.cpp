@@ -97,6 +97,10 @@ bool App::start()
     InputRouter& input = m_services->get<InputRouter>();
     m_navigation->setInputRouter(&input);
     m_keys = new WindowKeyFilter(m_window, input, this);
+    // The settings screen keeps its changes in the settings cache until it is left; a window
+    // closed over it (or over a screen opened from it) saves them as its back action does.
+    SettingsPageManager& settings = m_services->get<SettingsPageManager>();
+    m_navigation->setLeaveStep(QStringLiteral("SettingsPage.qml"), [&settings] { settings.leave(); });
     m_currentList = new CurrentListModel(globals, this);
     m_transpose = new TransposeDialog(this);
 
@@ -129,6 +133,8 @@ bool App::start()
     m_userSetlists->setEditorOpener([navigation = m_navigation]() -> QCoro::Task<> {
         co_await navigation->push(QStringLiteral("SetlistEditorPage.qml"));
     });
+    m_services->get<SourcePageManager>().setSyncOpener([this] { return m_screens->openSyncPage(); });
+    m_services->get<SyncPageManager>().setAlert([this](const QString& text) { showSnackAlert(text, *m_popups); });
 
     // The module's files are compiled in under qrc:/qt/qml.
     m_window.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
@@ -153,7 +159,10 @@ bool App::start()
 
 void App::onCloseRequested()
 {
-    // Stores the window's place, closes the links, then lets the window go.
+    // The screens above the home screen are left first, top first, so that nothing set on
+    // them is lost; then the home screen stores the window's place, closes the links and lets
+    // the window go.
+    m_navigation->leaveAll();
     m_services->get<HomePageManager>().windowClosing();
 }
 

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTest>
 #include <nlohmann/json.hpp>
@@ -98,6 +99,39 @@ QString describe(const SetlistItem& item)
     return QStringLiteral("%1 %2 %3").arg(item.seqNo).arg(QLatin1String(types[int(item.type)]), item.title);
 }
 
+// What the store holds of one source, without ids: entries name the files of their songs.
+QStringList sourceLibrary(const LibraryContent& content, qint64 sourceId)
+{
+    QHash<qint64, QString> files;
+    QStringList out;
+    const auto withoutId = [](Json map) {
+        map.erase("id");
+        return QString::fromUtf8(dumpCompact(map));
+    };
+    for (const Song& song : content.songs) {
+        if (song.sourceID == sourceId) {
+            files.insert(song.id, song.fileName);
+            out << QStringLiteral("song ") + withoutId(song.toMap());
+        }
+    }
+    for (const NonSong& nonSong : content.nonSongs) {
+        if (nonSong.sourceID == sourceId)
+            out << QStringLiteral("non-song ") + withoutId(nonSong.toMap());
+    }
+    const auto lists = [&](const QString& kind, const QList<Setlist>& all) {
+        for (const Setlist& list : all) {
+            if (list.sourceID != sourceId)
+                continue;
+            out << kind + list.name;
+            for (const SetlistItem& item : list.items)
+                out << QStringLiteral("  ") + describe(item) + QStringLiteral(" -> ") + files.value(item.songID, QStringLiteral("-"));
+        }
+    };
+    lists(QStringLiteral("setlist "), content.setlists);
+    lists(QStringLiteral("book "), content.books);
+    return out;
+}
+
 } // namespace
 
 class TestContentImport : public QObject {
@@ -115,8 +149,9 @@ private Q_SLOTS:
     void sortTitleOrdersTheList();
     void sameBaseNameTwice();
     void progressLinesAndCurrentSource();
-    void unreadableFolderChangesNothing_data();
-    void unreadableFolderChangesNothing();
+    void unreadableFolderKeepsItsLastImport_data();
+    void unreadableFolderKeepsItsLastImport();
+    void noReadableFolderChangesNothing();
     void failedReadKeepsLastLibrary();
     void failedSaveKeepsLastLibrary();
     void noSourcesChangesNothing();
@@ -435,7 +470,7 @@ void TestContentImport::progressLinesAndCurrentSource()
     QCOMPARE(library.store.content().songs.first().sourceID, 8);
 }
 
-void TestContentImport::unreadableFolderChangesNothing_data()
+void TestContentImport::unreadableFolderKeepsItsLastImport_data()
 {
     QTest::addColumn<QString>("folder"); // relative to the test folder, or empty
     QTest::newRow("moved or deleted") << QStringLiteral("content/Gone");
@@ -443,31 +478,67 @@ void TestContentImport::unreadableFolderChangesNothing_data()
     QTest::newRow("empty path") << QString();
 }
 
-void TestContentImport::unreadableFolderChangesNothing()
+// One source that cannot be read keeps its songs, setlists and books of the last import;
+// the others are imported.
+void TestContentImport::unreadableFolderKeepsItsLastImport()
 {
     QFETCH(QString, folder);
     Library library;
     library.writeFolder(QStringLiteral("A"), {{QStringLiteral("Song.txt"), QByteArray("{title: One}\n")}});
-    library.start({source(1, QStringLiteral("A"), library.content(QStringLiteral("A")))});
+    library.writeFolder(QStringLiteral("B"), {{QStringLiteral("Intro.txt"), QByteArray("{title: Intro}\n{book: Ballads}\n")},
+                                              {QStringLiteral("Outro.cho"), QByteArray("{title: Outro}\n{book: Ballads}\n")},
+                                              {QStringLiteral("Setlists/Gig.txt"), QByteArray("Outro\n--- Set 2 ---\nIntro\n")},
+                                              {QStringLiteral("MIDI/MidiSend.txt"), QByteArray("12,Intro\n3,Pause Music\n")},
+                                              {QStringLiteral("MIDI/MidiReceive.txt"), QByteArray("5,Outro\n")}});
+    library.start({source(1, QStringLiteral("A"), library.content(QStringLiteral("A"))),
+                   source(2, QStringLiteral("B"), library.content(QStringLiteral("B")))});
     QVERIFY(library.import().imported());
+    const QStringList lastOfB = sourceLibrary(library.store.content(), 2);
+    QCOMPARE(lastOfB.size(), 10); // 2 songs, a non-song, a setlist with 3 entries, a book with 2
 
-    // The second source cannot be listed; the first one has changed since the last import.
+    // B's folder cannot be read any more; A has changed since the last import.
     const QString path = folder.isEmpty() ? QString() : library.m_dir.path() + QLatin1Char('/') + folder;
-    library.store.createSource(Source{-1, QStringLiteral("B"), QStringLiteral("B"), path});
+    QVERIFY(library.store.reTargetSource(2, path).ok());
     writeFile(library.content(QStringLiteral("A/New.txt")), QByteArray("{title: Two}\n"));
-    const QMap<QString, QByteArray> filesBefore = library.storeFiles();
-    const QByteArray memoryBefore = dumpContent(library.store.content());
     library.store.setSource(1);
 
     const ImportResult result = library.import();
-    QCOMPARE(result.outcome, ImportResult::Outcome::accessDenied);
-    QCOMPARE(library.lines, QStringList{QStringLiteral(
-                                "could not access files - please be sure that you authorize access in \"Settings\"")});
-    QCOMPARE(library.storeFiles(), filesBefore);
-    QCOMPARE(dumpContent(library.store.content()), memoryBefore);
+    QCOMPARE(result.outcome, ImportResult::Outcome::incomplete);
+    QCOMPARE(result.unreadable.size(), 1);
+    QCOMPARE(result.unreadable.first().name, QStringLiteral("B"));
+    QCOMPARE(result.unreadable.first().folder, path);
+    const QString named = QStringLiteral("could not access files of source \"B\" in folder \"%1\" (").arg(path);
+    QVERIFY2(library.lines.size() == 4 && library.lines.at(1).startsWith(named), qPrintable(library.lines.join(QLatin1Char('|'))));
+    QCOMPARE(library.lines.first(), QStringLiteral("refreshing song database; local folder: A"));
+    QCOMPARE(library.lines.mid(2), strings({"done!", "saving files"}));
+    QVERIFY(library.song(QStringLiteral("New.txt")));
+    QCOMPARE(sourceLibrary(library.store.content(), 2), lastOfB);
     QCOMPARE(library.store.getCurrentSourceID(), 1);
+
+    // The files hold what memory holds, and the next start reads it.
+    MemoryDatabaseHelper reread(library.home() + QStringLiteral("/Database"));
+    QVERIFY(reread.initDB().ok());
+    QCOMPARE(dumpContent(reread.content()), dumpContent(library.store.content()));
     if (!path.isEmpty() && !path.endsWith(QLatin1String(".txt")))
         QVERIFY(!QFileInfo::exists(path)); // not recreated
+}
+
+void TestContentImport::noReadableFolderChangesNothing()
+{
+    Library library;
+    library.writeFolder(QStringLiteral("A"), {{QStringLiteral("Song.txt"), QByteArray("{title: One}\n")}});
+    library.start({source(1, QStringLiteral("A"), library.content(QStringLiteral("A")))});
+    QVERIFY(library.import().imported());
+    QVERIFY(library.store.reTargetSource(1, library.content(QStringLiteral("Gone"))).ok());
+    const QMap<QString, QByteArray> filesBefore = library.storeFiles();
+    const QByteArray memoryBefore = dumpContent(library.store.content());
+
+    const ImportResult result = library.import();
+    QCOMPARE(result.outcome, ImportResult::Outcome::incomplete);
+    QCOMPARE(library.lines.size(), 1);
+    QVERIFY(library.lines.first().startsWith(QStringLiteral("could not access files of source \"A\"")));
+    QCOMPARE(library.storeFiles(), filesBefore);
+    QCOMPARE(dumpContent(library.store.content()), memoryBefore);
 }
 
 // A file that exists but cannot be read ends the import; the last library stays, in the

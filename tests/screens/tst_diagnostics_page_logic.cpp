@@ -14,6 +14,7 @@
 #include "support/manual_clock.h"
 
 #include <QCoroTask>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace tavrine;
@@ -81,6 +82,8 @@ private Q_SLOTS:
     void listeningTestGivesUpAfterTenSeconds();
     void copyPutsTheTabTextOnTheClipboard();
     void leavingStopsEveryRunningTest();
+    void longReportIsWrittenOncePerFrame();
+    void leavingDoesNotWaitForAReport();
 
 private:
     void start(const std::function<void(Settings&)>& adjust = {});
@@ -88,6 +91,8 @@ private:
     bool drive(const std::function<bool()>& done, int maxSteps = 20000);
     QStringList run(QCoro::Task<> (DiagnosticsPageManager::*report)(StatusWriter));
 
+    // Songs the library has beyond the three of every test ("Song 0000", ...).
+    int m_extraSongs = 0;
     std::unique_ptr<test::FakePlatform> m_platform;
     test::FakeMidiDevices* m_midiDevices = nullptr;
     std::unique_ptr<ServiceRegistry> m_services;
@@ -110,6 +115,7 @@ void TestDiagnosticsPageLogic::cleanup()
     if (m_services && m_clock)
         drive([this] { return m_clock->activeTimerCount() == 0; }, 10000);
     m_clock = nullptr;
+    m_extraSongs = 0;
     m_services.reset();
     m_platform.reset();
 }
@@ -122,6 +128,10 @@ void TestDiagnosticsPageLogic::start(const std::function<void(Settings&)>& adjus
         .addSong({QStringLiteral("Charlie"), song("Charlie"), {}, 5})
         .addSetlist(QStringLiteral("Gig"), {entry("Alpha"), entry("Bravo")})
         .addSetlist(QStringLiteral("Rehearsal"), {entry("Charlie")});
+    for (int i = 0; i < m_extraSongs; ++i) {
+        const QByteArray title = QStringLiteral("Song %1").arg(i, 4, 10, QLatin1Char('0')).toUtf8();
+        library.addSong({QString::fromUtf8(title), song(title.constData())});
+    }
     if (adjust)
         adjust(library.profile);
     auto clock = std::make_unique<test::ManualClock>(QDateTime(QDate(2026, 1, 1), QTime(20, 0)));
@@ -140,6 +150,9 @@ bool TestDiagnosticsPageLogic::drive(const std::function<bool()>& done, int maxS
     }
     return done();
 }
+
+// One display frame, the most often a text may be laid out again.
+constexpr qint64 kFrameMs = 16;
 
 QStringList TestDiagnosticsPageLogic::run(QCoro::Task<> (DiagnosticsPageManager::*report)(StatusWriter))
 {
@@ -539,6 +552,42 @@ void TestDiagnosticsPageLogic::leavingStopsEveryRunningTest()
     QVERIFY(!m_controls->midiListening());
     QVERIFY2(drive([this] { return m_controls->text().endsWith(QStringLiteral("\nStopping MIDI listening\n • MIDI disconnected\n")); }), qPrintable(m_controls->text()));
     QVERIFY(!m_services->get<MidiHelper>().isAttached());
+}
+
+void TestDiagnosticsPageLogic::longReportIsWrittenOncePerFrame()
+{
+    m_extraSongs = 600;
+    start();
+    m_controls->open();
+    m_controls->selectTab(DiagnosticsPageControls::midiTab);
+    QVERIFY(drive([this] { return m_controls->text().contains(QStringLiteral("Receive Midi data")); }));
+    drive([] { return false; }, 20);
+    QSignalSpy changes(m_controls, &DiagnosticsPageControls::textChanged);
+    const qint64 started = m_clock->elapsedMs();
+    m_controls->checkSongPCs();
+    QVERIFY(drive([this] { return m_controls->text().endsWith(QStringLiteral(" • Song 0599\n")); }));
+    QCOMPARE(m_controls->text().count(QStringLiteral(" • Song 0")), 1200); // no send, no receive
+    // The text is laid out again at most once per frame, not once per line.
+    const qint64 frames = (m_clock->elapsedMs() - started) / kFrameMs + 1;
+    QVERIFY2(changes.count() <= frames, qPrintable(QStringLiteral("%1 changes in %2 frames").arg(changes.count()).arg(frames)));
+}
+
+void TestDiagnosticsPageLogic::leavingDoesNotWaitForAReport()
+{
+    m_extraSongs = 600;
+    start();
+    m_controls->open();
+    m_controls->selectTab(DiagnosticsPageControls::midiTab);
+    QVERIFY(drive([this] { return m_controls->text().contains(QStringLiteral("Receive Midi data")); }));
+    m_controls->checkSongPCs();
+    drive([] { return false; }, 2);
+    QSignalSpy closed(m_controls, &DiagnosticsPageControls::closed);
+    const qint64 left = m_clock->elapsedMs();
+    m_controls->leave();
+    QVERIFY(drive([&closed] { return closed.count() == 1; }, 200));
+    // Closed within a few frames, not after the report's 1,200 lines.
+    QVERIFY2(m_clock->elapsedMs() - left <= 3 * kFrameMs,
+             qPrintable(QString::number(m_clock->elapsedMs() - left)));
 }
 
 QTEST_GUILESS_MAIN(TestDiagnosticsPageLogic)

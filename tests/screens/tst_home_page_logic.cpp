@@ -57,6 +57,8 @@ private Q_SLOTS:
     void listIconColors();
     void sizeTables_data();
     void sizeTables();
+    void emptyListSaysWhatToDoNext_data();
+    void emptyListSaysWhatToDoNext();
 
 private:
     // Starts the program on the fixture library with `adjust` applied to the profile.
@@ -443,6 +445,36 @@ void TestHomePageLogic::sizeTables()
     const HomeSizes sizes = homeSizesFor(listTextSize, bigScreen);
     QCOMPARE(sizes.title, title);
     QCOMPARE(sizes.icon, icon);
+}
+
+void TestHomePageLogic::emptyListSaysWhatToDoNext_data()
+{
+    QTest::addColumn<bool>("withSource");
+    QTest::addColumn<bool>("withSongs");
+    QTest::addColumn<QString>("hint"); // %1: the source's folder
+    QTest::newRow("no source chosen")
+        << false << false << "No songs yet.\nChoose a content source with your song files to fill the library.";
+    QTest::newRow("source chosen, not synced yet")
+        << true << false << "No songs yet.\nChoose \"Sync\" in the menu to read the song files of \"Band\" from %1.";
+    QTest::newRow("an empty list of a filled library") << true << true << "This list is empty.";
+}
+
+void TestHomePageLogic::emptyListSaysWhatToDoNext()
+{
+    QFETCH(bool, withSource);
+    QFETCH(bool, withSongs);
+    QFETCH(QString, hint);
+    test::LibraryFixture library(*m_platform);
+    if (withSongs)
+        library.addSong({QStringLiteral("Alpha"), QByteArray("{title: Alpha}\n")}).addSetlist(QStringLiteral("Empty"), {});
+    if (!withSource)
+        library.profile.source.reset();
+    m_services = library.start(std::make_unique<test::ManualClock>());
+    m_home = &m_services->get<HomePageManager>();
+    m_home->setView(&m_view);
+    if (withSongs)
+        m_home->loadSetlistAt(0);
+    QCOMPARE(m_home->emptyHint(), hint.arg(library.contentFolder()));
 }
 
 QTEST_GUILESS_MAIN(TestHomePageLogic)

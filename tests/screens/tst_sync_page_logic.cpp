@@ -47,6 +47,7 @@ private Q_SLOTS:
     void classifiesTheOutcome();
     void secondSyncIsRefusedWhileOneRuns();
     void sourcesChangedDuringTheReadKeepTheLibrary();
+    void unreadableSourceIsNamedAndTheOthersAreSynced();
     void screenShowsTheSyncAndClosesWhenComplete_data();
     void screenShowsTheSyncAndClosesWhenComplete();
 };
@@ -59,11 +60,13 @@ void TestSyncPageLogic::classifiesTheOutcome_data()
     QTest::addColumn<QString>("lastLine");
     QTest::addColumn<int>("songs");
     QTest::newRow("readable folder") << "fixture" << false << SyncResult::complete << "saving files" << 2;
-    // Nothing could be read: the musician must learn that the songs were not imported.
+    // Nothing could be read: the musician must learn that the songs were not imported, and from
+    // which folder.
     QTest::newRow("missing folder") << "/nonexistent/tavrine/songs" << false << SyncResult::incomplete
-                                    << "could not access files - please be sure that you authorize access in \"Settings\"" << 1;
+                                    << "could not access files of source \"Band\" in folder \"/nonexistent/tavrine/songs\" ("
+                                    << 1;
     QTest::newRow("empty folder path") << "" << false << SyncResult::incomplete
-                                       << "could not access files - please be sure that you authorize access in \"Settings\"" << 1;
+                                       << "could not access files of source \"Band\" in folder \"\" (" << 1;
     QTest::newRow("damaged store") << "fixture" << true << SyncResult::error << "Sync failed: " << 0;
 }
 
@@ -154,6 +157,46 @@ void TestSyncPageLogic::sourcesChangedDuringTheReadKeepTheLibrary()
     QCOMPARE(test::readFile(songsFile), songs);
     QCOMPARE(globals.store()->content().sources.size(), 2);
     QCOMPARE(globals.store()->content().songs.size(), 1);
+}
+
+// A source whose folder is gone keeps its songs; the readable source is synced all the same,
+// and the banner names the folder that was not read.
+void TestSyncPageLogic::unreadableSourceIsNamedAndTheOthersAreSynced()
+{
+    test::FakePlatform platform;
+    test::LibraryFixture library(platform);
+    library.addSong({QStringLiteral("Old"), std::nullopt});
+    test::writeFile(library.contentFolder() + QStringLiteral("/One.txt"), "{title: One}\n");
+    test::writeFile(library.contentFolder() + QStringLiteral("/Two.cho"), "{title: Two}\n");
+    std::unique_ptr<ServiceRegistry> services = library.start();
+    GlobalDataManager& globals = services->get<GlobalDataManager>();
+    const QString gone = platform.documents.path() + QStringLiteral("/Gone");
+    test::writeFile(gone + QStringLiteral("/Three.txt"), "{title: Three}\n");
+    QVERIFY(globals.createSource(Source{-1, QStringLiteral("Archive"), QStringLiteral("Archive"), gone}).ok());
+    SyncPageManager& sync = services->get<SyncPageManager>();
+    SyncRun first;
+    runSync(sync, &first);
+    QTRY_VERIFY_WITH_TIMEOUT(first.result.has_value(), 20000);
+    QCOMPARE(*first.result, SyncResult::complete);
+    QVERIFY(QDir(gone).removeRecursively());
+    test::writeFile(library.contentFolder() + QStringLiteral("/Four.txt"), "{title: Four}\n");
+
+    QStringList banners;
+    sync.setAlert([&banners](const QString& text) { banners << text; });
+    SyncRun run;
+    runSync(sync, &run);
+    QTRY_VERIFY_WITH_TIMEOUT(run.result.has_value(), 20000);
+    QCOMPARE(*run.result, SyncResult::incomplete);
+    QVERIFY2(run.lines.filter(QStringLiteral("could not access files of source \"Archive\" in folder \"%1\"").arg(gone)).size() == 1,
+             qPrintable(run.lines.join(QLatin1Char('|'))));
+    QCOMPARE(run.lines.last(), QStringLiteral("saving files"));
+    QCOMPARE(banners.size(), 1);
+    QVERIFY2(banners.first().contains(QStringLiteral("\"Archive\": ") + gone), qPrintable(banners.first()));
+    QStringList titles;
+    for (const Song& song : globals.store()->content().songs)
+        titles << song.title;
+    titles.sort();
+    QCOMPARE(titles, test::strings({"Four", "One", "Three", "Two"}));
 }
 
 void TestSyncPageLogic::screenShowsTheSyncAndClosesWhenComplete_data()

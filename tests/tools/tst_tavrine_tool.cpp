@@ -2,6 +2,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -14,6 +16,7 @@ private Q_SLOTS:
     void checkListsWhatIsIgnoredOnStage_data();
     void checkListsWhatIsIgnoredOnStage();
     void checkJsonListsMetaData();
+    void syncReadsTheReadableSourcesAndFailsOnTheOthers();
 };
 
 namespace {
@@ -152,6 +155,55 @@ void TestTavrineTool::checkJsonListsMetaData()
     QCOMPARE(ignored.size(), 1);
     QCOMPARE(ignored.at(0)[QStringLiteral("directive")].toString(), QStringLiteral("np"));
     QCOMPARE(ignored.at(0)[QStringLiteral("line")].toInt(), 5);
+}
+
+namespace {
+
+void writeText(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+// One source folder is gone: the other is read and written, the gone one is named, and the
+// exit status says that not everything was read.
+void TestTavrineTool::syncReadsTheReadableSourcesAndFailsOnTheOthers()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString documents = home.filePath(QStringLiteral("Documents"));
+    const QString store = documents + QStringLiteral("/TavrineData/Database");
+    const QString band = home.filePath(QStringLiteral("Band"));
+    const QString gone = home.filePath(QStringLiteral("Gone"));
+    writeText(band + QStringLiteral("/Alpha.txt"), "{title: Alpha}\n");
+    const QByteArray sources = QStringLiteral(R"([{"id":1,"name":"Band","localFolder":"Band","dropboxFolder":"%1"},)"
+                                              R"({"id":2,"name":"Gone","localFolder":"Gone","dropboxFolder":"%2"}])")
+                                   .arg(band, gone)
+                                   .toUtf8();
+    writeText(store + QStringLiteral("/sources.json"), sources);
+    for (const char* name : {"songs.json", "nonsongs.json", "setlists.json", "books.json"})
+        writeText(store + QLatin1Char('/') + QLatin1String(name), "[]");
+
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+    environment.insert(QStringLiteral("XDG_DOCUMENTS_DIR"), documents);
+    tool.setProcessEnvironment(environment);
+    tool.start(QStringLiteral(TAVRINE_TOOL), {QStringLiteral("sync")});
+    QVERIFY2(tool.waitForFinished(30000), qPrintable(tool.errorString()));
+    const QString out = QString::fromUtf8(tool.readAllStandardOutput());
+    const QString err = QString::fromUtf8(tool.readAllStandardError());
+    QCOMPARE(tool.exitCode(), 1);
+    QVERIFY2(out.contains(QStringLiteral("could not access files of source \"Gone\" in folder \"%1\"").arg(gone)), qPrintable(out));
+    QVERIFY2(err.contains(gone), qPrintable(err));
+    QFile songs(store + QStringLiteral("/songs.json"));
+    QVERIFY(songs.open(QIODevice::ReadOnly));
+    QVERIFY(songs.readAll().contains("\"Alpha.txt\""));
 }
 
 QTEST_GUILESS_MAIN(TestTavrineTool)

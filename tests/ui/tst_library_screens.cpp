@@ -123,6 +123,7 @@ private Q_SLOTS:
     void addSourceSyncAndSeeItsSongs();
     void sourceDialogsRefuseBadInput_data();
     void sourceDialogsRefuseBadInput();
+    void retargetedSourceIsSyncedWhenAsked();
     void windowDrawsWhileALargeLibraryImports();
     void profilesFromSharedFileAndClipboard();
     void profileNamesAreChecked_data();
@@ -155,7 +156,12 @@ void TestLibraryScreens::addSourceSyncAndSeeItsSongs()
     QCOMPARE(program.popups().dialogText(), QString()); // the field starts empty again
     program.type(folder + QLatin1Char('/'));
     QTRY_VERIFY(program.item(QStringLiteral("sourceRow:Gig")));
-    QVERIFY(!program.popups().isDialogOpen());
+    // A new source is offered a sync at once; "Later" leaves it to the drawer's "Sync".
+    program.expectDialog(QStringLiteral("Sync now?"));
+    QCOMPARE(program.popups().firstOption(), QStringLiteral("Sync"));
+    program.click(QStringLiteral("secondButton"));
+    QTRY_VERIFY(!program.popups().isDialogOpen());
+    QVERIFY(!program.item(QStringLiteral("syncPage")));
 
     // Stored without the trailing slash; the first source is the profile's.
     QCOMPARE(globals.sources.size(), 1);
@@ -271,6 +277,38 @@ void TestLibraryScreens::sourceDialogsRefuseBadInput()
         QCOMPARE(test::readFile(platform.storeDirectory() + QStringLiteral("/sources.json")), sources);
         QCOMPARE(program.globals().sources.first().dropboxFolder, library.contentFolder());
     }
+}
+
+void TestLibraryScreens::retargetedSourceIsSyncedWhenAsked()
+{
+    test::FakePlatform platform;
+    test::LibraryFixture library(platform);
+    library.addSong({QStringLiteral("Old"), QByteArray("{title: Old}\n")});
+    library.start();
+    const QString moved = platform.documents.path() + QStringLiteral("/Moved");
+    test::writeFile(moved + QStringLiteral("/New One.txt"), "{title: New One}\n");
+    test::writeFile(moved + QStringLiteral("/New Two.txt"), "{title: New Two}\n");
+    Program program(platform);
+    QVERIFY(program.start());
+    program.globals().updateSettingsCache();
+
+    program.push("SourcesPage.qml");
+    QTRY_VERIFY(program.item(QStringLiteral("editSource:Band")));
+    program.click(QStringLiteral("editSource:Band"));
+    program.expectDialog(QStringLiteral("Change local Tavrine Folder"));
+    program.type(moved);
+    program.expectDialog(QStringLiteral("Sync now?"));
+    QVERIFY(program.popups().dialogContent().contains(QStringLiteral("'Band'")));
+    program.click(QStringLiteral("firstButton")); // Sync
+    QTRY_VERIFY(program.item(QStringLiteral("syncPage")));
+    SyncPageManager& sync = program.app.services().get<SyncPageManager>();
+    QTRY_VERIFY_WITH_TIMEOUT(sync.statusText().contains(QStringLiteral("saving files")) && !sync.syncing(), 20000);
+    QStringList titles;
+    for (const Song& song : program.globals().store()->content().songs)
+        titles << song.title;
+    titles.sort();
+    QCOMPARE(titles, test::strings({"New One", "New Two"}));
+    program.app.navigation().pop();
 }
 
 void TestLibraryScreens::windowDrawsWhileALargeLibraryImports()

@@ -3,6 +3,8 @@
 
 #include "core/app/service_registry.h"
 #include "core/screens/home_page_logic.h"
+#include "core/screens/profiles_page_logic.h"
+#include "core/screens/sources_page_logic.h"
 #include "core/screens/settings_page_logic.h"
 #include "core/state/global_data_manager.h"
 #include "core/util/json.h"
@@ -47,6 +49,9 @@ private Q_SLOTS:
     void learnsAKeyFromAKeyPress();
     void linksOpenProfilesAndSourcesScreens_data();
     void linksOpenProfilesAndSourcesScreens();
+    void closingTheWindowSavesLikeBack_data();
+    void closingTheWindowSavesLikeBack();
+    void renamedActiveProfileOpensOnTheNextStart();
 
 private:
     // The entry "entry_<key>" or "link_<target>" on the screen shown now, and the row that
@@ -56,6 +61,11 @@ private:
     void openSettings();
     void openSubScreen(const char* target);
     void back();
+    // The window's close button, as the window manager reports it.
+    void closeWindow();
+    // The screen on top of the application's stack.
+    QString topScreen() const;
+    void startApp();
     QString profilePath() const { return m_platform->profilesDirectory() + QStringLiteral("/Default.json"); }
 
     std::unique_ptr<test::FakePlatform> m_platform;
@@ -76,6 +86,12 @@ void TestSettingsPage::init()
     library.addSong({QStringLiteral("Alpha"), QByteArray("{title: Alpha}\n")});
     library.start(); // writes the library and the profile; the program below reads them
     m_platform->preferences->values.insert(QStringLiteral("showWelcomeScreen"), false);
+    startApp();
+}
+
+void TestSettingsPage::startApp()
+{
+    m_app.reset();
     m_window = std::make_unique<QQuickView>();
     m_app = std::make_unique<App>(m_platform->registry, *m_window);
     QVERIFY(m_app->start());
@@ -147,6 +163,20 @@ void TestSettingsPage::back()
     auto* page = m_window->rootObject()->findChild<QQuickItem*>(QStringLiteral("settingsPage"));
     QVERIFY(page);
     QVERIFY(QMetaObject::invokeMethod(page, "back"));
+}
+
+void TestSettingsPage::closeWindow()
+{
+    QVERIFY(!m_platform->window->destroyed);
+    Q_EMIT m_platform->window->closeRequested();
+    QVERIFY(m_platform->window->destroyed);
+}
+
+QString TestSettingsPage::topScreen() const
+{
+    auto* stack = m_window->rootObject()->findChild<QQuickItem*>(QStringLiteral("navigation"));
+    auto* current = stack ? stack->property("currentItem").value<QQuickItem*>() : nullptr;
+    return current ? current->objectName() : QString();
 }
 
 void TestSettingsPage::everyKindIsSavedOnLeaving()
@@ -328,6 +358,73 @@ void TestSettingsPage::linksOpenProfilesAndSourcesScreens()
     // Back on the settings screen, which is still open underneath.
     m_app->navigationObject()->pop();
     QTRY_COMPARE(stack->property("currentItem").value<QQuickItem*>()->objectName(), QStringLiteral("settingsPage"));
+}
+
+void TestSettingsPage::closingTheWindowSavesLikeBack_data()
+{
+    QTest::addColumn<QString>("over");
+    QTest::addColumn<QString>("overPage");
+    QTest::newRow("on a sub-screen of settings") << QString() << QStringLiteral("settingsPage");
+    QTest::newRow("on the sources screen") << QStringLiteral("sources") << QStringLiteral("sourcesPage");
+    QTest::newRow("on the profiles screen") << QStringLiteral("profiles") << QStringLiteral("profilesPage");
+}
+
+void TestSettingsPage::closingTheWindowSavesLikeBack()
+{
+    QFETCH(QString, over);
+    QFETCH(QString, overPage);
+    const Json before = parseJson(test::readFile(profilePath()), nullptr);
+    QVERIFY(before.is_object());
+    QVERIFY(before.contains("source"));
+    openSettings();
+    QVERIFY(QMetaObject::invokeMethod(entry(QStringLiteral("entry_promptforProfile")), "clicked"));
+    QVERIFY(QMetaObject::invokeMethod(entry(QStringLiteral("entry_startupSyncBehavior")), "choose", Q_ARG(QVariant, 2)));
+    openSubScreen("songDisplay");
+    QVERIFY(QMetaObject::invokeMethod(entry(QStringLiteral("entry_textSize")), "setValue", Q_ARG(QVariant, 31.0)));
+    if (!over.isEmpty()) {
+        back();
+        QQuickItem* link = nullptr;
+        QTRY_VERIFY((link = entry(QStringLiteral("link_") + over)));
+        QVERIFY(QMetaObject::invokeMethod(link, "clicked"));
+    }
+    QTRY_COMPARE(topScreen(), overPage);
+    if (over == QLatin1String("sources")) // the profile is left without a source
+        m_app->sourcesObject()->toggleSource(QStringLiteral("Band"));
+
+    closeWindow();
+
+    Json expected = before;
+    expected["textSize"] = 31;
+    if (over == QLatin1String("sources"))
+        expected["source"] = -1;
+    QCOMPARE(test::readFile(profilePath()), dumpCompact(expected));
+    const QVariantMap& prefs = m_platform->preferences->values;
+    QCOMPARE(prefs.value(QStringLiteral("selectProfileOnStart")).toBool(), true);
+    QCOMPARE(prefs.value(QStringLiteral("startupSyncBehavior")).toLongLong(), qint64(2));
+    QCOMPARE(prefs.value(QStringLiteral("selectedProfile")).toString(), QStringLiteral("Default"));
+}
+
+void TestSettingsPage::renamedActiveProfileOpensOnTheNextStart()
+{
+    GlobalDataManager& globals = m_app->services().get<GlobalDataManager>();
+    Settings spare = globals.createInitializedProfile();
+    spare.profileName = QStringLiteral("Spare"); // without a source
+    QVERIFY(globals.createProfile(spare).ok());
+    openSettings();
+    QQuickItem* link = entry(QStringLiteral("link_profiles"));
+    QVERIFY(link);
+    QVERIFY(QMetaObject::invokeMethod(link, "clicked"));
+    QTRY_COMPARE(topScreen(), QStringLiteral("profilesPage"));
+    QCOMPARE(m_app->profilesObject()->renameProfile(QStringLiteral("Default"), QStringLiteral("Stage")), QString());
+
+    closeWindow();
+
+    startApp();
+    QCOMPARE(m_app->homeObject()->profileName(), QStringLiteral("Stage"));
+    const GlobalDataManager& next = m_app->services().get<GlobalDataManager>();
+    QCOMPARE(next.sourceName, QStringLiteral("Band"));
+    QCOMPARE(next.allSongs.items.size(), 1);
+    QCOMPARE(next.allSongs.items.first().title, QStringLiteral("Alpha"));
 }
 
 QTEST_MAIN(TestSettingsPage)

@@ -20,8 +20,11 @@ const char* const kUsage =
     "screen does. It uses the same data folder as Tavrine: TavrineData in your documents\n"
     "folder. Progress lines go to standard output.\n"
     "\n"
-    "Exit status: 0 when the library was refreshed, 1 when it was not (a folder that cannot\n"
-    "be read, a file that cannot be read or written), 2 for wrong arguments.\n";
+    "A source whose folder cannot be read keeps its songs, setlists and books of the last sync;\n"
+    "the other sources are read.\n"
+    "\n"
+    "Exit status: 0 when every source was read, 1 when one was not or the library could not\n"
+    "be refreshed (a file that cannot be read or written), 2 for wrong arguments.\n";
 
 } // namespace
 
@@ -45,8 +48,11 @@ int runSyncCommand(const QStringList& arguments)
     case ImportResult::Outcome::noSources:
         err << "tavrine-tool sync: the library in " << home << " has no content source; nothing to read\n";
         return 0;
-    case ImportResult::Outcome::accessDenied:
-        err << "tavrine-tool sync: a content source folder cannot be read; the library was not changed\n";
+    case ImportResult::Outcome::incomplete:
+        for (const UnreadableSource& source : result.unreadable) {
+            err << "tavrine-tool sync: the folder of source \"" << source.name << "\" cannot be read: \""
+                << source.folder << "\" (" << source.reason << "); its songs, setlists and books stay as they were\n";
+        }
         return 1;
     case ImportResult::Outcome::failed:
         err << "tavrine-tool sync: " << result.error << "\nThe library was not changed.\n";

@@ -1,5 +1,6 @@
 #include "core/library/content_import.h"
 
+#include "core/library/kept_content.h"
 #include "core/library/memory_database.h"
 #include "core/library/records.h"
 #include "core/util/file_io.h"
@@ -11,7 +12,9 @@
 #include <QFile>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <cerrno>
+#include <coroutine>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -27,9 +30,6 @@ namespace tavrine {
 namespace fs = std::filesystem;
 
 namespace {
-
-const QString kAccessLine =
-    QStringLiteral("could not access files - please be sure that you authorize access in \"Settings\"");
 
 // ---- files and folders -------------------------------------------------------------------
 
@@ -74,14 +74,14 @@ bool isSetlistFile(const QString& name) { return hasExtension(name, {QLatin1Stri
 
 QString describe(const std::error_code& error) { return QString::fromLocal8Bit(error.message()); }
 
-// Whether the folder can be listed: it exists, is a folder, and its entries can be read.
-bool canList(const QString& folder)
+// Why the folder cannot be listed; "" when it exists, is a folder, and its entries can be read.
+QString listingProblem(const QString& folder)
 {
     if (folder.isEmpty())
-        return false; // an empty path would list the working folder instead
+        return QStringLiteral("no folder is set"); // an empty path would list the working folder instead
     std::error_code error;
     fs::directory_iterator it(nativePath(folder), error);
-    return !error;
+    return error ? describe(error) : QString();
 }
 
 struct ListedFile {
@@ -577,29 +577,31 @@ Status Importer::importMidiReceive(const QString& path)
 
 namespace {
 
-// What must hold before an import starts; a value ends the import with that result.
-std::optional<ImportResult> checkBeforeImport(const MemoryDatabaseHelper& store, const ImportReport& report)
+// What must hold before an import starts; a value ends the import with that result. The
+// sources whose folders cannot be listed go to `unreadable`.
+std::optional<ImportResult> checkBeforeImport(const MemoryDatabaseHelper& store, QList<UnreadableSource>& unreadable)
 {
     using Outcome = ImportResult::Outcome;
     if (!store.loadError().isEmpty())
-        return ImportResult{Outcome::failed, store.loadError()};
+        return ImportResult{Outcome::failed, store.loadError(), {}};
     const QList<Source> sources = store.getSources();
     if (sources.isEmpty())
-        return ImportResult{Outcome::noSources, {}};
-
-    bool accessFailed = false;
+        return ImportResult{Outcome::noSources, {}, {}};
     for (const Source& source : sources) {
-        if (!canList(source.dropboxFolder)) {
-            qCDebug(lcLibrary) << "access failed";
-            accessFailed = true;
-        }
-    }
-    if (accessFailed) {
-        if (report)
-            report(kAccessLine);
-        return ImportResult{Outcome::accessDenied, {}};
+        const QString problem = listingProblem(source.dropboxFolder);
+        if (problem.isEmpty())
+            continue;
+        qCDebug(lcLibrary) << "access failed";
+        unreadable.append(UnreadableSource{source.id, source.name, source.dropboxFolder, problem});
     }
     return std::nullopt;
+}
+
+QString unreadableLine(const UnreadableSource& source)
+{
+    return QStringLiteral("could not access files of source \"%1\" in folder \"%2\" (%3) - its songs, setlists "
+                          "and books stay as they were")
+        .arg(source.name, source.folder, source.reason);
 }
 
 // The library read from the content folders, or why it could not be read.
@@ -608,39 +610,71 @@ struct BuiltLibrary {
     QString error;
 };
 
-// Reads every content folder into a library of its own. It touches nothing but its arguments
+// Reads every readable content folder into a library of its own; a source in `unreadable`
+// keeps what `last` (the store's library) holds of it. It touches nothing but its arguments
 // and the content folders, so it may run on a worker thread (`report` is then called there).
-// `stored` are the store's sources as it holds them, `sources` the same in the order of import.
-BuiltLibrary buildLibrary(const QList<Source>& stored, const QList<Source>& sources, const QString& storeFolder,
+// `sources` are the store's sources in the order of import.
+BuiltLibrary buildLibrary(const LibraryContent& last, const QList<Source>& sources,
+                          const QList<UnreadableSource>& unreadable, const QString& storeFolder,
                           const QString& homeDirectory, const ImportReport& report)
 {
     MemoryDatabaseHelper fresh(storeFolder);
     LibraryContent start;
-    start.sources = stored;
+    start.sources = last.sources;
     fresh.replaceContent(std::move(start));
 
+    QList<qint64> kept;
     Importer importer(fresh, report);
     for (const Source& source : sources) {
+        const auto problem = std::find_if(unreadable.begin(), unreadable.end(), [&source](const UnreadableSource& u) {
+            return u.sourceId == source.id;
+        });
+        if (problem != unreadable.end()) {
+            if (report)
+                report(unreadableLine(*problem));
+            kept.append(source.id);
+            continue;
+        }
         if (Status status = importer.importSource(source, homeDirectory); !status)
             return {{}, status.error};
     }
-    return {fresh.content(), {}};
+    LibraryContent content = fresh.content();
+    for (qint64 sourceId : std::as_const(kept))
+        keepSourceContent(last, sourceId, content);
+    return {std::move(content), {}};
 }
 
-// Writes the new library; when it fails, the store keeps the library it had.
-ImportResult applyLibrary(MemoryDatabaseHelper& store, BuiltLibrary built, const ImportReport& report)
+// Writes the new library; when it fails, the store keeps the library it had. When no source
+// could be read there is nothing new to write.
+ImportResult applyLibrary(MemoryDatabaseHelper& store, BuiltLibrary built, QList<UnreadableSource> unreadable,
+                          const ImportReport& report)
 {
     using Outcome = ImportResult::Outcome;
     if (!built.error.isEmpty())
-        return {Outcome::failed, built.error};
+        return {Outcome::failed, built.error, {}};
+    if (unreadable.size() == store.getSources().size())
+        return {Outcome::incomplete, {}, std::move(unreadable)};
     if (report) {
         report(QStringLiteral("done!"));
         report(QStringLiteral("saving files"));
     }
     if (Status status = store.replaceContentAndSave(std::move(built.content)); !status)
-        return {Outcome::failed, status.error};
-    return {Outcome::imported, {}};
+        return {Outcome::failed, status.error, {}};
+    if (!unreadable.isEmpty())
+        return {Outcome::incomplete, {}, std::move(unreadable)};
+    return {Outcome::imported, {}, {}};
 }
+
+// Resumes its coroutine from a call posted to the application object, so after every call
+// posted to that object before: the progress lines a worker posted before it finished.
+struct AfterPostedCalls {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting) const
+    {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [waiting] { waiting.resume(); }, Qt::QueuedConnection);
+    }
+    void await_resume() const noexcept {}
+};
 
 bool sameSources(const QList<Source>& a, const QList<Source>& b)
 {
@@ -657,24 +691,27 @@ bool sameSources(const QList<Source>& a, const QList<Source>& b)
 
 ImportResult refreshDatabase(MemoryDatabaseHelper& store, const QString& homeDirectory, const ImportReport& report)
 {
-    if (std::optional<ImportResult> early = checkBeforeImport(store, report))
+    QList<UnreadableSource> unreadable;
+    if (std::optional<ImportResult> early = checkBeforeImport(store, unreadable))
         return *early;
     // The new library is filled in a store of its own; the real one keeps the last good
     // library, and its current source, until the new one has been written.
-    return applyLibrary(store,
-                        buildLibrary(store.content().sources, store.getSources(), store.storeFolder(), homeDirectory, report),
-                        report);
+    BuiltLibrary built = buildLibrary(store.content(), store.getSources(), unreadable, store.storeFolder(),
+                                      homeDirectory, report);
+    return applyLibrary(store, std::move(built), std::move(unreadable), report);
 }
 
 QCoro::Task<ImportResult> refreshDatabaseInBackground(MemoryDatabaseHelper& store, QString homeDirectory,
                                                       ImportReport report)
 {
-    if (std::optional<ImportResult> early = checkBeforeImport(store, report))
+    QList<UnreadableSource> unreadable;
+    if (std::optional<ImportResult> early = checkBeforeImport(store, unreadable))
         co_return *early;
 
-    // Lines from the worker are posted to this thread in the order they come; the watcher that
-    // resumes this coroutine is posted to after the last of them, so none is lost. `open` is
-    // only read and written on this thread.
+    // Lines from the worker are posted to this thread in the order they come. The future may
+    // already be finished when it is awaited (a quick read), so the coroutine then waits for its
+    // own call posted after the last of them: none is lost. `open` is only read and written on
+    // this thread.
     struct LineRelay {
         bool open = true;
         ImportReport report;
@@ -691,21 +728,23 @@ QCoro::Task<ImportResult> refreshDatabaseInBackground(MemoryDatabaseHelper& stor
             Qt::QueuedConnection);
     };
 
-    const QList<Source> stored = store.content().sources;
+    // A copy that shares its lists with the store's: the worker reads it while the store may change.
+    const LibraryContent last = store.content();
     const QList<Source> sources = store.getSources();
     const QString storeFolder = store.storeFolder();
     // Named, not a temporary of the co_await expression: GCC 12 destroys such temporaries twice.
-    QFuture<BuiltLibrary> reading = QtConcurrent::run([stored, sources, storeFolder, homeDirectory, fromWorker] {
-        return buildLibrary(stored, sources, storeFolder, homeDirectory, fromWorker);
+    QFuture<BuiltLibrary> reading = QtConcurrent::run([last, sources, unreadable, storeFolder, homeDirectory, fromWorker] {
+        return buildLibrary(last, sources, unreadable, storeFolder, homeDirectory, fromWorker);
     });
     BuiltLibrary built = co_await reading;
+    co_await AfterPostedCalls{};
     relay->open = false;
 
     // The sources were read before the import; a library built for other sources must not
     // replace the one the user changed meanwhile.
-    if (built.error.isEmpty() && !sameSources(stored, store.content().sources))
+    if (built.error.isEmpty() && !sameSources(last.sources, store.content().sources))
         built.error = QStringLiteral("The content sources changed while the library was read");
-    co_return applyLibrary(store, std::move(built), report);
+    co_return applyLibrary(store, std::move(built), std::move(unreadable), report);
 }
 
 } // namespace tavrine

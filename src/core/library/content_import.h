@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -11,16 +12,26 @@ class MemoryDatabaseHelper;
 // Receives the import's progress lines, one at a time.
 using ImportReport = std::function<void(const QString& line)>;
 
+// A content source whose folder could not be listed.
+struct UnreadableSource {
+    qint64 sourceId = -1;
+    QString name;
+    QString folder;
+    QString reason; // what the file system said
+};
+
 // How an import ended.
 struct ImportResult {
     enum class Outcome {
-        imported,     // every source was read and the store files were written
-        noSources,    // there is no content source: nothing was changed
-        accessDenied, // a source folder could not be listed: nothing was changed
-        failed,       // a file could not be read or the store could not be written: nothing was changed
+        imported,   // every source was read and the store files were written
+        noSources,  // there is no content source: nothing was changed
+        incomplete, // a source folder could not be listed: that source kept its songs, setlists
+                    // and books of the last import; the others were imported (when there were any)
+        failed,     // a file could not be read or the store could not be written: nothing was changed
     };
     Outcome outcome = Outcome::failed;
     QString error; // for `failed`: what went wrong
+    QList<UnreadableSource> unreadable; // for `incomplete`, in the order of the sources
 
     bool imported() const { return outcome == Outcome::imported; }
 };
@@ -29,6 +40,9 @@ struct ImportResult {
 // their header values, books, setlists with their sections and instructions, and the MIDI
 // program changes of "MIDI/MidiSend.txt" and "MIDI/MidiReceive.txt". Progress goes to
 // `report` line by line. `homeDirectory` is the program's home data directory.
+//
+// Each source is read on its own: a source whose folder cannot be listed is named in a
+// progress line and keeps what the last import gave it, and the other sources are imported.
 //
 // The new library is built beside the store's and takes its place only after all store
 // files were written, so an import that fails at any point leaves both the files and the

@@ -43,12 +43,29 @@ private:
     QPointer<DiagnosticsPageControls> m_controls;
 };
 
+// Counts a start or stop of a link test for as long as it runs.
+class DiagnosticsPageControls::LinkWork {
+public:
+    explicit LinkWork(DiagnosticsPageControls* controls) : m_controls(controls) { ++controls->m_linkWork; }
+    ~LinkWork()
+    {
+        if (m_controls)
+            --m_controls->m_linkWork;
+    }
+    LinkWork(const LinkWork&) = delete;
+    LinkWork& operator=(const LinkWork&) = delete;
+
+private:
+    QPointer<DiagnosticsPageControls> m_controls;
+};
+
 DiagnosticsPageControls::DiagnosticsPageControls(DiagnosticsPageManager& manager, Clock& clock,
                                                  PlatformRegistry& platform, QObject* parent)
-    : QObject(parent), m_manager(manager), m_clock(clock), m_platform(platform)
+    : QObject(parent), m_manager(manager), m_clock(clock), m_platform(platform), m_flushTimer(clock.createTimer())
 {
     for (int tab = 0; tab < kTabCount; ++tab)
         m_texts.at(size_t(tab)) = initialText(tab);
+    connect(m_flushTimer.get(), &Timer::timeout, this, &DiagnosticsPageControls::flushLines);
 }
 
 DiagnosticsPageControls::~DiagnosticsPageControls() = default;
@@ -105,9 +122,12 @@ void DiagnosticsPageControls::setRunning(int tab, bool running)
 
 void DiagnosticsPageControls::open()
 {
+    ++m_reportGeneration;
     m_tab = profileTab;
-    for (int tab = 0; tab < kTabCount; ++tab)
+    for (int tab = 0; tab < kTabCount; ++tab) {
         m_texts.at(size_t(tab)) = initialText(tab);
+        m_pendingLines.at(size_t(tab)).clear();
+    }
     m_midiListening = m_cantabileConnected = m_connectConnected = false;
     Q_EMIT tabChanged();
     Q_EMIT textChanged();
@@ -117,26 +137,52 @@ void DiagnosticsPageControls::open()
 // ---------------------------------------------------------------------------------------
 // Status writers
 
+// A line is taken at once and shows with the next frame: the writer never waits, so a long
+// report holds nothing up, and leaving the screen need not wait for it.
 StatusWriter DiagnosticsPageControls::writerFor(int tab)
 {
     QPointer<DiagnosticsPageControls> self(this);
     return [self, tab](QString line) -> QCoro::Task<> {
         if (self)
-            co_await self->writeLine(tab, std::move(line));
+            self->writeLine(tab, line);
+        co_return;
     };
 }
 
-QCoro::Task<> DiagnosticsPageControls::writeLine(int tab, QString line)
+StatusWriter DiagnosticsPageControls::reportWriterFor(int tab)
 {
-    m_texts.at(size_t(tab)) += line + QLatin1Char('\n');
-    if (tab == m_tab)
-        Q_EMIT textChanged();
-    // A moment for the screen to draw the line before the next one comes.
     QPointer<DiagnosticsPageControls> self(this);
-    const std::chrono::milliseconds pause = tab == profileTab ? kProfileLinePause : kLinePause;
-    co_await m_clock.sleep(pause);
-    if (self && tab != profileTab && tab == m_tab)
-        Q_EMIT scrollToEndRequested();
+    const quint64 generation = m_reportGeneration;
+    return [self, tab, generation](QString line) -> QCoro::Task<> {
+        if (self && self->m_reportGeneration == generation)
+            self->writeLine(tab, line);
+        co_return;
+    };
+}
+
+void DiagnosticsPageControls::writeLine(int tab, const QString& line)
+{
+    QString& pending = m_pendingLines.at(size_t(tab));
+    pending += line;
+    pending += QLatin1Char('\n');
+    if (!m_flushTimer->isActive())
+        m_flushTimer->start(kFrameInterval, true);
+}
+
+void DiagnosticsPageControls::flushLines()
+{
+    for (int tab = 0; tab < kTabCount; ++tab) {
+        QString& pending = m_pendingLines.at(size_t(tab));
+        if (pending.isEmpty())
+            continue;
+        m_texts.at(size_t(tab)) += pending;
+        pending.clear();
+        if (tab != m_tab)
+            continue;
+        Q_EMIT textChanged();
+        if (tab != profileTab)
+            Q_EMIT scrollToEndRequested();
+    }
 }
 
 // Waits until the tab is free and takes it: at once when nobody has it, else when the
@@ -177,6 +223,7 @@ QCoro::Task<> DiagnosticsPageControls::runExclusive(int tab, std::function<QCoro
 void DiagnosticsPageControls::clearText(int tab)
 {
     m_texts.at(size_t(tab)).clear();
+    m_pendingLines.at(size_t(tab)).clear();
     if (tab == m_tab)
         Q_EMIT textChanged();
 }
@@ -192,7 +239,7 @@ QCoro::Task<> DiagnosticsPageControls::runProfileReport()
     co_await runExclusive(profileTab, [this]() -> QCoro::Task<> {
         clearText(profileTab);
         Q_EMIT scrollToTopRequested();
-        co_await m_manager.doProfileDiagnostics(writerFor(profileTab));
+        co_await m_manager.doProfileDiagnostics(reportWriterFor(profileTab));
     });
 }
 
@@ -223,7 +270,7 @@ QCoro::Task<> DiagnosticsPageControls::changeTab(int tab)
 
 QCoro::Task<> DiagnosticsPageControls::printConfiguration(int tab)
 {
-    const StatusWriter writer = writerFor(tab);
+    const StatusWriter writer = reportWriterFor(tab);
     switch (tab) {
     case midiTab:
         co_await m_manager.checkMidiConfig(writer);
@@ -247,7 +294,7 @@ QCoro::Task<> DiagnosticsPageControls::runFilesReport()
     co_await runExclusive(filesTab, [this]() -> QCoro::Task<> {
         clearText(filesTab);
         Q_EMIT scrollToTopRequested();
-        co_await m_manager.doFilesDiagnostics(writerFor(filesTab));
+        co_await m_manager.doFilesDiagnostics(reportWriterFor(filesTab));
     });
 }
 
@@ -275,7 +322,7 @@ QCoro::Task<> DiagnosticsPageControls::runSongCheck()
     if ((m_tab != midiTab && m_tab != cantabileTab) || testRunning())
         co_return;
     const int tab = m_tab;
-    co_await runExclusive(tab, [this, tab]() -> QCoro::Task<> { co_await m_manager.midiCheckSongs(writerFor(tab)); });
+    co_await runExclusive(tab, [this, tab]() -> QCoro::Task<> { co_await m_manager.midiCheckSongs(reportWriterFor(tab)); });
 }
 
 void DiagnosticsPageControls::startTest() { startDetached(runStartTest()); }
@@ -283,6 +330,7 @@ void DiagnosticsPageControls::startTest() { startDetached(runStartTest()); }
 QCoro::Task<> DiagnosticsPageControls::runStartTest()
 {
     const InFlight inFlight(this);
+    const LinkWork linkWork(this);
     const int tab = m_tab;
     if (tab < midiTab || runningOf(tab))
         co_return;
@@ -319,6 +367,7 @@ QCoro::Task<> DiagnosticsPageControls::runStopTest()
 
 QCoro::Task<> DiagnosticsPageControls::stopTestOf(int tab)
 {
+    const LinkWork linkWork(this);
     // Off before the first await, so a second press or a tab change does not stop it twice.
     setRunning(tab, false);
     const StatusWriter writer = writerFor(tab);
@@ -335,6 +384,7 @@ bool DiagnosticsPageControls::copy()
     auto* clipboard = m_platform.get<Clipboard>(QString::fromLatin1(platform_names::kClipboard));
     if (!clipboard)
         return false;
+    flushLines();
     clipboard->setText(text());
     return true;
 }
@@ -345,14 +395,16 @@ QCoro::Task<> DiagnosticsPageControls::runLeave()
 {
     const InFlight inFlight(this);
     QPointer<DiagnosticsPageControls> self(this);
+    // The reports write nothing more; the screen does not wait for them.
+    ++m_reportGeneration;
     for (int tab : {int(midiTab), int(cantabileTab), int(connectTab)}) {
         if (self && runningOf(tab))
             co_await stopTestOf(tab);
     }
-    // A stop pressed just before may still be closing its link: the home screen reopens the
-    // links once this screen is gone, and must not have them closed under it.
-    while (self && m_inFlight > 1)
-        co_await m_clock.sleep(kLinePause);
+    // A start or stop pressed just before may still be opening or closing its link: the home
+    // screen reopens the links once this screen is gone, and must not have them closed under it.
+    while (self && m_linkWork > 0)
+        co_await m_clock.sleep(kFrameInterval);
     if (self)
         Q_EMIT closed();
 }

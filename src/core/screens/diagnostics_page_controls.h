@@ -10,10 +10,12 @@
 #include <coroutine>
 #include <deque>
 #include <functional>
+#include <memory>
 
 namespace tavrine {
 
 class Clock;
+class Timer;
 class DiagnosticsPageManager;
 class PlatformRegistry;
 
@@ -33,8 +35,9 @@ public:
     enum Tab { profileTab = 0, filesTab = 1, midiTab = 2, cantabileTab = 3, connectTab = 4 };
     Q_ENUM(Tab)
     static constexpr int kTabCount = 5;
-    static constexpr std::chrono::milliseconds kProfileLinePause{1};
-    static constexpr std::chrono::milliseconds kLinePause{3};
+    // Lines are collected and added to the text once per display frame, so a report of
+    // thousands of lines lays its text out a few times, not once per line.
+    static constexpr std::chrono::milliseconds kFrameInterval{16};
 
     DiagnosticsPageControls(DiagnosticsPageManager& manager, Clock& clock, PlatformRegistry& platform,
                             QObject* parent = nullptr);
@@ -69,7 +72,8 @@ public:
     Q_INVOKABLE void stopTest();
     // Puts the selected tab's whole text on the clipboard; false without a clipboard.
     Q_INVOKABLE bool copy();
-    // Stops what runs, then announces closed().
+    // Stops the reports at once and the link tests, then announces closed() as soon as no
+    // link is being started or stopped.
     Q_INVOKABLE void leave();
 
     // The same steps, awaitable for tests.
@@ -93,13 +97,19 @@ Q_SIGNALS:
 
 private:
     class InFlight;
+    class LinkWork;
     struct TurnAwaiter;
     // Runs `step` once no other report or test start of `tab` runs, so the lines of two
     // operations never mix in one text. Stopping a test does not wait: it must end a start
     // that still waits for its link.
     QCoro::Task<> runExclusive(int tab, std::function<QCoro::Task<>()> step);
+    // A report's writer: its lines are dropped once the screen is left or opened again. A link
+    // test's writer keeps writing, so that the link's last words still show.
+    StatusWriter reportWriterFor(int tab);
     StatusWriter writerFor(int tab);
-    QCoro::Task<> writeLine(int tab, QString line);
+    void writeLine(int tab, const QString& line);
+    // Adds the lines collected since the last frame to their texts.
+    void flushLines();
     QCoro::Task<> stopTestOf(int tab);
     QCoro::Task<> printConfiguration(int tab);
     void clearText(int tab);
@@ -120,6 +130,12 @@ private:
     // The operations waiting for their turn on each tab, first come first.
     std::array<std::deque<std::coroutine_handle<>>, kTabCount> m_waiting;
     int m_inFlight = 0;
+    // Link test starts and stops under way: the screen closes only once they are done.
+    int m_linkWork = 0;
+    // Advanced when the screen is left or opened: reports of before stop writing.
+    quint64 m_reportGeneration = 0;
+    std::array<QString, kTabCount> m_pendingLines;
+    std::unique_ptr<Timer> m_flushTimer;
 };
 
 } // namespace tavrine

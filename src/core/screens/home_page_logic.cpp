@@ -152,9 +152,10 @@ QCoro::Task<> HomePageManager::syncMeSilent()
     if (!self)
         co_return;
     m_view->hideProgress();
+    // An incomplete sync has shown its own banner, which names the folders it could not read.
     if (result == SyncResult::complete)
         m_view->showConfirm();
-    else
+    else if (result == SyncResult::error)
         m_view->showAlert(QStringLiteral("Sync failed"));
     m_globals.updateContent(false);
     co_await initializeView(m_drawnProfile);
@@ -271,6 +272,17 @@ void HomePageManager::loadBookAt(int index)
     loadList([this, id] { m_globals.loadBook(id); });
 }
 
+QString HomePageManager::emptyHint() const
+{
+    if (m_globals.sourceId < 0 || m_globals.sourceName.isEmpty())
+        return QStringLiteral("No songs yet.\nChoose a content source with your song files to fill the library.");
+    if (m_globals.allSongs.items.isEmpty()) {
+        return QStringLiteral("No songs yet.\nChoose \"Sync\" in the menu to read the song files of \"%1\" from %2.")
+            .arg(m_globals.sourceName, m_globals.sourceFolder);
+    }
+    return QStringLiteral("This list is empty.");
+}
+
 void HomePageManager::redraw()
 {
     m_drawnProfile = m_globals.settings;
@@ -303,11 +315,13 @@ QCoro::Task<> HomePageManager::openSettingsAndWait()
     if (!self)
         co_return;
     const QString folder = m_globals.sourceFolder;
+    const int syncs = m_sync.finishedSyncs();
     co_await m_view->openSettingsPage();
     if (!self)
         co_return;
     m_drawnProfile = m_globals.settings;
-    if (m_globals.sourceFolder != folder) {
+    // Another source, or a sync started from the sources screen: the lists are read again.
+    if (m_globals.sourceFolder != folder || m_sync.finishedSyncs() != syncs) {
         m_globals.updateContent(false);
         co_await initializeView(m_drawnProfile);
         if (!self)

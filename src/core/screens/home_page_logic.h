@@ -46,6 +46,7 @@ class HomePageManager : public QObject, public CommandReceiver {
     Q_PROPERTY(HomeListModel* list READ list CONSTANT)
     Q_PROPERTY(qint64 lastViewedIndex READ lastViewedIndex NOTIFY listChanged)
     Q_PROPERTY(qint64 selectedRow READ selectedRow NOTIFY selectedRowChanged)
+    Q_PROPERTY(QString emptyHint READ emptyHint NOTIFY listChanged)
     Q_PROPERTY(bool welcomeMode READ welcomeMode NOTIFY modeChanged)
     Q_PROPERTY(bool profileSelectMode READ profileSelectMode NOTIFY modeChanged)
     Q_PROPERTY(bool dontShowWelcome READ dontShowWelcome WRITE setDontShowWelcome NOTIFY modeChanged)
@@ -76,6 +77,9 @@ public:
     QString listTitle() const { return m_listTitle; }
     HomeListModel* list() { return &m_model; }
     qint64 lastViewedIndex() const { return m_lastViewedIndex; }
+    // What an empty list tells the user to do next: choose a source, sync the chosen one, or
+    // nothing (a list that is empty while the library is not).
+    QString emptyHint() const;
     bool welcomeMode() const { return m_welcomeMode; }
     bool profileSelectMode() const { return m_profileSelectMode; }
     bool dontShowWelcome() const { return m_dontShowWelcome; }

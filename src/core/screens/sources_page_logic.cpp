@@ -183,9 +183,12 @@ QCoro::Task<> SourcePageManager::addSourceSteps()
     }
 
     const QString problem = createSource(name, folder);
-    if (!problem.isEmpty())
-        showAlert(problem);
     updateSources();
+    if (!problem.isEmpty()) {
+        showAlert(problem);
+        co_return;
+    }
+    co_await offerSync(name);
 }
 
 QCoro::Task<> SourcePageManager::editSourceSteps(QString name)
@@ -213,9 +216,28 @@ QCoro::Task<> SourcePageManager::editSourceSteps(QString name)
         co_return;
     }
     const QString problem = changeTarget(id, folder);
-    if (!problem.isEmpty())
-        showAlert(problem);
     updateSources();
+    if (!problem.isEmpty()) {
+        showAlert(problem);
+        co_return;
+    }
+    co_await offerSync(name);
+}
+
+QCoro::Task<> SourcePageManager::offerSync(QString name)
+{
+    if (!m_popups || !m_openSync)
+        co_return;
+    QPointer<SourcePageManager> self(this);
+    const int answer = co_await getTwoOptionsDialog(
+        QStringLiteral("Sync now?"),
+        QStringLiteral("The songs of source '") + name + QStringLiteral("' are read from its folder by a sync."),
+        QStringLiteral("Sync"), QStringLiteral("Later"), *m_popups);
+    if (!self || answer != 1)
+        co_return;
+    co_await m_openSync();
+    if (self)
+        updateSources();
 }
 
 QCoro::Task<> SourcePageManager::removeSourceSteps(QString name)

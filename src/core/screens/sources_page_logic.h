@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QObject>
 #include <QVariantList>
+#include <functional>
 
 namespace tavrine {
 
@@ -26,6 +27,9 @@ public:
 
     // Where the screen's dialogs and banners appear.
     void setPopups(PopupHost* popups) { m_popups = popups; }
+    // Opens the sync screen and completes when it closes: a source added or re-targeted is
+    // synced when the user says so.
+    void setSyncOpener(std::function<QCoro::Task<>()> open) { m_openSync = std::move(open); }
 
     QList<Source> getAllSources() const;
     QString getCurrentProfile() const;
@@ -57,6 +61,8 @@ public:
     QCoro::Task<> addSourceSteps();
     QCoro::Task<> editSourceSteps(QString name);
     QCoro::Task<> removeSourceSteps(QString name);
+    // "Sync now?" after the source `name` was added or re-targeted; "Sync" opens the sync screen.
+    QCoro::Task<> offerSync(QString name);
 
 Q_SIGNALS:
     void rowsChanged();
@@ -67,6 +73,7 @@ private:
 
     GlobalDataManager& m_globals;
     PopupHost* m_popups = nullptr;
+    std::function<QCoro::Task<>()> m_openSync;
     TextFieldState m_field;
 };
 

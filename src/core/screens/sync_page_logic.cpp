@@ -11,6 +11,17 @@ namespace tavrine {
 
 namespace {
 const QString kStartText = QStringLiteral("press StartSync button...\n");
+
+// One line per source that was not read, with its folder.
+QString unreadableBanner(const QList<UnreadableSource>& unreadable)
+{
+    QStringList lines;
+    for (const UnreadableSource& source : unreadable) {
+        lines << QStringLiteral("Could not read the folder of source \"%1\": %2 - its songs, setlists and books stay as they were")
+                     .arg(source.name, source.folder.isEmpty() ? QStringLiteral("(none set)") : source.folder);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
 } // namespace
 
 SyncPageManager::SyncPageManager(GlobalDataManager& globals, Clock& clock, QObject* parent)
@@ -34,14 +45,17 @@ QCoro::Task<SyncResult> SyncPageManager::syncAll(Line report, Line heading, bool
         result = co_await import;
     }
     m_importRunning = false;
+    ++m_finishedSyncs;
     heading(QString());
     switch (result.outcome) {
     case ImportResult::Outcome::imported:
     case ImportResult::Outcome::noSources:
         co_return SyncResult::complete;
-    case ImportResult::Outcome::accessDenied:
-        // The import said which folder it could not read; nothing was imported, so the
-        // musician must not be told that the sync is complete.
+    case ImportResult::Outcome::incomplete:
+        // The progress lines named the folders; the banner names them where the musician looks
+        // after the sync, which must not be called complete.
+        if (m_alert)
+            m_alert(unreadableBanner(result.unreadable));
         co_return SyncResult::incomplete;
     case ImportResult::Outcome::failed:
         break;

@@ -10,8 +10,8 @@ class Clock;
 class GlobalDataManager;
 
 // How a sync ended: `complete` when the library was refreshed from every source,
-// `incomplete` when a source folder could not be read (nothing was imported), `error` when
-// the import failed.
+// `incomplete` when a source folder could not be read (that source kept its songs, setlists
+// and books of the last sync; the others were refreshed), `error` when the import failed.
 enum class SyncResult { complete, incomplete, error };
 
 // The sync operation, which refreshes the library from the content sources for the sync
@@ -28,6 +28,9 @@ public:
 
     SyncPageManager(GlobalDataManager& globals, Clock& clock, QObject* parent = nullptr);
 
+    // Where the banner goes that names the folders a sync could not read.
+    void setAlert(Line alert) { m_alert = std::move(alert); }
+
     // Runs the import, with the reading of the folders on a worker thread; `report` gets
     // every progress line as it comes, `heading` the line above the progress ring. `silent`
     // changes nothing; it says who asked. While one sync runs, another is refused (`incomplete`,
@@ -40,6 +43,9 @@ public:
     // The result as the screen's colours take it: 0 complete, 1 incomplete, 2 error.
     int resultValue() const { return static_cast<int>(m_result); }
     bool syncing() const { return m_syncing; }
+    // How many syncs have run to their end: a screen that shows the library reads it again
+    // when this changed while another screen was in front.
+    int finishedSyncs() const { return m_finishedSyncs; }
 
     // The sync screen opens: its state starts anew.
     Q_INVOKABLE void open();
@@ -68,7 +74,9 @@ private:
 
     GlobalDataManager& m_globals;
     Clock& m_clock;
+    Line m_alert;
     bool m_importRunning = false;
+    int m_finishedSyncs = 0;
     QString m_statusText;
     QString m_headingText;
     SyncResult m_result = SyncResult::incomplete;

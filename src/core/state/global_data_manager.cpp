@@ -267,6 +267,10 @@ Status GlobalDataManager::renameProfile(const QString& oldName, const QString& n
         currentProfileName = newName;
         settings.profileName = newName;
     }
+    // The next start opens the profile it opened before, under its new name, whatever
+    // happens before the settings screen stores its choice.
+    if (m_preferences.getSelectedProfile() == oldName)
+        m_preferences.setSelectedProfile(newName);
     return Status::success();
 }
 

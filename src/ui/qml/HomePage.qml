@@ -173,7 +173,7 @@ Page {
         Label {
             objectName: "emptyHint"
             visible: page.listShown && list.count <= 1
-            text: "No songs yet.\nChoose a content source with your song files to fill the library."
+            text: page.home.emptyHint
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             wrapMode: Text.Wrap

@@ -61,6 +61,22 @@ void NavigationStack::pop(const QVariant& result)
     QMetaObject::invokeMethod(this, [this, serial] { resumeWaiter(serial); }, Qt::QueuedConnection);
 }
 
+void NavigationStack::setLeaveStep(const QString& page, std::function<void()> step)
+{
+    m_leaveSteps[page] = std::move(step);
+}
+
+void NavigationStack::leaveAll()
+{
+    // A copy: a step may push or pop.
+    const std::vector<Entry> pages = m_pages;
+    for (auto it = pages.rbegin(); it != pages.rend(); ++it) {
+        const auto step = m_leaveSteps.find(it->page);
+        if (step != m_leaveSteps.end() && step->second)
+            step->second();
+    }
+}
+
 void NavigationStack::resumeWaiter(int serial)
 {
     const auto it = m_waiters.find(serial);

@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QVariantMap>
 #include <coroutine>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -39,6 +40,13 @@ public:
     int depth() const { return int(m_pages.size()) + 1; }
     QString top() const { return m_pages.empty() ? QString() : m_pages.back().page; }
 
+    // What leaving `page` must not lose (the settings screen saves its profile). A page's back
+    // action runs it on its own; leaveAll runs it for the pages still open when the window goes.
+    void setLeaveStep(const QString& page, std::function<void()> step);
+    // Runs the leave step of every page on the stack, top first. The pages stay where they
+    // are: the window is about to go with them.
+    void leaveAll();
+
 Q_SIGNALS:
     void pushRequested(const QString& page, const QVariantMap& properties);
     void popRequested();
@@ -64,6 +72,7 @@ private:
 
     std::vector<Entry> m_pages;
     std::map<int, Waiter> m_waiters;
+    std::map<QString, std::function<void()>> m_leaveSteps;
     int m_nextSerial = 1;
     InputRouter* m_input = nullptr;
 };
