@@ -68,10 +68,12 @@ void NavigationStack::setLeaveStep(const QString& page, std::function<void()> st
 
 void NavigationStack::leaveAll()
 {
-    // A copy: a step may push or pop.
-    const std::vector<Entry> pages = m_pages;
-    for (auto it = pages.rbegin(); it != pages.rend(); ++it) {
-        const auto step = m_leaveSteps.find(it->page);
+    // A copy of the names: a step may push or pop.
+    QStringList pages;
+    for (const Entry& entry : m_pages)
+        pages << entry.page;
+    for (auto it = pages.crbegin(); it != pages.crend(); ++it) {
+        const auto step = m_leaveSteps.find(*it);
         if (step != m_leaveSteps.end() && step->second)
             step->second();
     }
