@@ -219,6 +219,17 @@ void TestStageInput::homeListHandsFree()
     key(Qt::Key_Space);
     QVERIFY(titleBecomes(QStringLiteral("Bravo - Ready")));
     QCOMPARE(m_app->text(QStringLiteral("nextText")), QStringLiteral("- next: Break -"));
+    // Back on the list after moving on to Charlie: the highlight is on Charlie, and the
+    // next press of "next" stays there (the last song).
+    key(Qt::Key_PageDown);
+    QVERIFY(titleBecomes(QStringLiteral("Break - Ready")));
+    key(Qt::Key_PageDown);
+    QVERIFY(titleBecomes(QStringLiteral("Charlie - Ready")));
+    key(Qt::Key_Escape);
+    QVERIFY(QTest::qWaitFor([this] { return m_app->screenDepth() == 1; }, kTimeoutMs));
+    QCOMPARE(selectedRow(), qint64(3));
+    key(Qt::Key_PageUp);
+    QCOMPARE(selectedRow(), qint64(1));
 }
 
 void TestStageInput::accessiblePressActsAsAClick()

@@ -348,6 +348,7 @@ QCoro::Task<> HomePageManager::showSongAndWait(qint64 row)
     m_links.refreshStatuses(m_globals.settings);
     m_listTitle = m_globals.currentList.name;
     redraw();
+    m_pedal.placeAt(shownRow);
     m_view->scrollToRow(shownRow, true);
 }
 

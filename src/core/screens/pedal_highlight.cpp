@@ -38,6 +38,12 @@ void PedalHighlight::previous()
     }
 }
 
+void PedalHighlight::placeAt(qint64 row)
+{
+    if (isSong(row))
+        moveTo(row);
+}
+
 qint64 PedalHighlight::rowToOpen() const
 {
     if (isSong(row()))

@@ -19,6 +19,9 @@ public:
     // Moves to the next or previous song row; stays where it is at either end.
     void next();
     void previous();
+    // Puts the highlight on `row` when it is a song (the song a performance came back from),
+    // so that the next press goes on from there.
+    void placeAt(qint64 row);
     // The row a pedal opens: the highlighted song, else the first song of the list; -1 when
     // the list holds no song.
     qint64 rowToOpen() const;
