@@ -3,6 +3,7 @@
 #include "core/library/kept_content.h"
 #include "core/library/memory_database.h"
 #include "core/library/records.h"
+#include "core/library/text_lines.h"
 #include "core/util/file_io.h"
 #include "core/util/logging.h"
 
@@ -180,19 +181,7 @@ bool isFolder(const QString& path)
 
 // ---- song header lines ---------------------------------------------------------------
 
-bool isBlank(QChar c) { return c.isSpace() || c == QChar(0xFEFF); }
-
-// Trims Unicode white space and byte-order marks from both ends.
-QStringView trimLine(QStringView line)
-{
-    qsizetype start = 0;
-    qsizetype end = line.size();
-    while (start < end && isBlank(line.at(start)))
-        ++start;
-    while (end > start && isBlank(line.at(end - 1)))
-        --end;
-    return line.mid(start, end - start);
-}
+bool isBlank(QChar c) { return isBlankCharacter(c); }
 
 bool equalsAsciiCaseless(QStringView text, QLatin1String word)
 {

@@ -2,6 +2,7 @@
 
 #include "core/library/compare_special.h"
 #include "core/library/memory_database.h"
+#include "core/library/text_lines.h"
 #include "core/util/file_io.h"
 
 #include <QDir>
@@ -19,19 +20,6 @@ const QLatin1String kInstructionOpen{"- "};
 const QLatin1String kInstructionClose{" -"};
 const QLatin1String kExtension{".txt"};
 
-bool isBlank(QChar c) { return c.isSpace() || c == QChar(0xFEFF); }
-
-// As the import trims a setlist line: Unicode white space and byte-order marks at both ends.
-QString trimLine(QStringView line)
-{
-    qsizetype start = 0;
-    qsizetype end = line.size();
-    while (start < end && isBlank(line.at(start)))
-        ++start;
-    while (end > start && isBlank(line.at(end - 1)))
-        --end;
-    return line.mid(start, end - start).toString();
-}
 
 std::optional<QString> between(const QString& line, QLatin1String open, QLatin1String close)
 {
@@ -96,7 +84,7 @@ QList<UserSetlistEntry> readUserSetlist(const QStringList& lines, const MemoryDa
     QList<UserSetlistEntry> entries;
     entries.reserve(lines.size());
     for (const QString& rawLine : lines) {
-        const QString line = trimLine(rawLine);
+        const QString line = trimLine(rawLine).toString();
         if (line.isEmpty()) {
             // An empty line reads as an empty instruction, as it does in the content folders.
             entries.append({ItemType::instruction, QString()});

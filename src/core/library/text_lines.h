@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QStringView>
+
+namespace tavrine {
+
+// Unicode white space, and the byte-order mark some editors leave at a file's start.
+bool isBlankCharacter(QChar c);
+// `line` without blanks (as above) at either end: how the content files' lines are read.
+QStringView trimLine(QStringView line);
+
+} // namespace tavrine
