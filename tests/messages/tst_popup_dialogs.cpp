@@ -49,6 +49,9 @@ private Q_SLOTS:
     void twoOptions_data();
     void twoOptions();
     void questionsWaitTheirTurn();
+    void secondFlowBeforeTheFirstAnswerArrived_data();
+    void secondFlowBeforeTheFirstAnswerArrived();
+    void hostGoneWhileQuestionsWait();
     void textDialogs_data();
     void textDialogs();
     void folderPickerReplacesOrKeepsThePath_data();
@@ -183,6 +186,70 @@ void TestPopupDialogs::questionsWaitTheirTurn()
         QVERIFY2(order.contains(shown.at(i) + QLatin1Char('=') + QString::number(i + 1)), qPrintable(order.join(u',')));
     QCOMPARE(shown.first(), QStringLiteral("A"));
     QVERIFY(shown.contains(QStringLiteral("A again")));
+}
+
+// An answer reaches its flow through the event loop. A second flow can start, and even be
+// answered, before that happens (a button pressed in the same turn as the dialog closed):
+// each flow still gets its own answer, once, and nothing runs on a finished flow.
+void TestPopupDialogs::secondFlowBeforeTheFirstAnswerArrived_data()
+{
+    QTest::addColumn<bool>("answerSecondAtOnce");
+    QTest::newRow("second answered in the same turn") << true;
+    QTest::newRow("second answered later") << false;
+}
+
+void TestPopupDialogs::secondFlowBeforeTheFirstAnswerArrived()
+{
+    QFETCH(bool, answerSecondAtOnce);
+    test::ManualClock clock;
+    PopupHost host(clock, nullptr);
+    TextFieldState field;
+    QString name;
+    int choice = 0;
+    bool nameDone = false;
+    bool choiceDone = false;
+    record(getStringDialog(QStringLiteral("Name"), QStringLiteral("Band"), QString(), field, host), &name, &nameDone);
+    QCOMPARE(host.dialogTitle(), QStringLiteral("Name"));
+    host.answer(QStringLiteral("OK"));
+    QVERIFY(!nameDone); // on its way
+    record(getTwoOptionsDialog(QStringLiteral("Sure?"), QString(), QStringLiteral("Yes"), QStringLiteral("No"), host),
+           &choice, &choiceDone);
+    QTRY_COMPARE(host.dialogTitle(), QStringLiteral("Sure?"));
+    if (answerSecondAtOnce) {
+        host.answer(2);
+        QTRY_VERIFY(nameDone && choiceDone);
+    } else {
+        QTRY_VERIFY(nameDone);
+        QVERIFY(!choiceDone);
+        host.answer(2);
+        QTRY_VERIFY(choiceDone);
+    }
+    QCOMPARE(name, QStringLiteral("OK"));
+    QCOMPARE(field.text, QStringLiteral("Band"));
+    QCOMPARE(choice, 2);
+    QVERIFY(!host.isDialogOpen());
+    // Nothing else is delivered afterwards.
+    QTest::qWait(20);
+    QCOMPARE(name, QStringLiteral("OK"));
+    QCOMPARE(choice, 2);
+}
+
+// A screen that goes away with questions still waiting ends them as closed, unanswered.
+void TestPopupDialogs::hostGoneWhileQuestionsWait()
+{
+    test::ManualClock clock;
+    auto host = std::make_unique<PopupHost>(clock, nullptr);
+    int first = 0, second = 0;
+    bool firstDone = false, secondDone = false;
+    record(getTwoOptionsDialog(QStringLiteral("A"), QString(), QStringLiteral("Yes"), QStringLiteral("No"), *host), &first,
+           &firstDone);
+    record(getTwoOptionsDialog(QStringLiteral("B"), QString(), QStringLiteral("Yes"), QStringLiteral("No"), *host), &second,
+           &secondDone);
+    QCOMPARE(host->dialogTitle(), QStringLiteral("A"));
+    host.reset();
+    QTRY_VERIFY(firstDone && secondDone);
+    QCOMPARE(first, -1);
+    QCOMPARE(second, -1);
 }
 
 void TestPopupDialogs::textDialogs_data()

@@ -3,7 +3,6 @@
 #include "core/messages/banner_model.h"
 #include "core/messages/popup_host.h"
 
-#include <QPointer>
 
 namespace tavrine {
 
@@ -44,11 +43,9 @@ Banner top(const QString& text, unsigned background, BannerIcon icon, int durati
 QCoro::Task<QString> textDialog(PopupHost::Request request, TextFieldState& field, PopupHost& screen)
 {
     field.text = request.text;
-    QPointer<PopupHost> host(&screen);
-    const QVariant answer = co_await screen.ask(std::move(request));
-    if (host)
-        field.text = host->dialogText();
-    const QString result = answer.toString();
+    const PopupHost::Answer answer = co_await screen.askForText(std::move(request));
+    field.text = answer.text;
+    const QString result = answer.value.toString();
     co_return result == QLatin1String("OK") ? result : QStringLiteral("Cancel");
 }
 
