@@ -111,6 +111,19 @@ public:
     QString contents;
 };
 
+class FakeWakeLock final : public WakeLock {
+public:
+    void enable() override
+    {
+        enabled = true;
+        ++enables;
+    }
+    void disable() override { enabled = false; }
+    bool isEnabled() const override { return enabled; }
+    bool enabled = false;
+    int enables = 0;
+};
+
 // A home folder and a platform of fakes for one test: every test starts from nothing.
 class FakePlatform {
 public:
@@ -125,6 +138,7 @@ public:
     FakeFolderPicker* folderPicker;
     FakeClipboard* clipboard;
     FakeUrlLauncher* urlLauncher;
+    FakeWakeLock* wakeLock;
 
     // The home data directory the program will use ("<documents>/TavrineData").
     QString homeDirectory() const;
