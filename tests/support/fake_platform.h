@@ -59,8 +59,19 @@ public:
     }
     void setAlwaysOnTop(bool onTop) override { alwaysOnTop = onTop; }
     bool isFullScreen() const override { return fullScreen; }
-    void setFullScreen(bool f) override { fullScreen = f; }
+    // Like a desktop window: full screen replaces maximised, and leaving it gives the
+    // normal size.
+    void setFullScreen(bool f) override
+    {
+        fullScreen = f;
+        maximized = false;
+    }
     bool isMaximized() const override { return maximized; }
+    void setMaximized(bool m) override
+    {
+        maximized = m;
+        fullScreen = false;
+    }
     void setPreventClose(bool p) override { preventClose = p; }
     void destroy() override { destroyed = true; }
 
