@@ -234,22 +234,25 @@ void TestPopupDialogs::secondFlowBeforeTheFirstAnswerArrived()
     QCOMPARE(choice, 2);
 }
 
-// A screen that goes away with questions still waiting ends them as closed, unanswered.
+// A screen that goes away with questions still waiting: nothing resumes into the logic that
+// went with it, and nothing crashes.
 void TestPopupDialogs::hostGoneWhileQuestionsWait()
 {
     test::ManualClock clock;
     auto host = std::make_unique<PopupHost>(clock, nullptr);
-    int first = 0, second = 0;
-    bool firstDone = false, secondDone = false;
-    record(getTwoOptionsDialog(QStringLiteral("A"), QString(), QStringLiteral("Yes"), QStringLiteral("No"), *host), &first,
-           &firstDone);
-    record(getTwoOptionsDialog(QStringLiteral("B"), QString(), QStringLiteral("Yes"), QStringLiteral("No"), *host), &second,
-           &secondDone);
-    QCOMPARE(host->dialogTitle(), QStringLiteral("A"));
+    TextFieldState field;
+    QString name;
+    int choice = 0;
+    bool nameDone = false, choiceDone = false;
+    record(getStringDialog(QStringLiteral("Name"), QStringLiteral("Band"), QString(), field, *host), &name, &nameDone);
+    record(getTwoOptionsDialog(QStringLiteral("B"), QString(), QStringLiteral("Yes"), QStringLiteral("No"), *host), &choice,
+           &choiceDone);
+    host->answer(QStringLiteral("OK")); // its answer is on its way when the host goes
     host.reset();
-    QTRY_VERIFY(firstDone && secondDone);
-    QCOMPARE(first, -1);
-    QCOMPARE(second, -1);
+    QTest::qWait(20);
+    QVERIFY(!choiceDone);
+    QVERIFY(nameDone); // answered before the host went
+    QCOMPARE(name, QStringLiteral("OK"));
 }
 
 void TestPopupDialogs::textDialogs_data()

@@ -3,6 +3,8 @@
 #include "core/messages/banner_model.h"
 #include "core/messages/popup_host.h"
 
+#include <QPointer>
+
 
 namespace tavrine {
 
@@ -43,8 +45,11 @@ Banner top(const QString& text, unsigned background, BannerIcon icon, int durati
 QCoro::Task<QString> textDialog(PopupHost::Request request, TextFieldState& field, PopupHost& screen)
 {
     field.text = request.text;
+    // The field belongs to the screen's logic, which lives as long as the screen does.
+    QPointer<PopupHost> host(&screen);
     const PopupHost::Answer answer = co_await screen.askForText(std::move(request));
-    field.text = answer.text;
+    if (host)
+        field.text = answer.text;
     const QString result = answer.value.toString();
     co_return result == QLatin1String("OK") ? result : QStringLiteral("Cancel");
 }
