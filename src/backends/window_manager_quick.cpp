@@ -64,6 +64,16 @@ void QuickWindowManager::setFullScreen(bool fullScreen)
 
 bool QuickWindowManager::isMaximized() const { return m_window && m_window->visibility() == QWindow::Maximized; }
 
+void QuickWindowManager::setMaximized(bool maximized)
+{
+    if (!m_window)
+        return;
+    if (maximized)
+        m_window->showMaximized();
+    else
+        m_window->showNormal();
+}
+
 void QuickWindowManager::setPreventClose(bool prevent) { m_preventClose = prevent; }
 
 void QuickWindowManager::destroy()

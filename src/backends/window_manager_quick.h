@@ -25,6 +25,7 @@ public:
     bool isFullScreen() const override;
     void setFullScreen(bool fullScreen) override;
     bool isMaximized() const override;
+    void setMaximized(bool maximized) override;
     void setPreventClose(bool prevent) override;
     void destroy() override;
 

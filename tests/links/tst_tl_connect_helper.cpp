@@ -80,6 +80,15 @@ bool connectSlave(Device& slave, RawMaster& master)
     return QTest::qWaitFor([&] { return slave.link->clientStatus() == ConnectionStatus::connected && master.peer; }, 5000);
 }
 
+// A song change read by `slave` ends when the master has been quiet for the gap.
+bool endOfMessage(Device& slave)
+{
+    if (!QTest::qWaitFor([&] { return slave.link->hasPendingMessage(); }, 5000))
+        return false;
+    slave.clock.advance(TLConnectHelper::kMessageGap.count());
+    return !slave.link->hasPendingMessage();
+}
+
 } // namespace
 
 class TestTLConnectHelper : public QObject {
@@ -92,11 +101,15 @@ private Q_SLOTS:
     void masterSendsWireTexts();
     void masterIgnoresSlaveBytes();
     void masterPortInUse();
+    void masterKeepsSlavesAlive();
+    void masterDropsSlaveWhoseConnectionFailed();
     void masterClosesSlaveThatDoesNotRead();
     void startServerTwiceKeepsOneServer();
     void slaveParsesBlocks_data();
     void slaveParsesBlocks();
     void twoMessagesInOneBlock();
+    void messageSplitAcrossTwoReads_data();
+    void messageSplitAcrossTwoReads();
     void stopInACallbackEndsTheBlock();
     void slaveBoundsBlocks();
     void nameMatchesExactly_data();
@@ -266,6 +279,45 @@ void TestTLConnectHelper::masterClosesSlaveThatDoesNotRead()
     QCOMPARE(reader.state(), QAbstractSocket::ConnectedState);
 }
 
+// The master only sends: without keep-alive a slave that vanished without closing would stay
+// in its list, written to, until the system gave up hours later.
+void TestTLConnectHelper::masterKeepsSlavesAlive()
+{
+    Device master;
+    master.link->startServer(QStringLiteral("Tavrine"));
+    QTcpSocket slave;
+    slave.connectToHost(QHostAddress::LocalHost, quint16(master.link->listeningPort()));
+    QTRY_COMPARE(master.link->clientCount(), 1);
+    const QTcpSocket* accepted = master.link->clientConnections().value(0);
+    QVERIFY(accepted);
+    QCOMPARE(tcpKeepAliveOf(*accepted), std::optional<TcpKeepAlive>(TLConnectHelper::kSlaveKeepAlive));
+    QCOMPARE(TLConnectHelper::kSlaveKeepAlive.detectionTime(), std::chrono::seconds(5));
+    QVERIFY(!master.logs.join(QLatin1Char('|')).contains(QStringLiteral("may go unnoticed")));
+}
+
+// When keep-alive gives up (or the connection is reset) the socket reports an error, and the
+// end of the connection may not follow: the slave is dropped on the error.
+void TestTLConnectHelper::masterDropsSlaveWhoseConnectionFailed()
+{
+    Device master;
+    master.link->startServer(QStringLiteral("Tavrine"));
+    QTcpSocket gone, staying;
+    gone.connectToHost(QHostAddress::LocalHost, quint16(master.link->listeningPort()));
+    QTRY_COMPARE(master.link->clientCount(), 1);
+    staying.connectToHost(QHostAddress::LocalHost, quint16(master.link->listeningPort()));
+    QTRY_COMPARE(master.link->clientCount(), 2);
+    auto* accepted = const_cast<QTcpSocket*>(master.link->clientConnections().value(0));
+    Q_EMIT accepted->errorOccurred(QAbstractSocket::NetworkError); // as keep-alive reports it
+    QCOMPARE(master.link->clientCount(), 1);
+    QVERIFY(master.alerts.contains(QStringLiteral("Server: client disconnecting")));
+    QTRY_COMPARE(gone.state(), QAbstractSocket::UnconnectedState);
+
+    // The others still get every message.
+    master.link->sendCommand(QStringLiteral("play"));
+    QByteArray received;
+    QTRY_COMPARE((received += staying.readAll()), QByteArray("Command: play"));
+}
+
 void TestTLConnectHelper::startServerTwiceKeepsOneServer()
 {
     Device master;
@@ -288,64 +340,68 @@ void TestTLConnectHelper::startServerTwiceKeepsOneServer()
 
 void TestTLConnectHelper::slaveParsesBlocks_data()
 {
+    // How many of the received messages come at once; the rest (a message whose end cannot be
+    // seen) come when the master has been quiet for the gap.
+    QTest::addColumn<int>("atOnce");
     QTest::addColumn<QByteArray>("block");
     QTest::addColumn<QStringList>("received"); // "song TEXT" / "command TEXT", in order
     QTest::addColumn<QString>("logged");
     const auto song = [](const QString& text) -> QString { return QStringLiteral("song ") + text; };
     const auto command = [](const QString& text) -> QString { return QStringLiteral("command ") + text; };
-    QTest::newRow("song") << QByteArray("SongChange: Amazing Grace.txt") << QStringList{song(QStringLiteral("Amazing Grace.txt"))}
+    QTest::newRow("song") << 0 << QByteArray("SongChange: Amazing Grace.txt") << QStringList{song(QStringLiteral("Amazing Grace.txt"))}
                           << QStringLiteral("received data from master - SongChange: Amazing Grace.txt");
-    QTest::newRow("untrimmed but the line end") << QByteArray("SongChange:  Blue Moon \n")
+    QTest::newRow("untrimmed but the line end") << 1 << QByteArray("SongChange:  Blue Moon \n")
                                                 << QStringList{song(QStringLiteral(" Blue Moon "))} << QString();
-    QTest::newRow("CR LF dropped") << QByteArray("Command: play\r\n") << QStringList{command(QStringLiteral("play"))} << QString();
-    QTest::newRow("UTF-8 title") << QByteArray("SongChange: \xc3\x9c" "ber") << QStringList{song(QStringLiteral("Über"))} << QString();
-    QTest::newRow("empty song") << QByteArray("SongChange: ") << QStringList{song(QString())} << QString();
-    QTest::newRow("empty song, line end") << QByteArray("SongChange: \r\n") << QStringList{song(QString())} << QString();
-    QTest::newRow("command") << QByteArray("Command: pause") << QStringList{command(QStringLiteral("pause"))} << QString();
-    QTest::newRow("unknown command passed on") << QByteArray("Command: jump") << QStringList{command(QStringLiteral("jump"))}
+    QTest::newRow("CR LF dropped") << 1 << QByteArray("Command: play\r\n") << QStringList{command(QStringLiteral("play"))} << QString();
+    QTest::newRow("UTF-8 title") << 0 << QByteArray("SongChange: \xc3\x9c" "ber") << QStringList{song(QStringLiteral("Über"))} << QString();
+    QTest::newRow("empty song") << 0 << QByteArray("SongChange: ") << QStringList{song(QString())} << QString();
+    QTest::newRow("empty song, line end") << 1 << QByteArray("SongChange: \r\n") << QStringList{song(QString())} << QString();
+    QTest::newRow("command") << 1 << QByteArray("Command: pause") << QStringList{command(QStringLiteral("pause"))} << QString();
+    QTest::newRow("unknown command passed on") << 0 << QByteArray("Command: jump") << QStringList{command(QStringLiteral("jump"))}
                                                << QString();
-    QTest::newRow("prefix case differs") << QByteArray("songchange: X") << QStringList{}
+    QTest::newRow("prefix case differs") << 0 << QByteArray("songchange: X") << QStringList{}
                                          << QStringLiteral("received data from master - songchange: X");
-    QTest::newRow("prefix without space") << QByteArray("Command:play") << QStringList{}
+    QTest::newRow("prefix without space") << 0 << QByteArray("Command:play") << QStringList{}
                                           << QStringLiteral("received data from master - Command:play");
-    QTest::newRow("path-like name is only a name") << QByteArray("SongChange: ../../etc/passwd")
+    QTest::newRow("path-like name is only a name") << 0 << QByteArray("SongChange: ../../etc/passwd")
                                                    << QStringList{song(QStringLiteral("../../etc/passwd"))} << QString();
-    QTest::newRow("invalid UTF-8") << QByteArray("SongChange: \xff\xfe") << QStringList{}
+    QTest::newRow("invalid UTF-8") << 0 << QByteArray("SongChange: \xff\xfe") << QStringList{}
                                    << QStringLiteral("received data is not valid UTF-8");
-    QTest::newRow("cut UTF-8 sequence") << QByteArray("Command: \xc3") << QStringList{}
+    QTest::newRow("cut UTF-8 sequence") << 0 << QByteArray("Command: \xc3") << QStringList{}
                                         << QStringLiteral("received data is not valid UTF-8");
     // Messages sent close together reach a busy slave as one block.
-    QTest::newRow("song, then command") << QByteArray("SongChange: A.txtCommand: play")
+    QTest::newRow("song, then command") << 2 << QByteArray("SongChange: A.txtCommand: play")
                                         << QStringList{song(QStringLiteral("A.txt")), command(QStringLiteral("play"))}
                                         << QStringLiteral("received data from master - SongChange: A.txtCommand: play");
-    QTest::newRow("command, then song") << QByteArray("Command: resetSongChange: B.txt")
+    QTest::newRow("command, then song") << 1 << QByteArray("Command: resetSongChange: B.txt")
                                         << QStringList{command(QStringLiteral("reset")), song(QStringLiteral("B.txt"))} << QString();
-    QTest::newRow("two songs") << QByteArray("SongChange: A.txtSongChange: B.txt")
+    QTest::newRow("two songs") << 1 << QByteArray("SongChange: A.txtSongChange: B.txt")
                                << QStringList{song(QStringLiteral("A.txt")), song(QStringLiteral("B.txt"))} << QString();
-    QTest::newRow("every command word") << QByteArray("Command: playCommand: pauseCommand: upCommand: downCommand: reset")
+    QTest::newRow("every command word") << 5 << QByteArray("Command: playCommand: pauseCommand: upCommand: downCommand: reset")
                                         << QStringList{command(QStringLiteral("play")), command(QStringLiteral("pause")),
                                                        command(QStringLiteral("up")), command(QStringLiteral("down")),
                                                        command(QStringLiteral("reset"))}
                                         << QString();
-    QTest::newRow("line-ended messages") << QByteArray("SongChange: A.txt\r\nCommand: down\n")
+    QTest::newRow("line-ended messages") << 2 << QByteArray("SongChange: A.txt\r\nCommand: down\n")
                                          << QStringList{song(QStringLiteral("A.txt")), command(QStringLiteral("down"))} << QString();
-    QTest::newRow("noise, then a message") << QByteArray("hello SongChange: A.txt") << QStringList{song(QStringLiteral("A.txt"))}
+    QTest::newRow("noise, then a message") << 0 << QByteArray("hello SongChange: A.txt") << QStringList{song(QStringLiteral("A.txt"))}
                                            << QString();
     // "Command: " starts a message only with one of the five words, followed by nothing,
     // a line end or the next message.
-    QTest::newRow("command text inside a song name") << QByteArray("SongChange: Command: play it.txt")
+    QTest::newRow("command text inside a song name") << 0 << QByteArray("SongChange: Command: play it.txt")
                                                      << QStringList{song(QStringLiteral("Command: play it.txt"))} << QString();
-    QTest::newRow("unknown command word does not split") << QByteArray("SongChange: A Command: jump")
+    QTest::newRow("unknown command word does not split") << 0 << QByteArray("SongChange: A Command: jump")
                                                          << QStringList{song(QStringLiteral("A Command: jump"))} << QString();
-    QTest::newRow("command word run on") << QByteArray("Command: playlist") << QStringList{command(QStringLiteral("playlist"))}
+    QTest::newRow("command word run on") << 0 << QByteArray("Command: playlist") << QStringList{command(QStringLiteral("playlist"))}
                                          << QString();
-    QTest::newRow("command word at the end of a name") << QByteArray("SongChange: Intro Command: up")
+    QTest::newRow("command word at the end of a name") << 2 << QByteArray("SongChange: Intro Command: up")
                                                        << QStringList{song(QStringLiteral("Intro ")), command(QStringLiteral("up"))}
                                                        << QString();
 }
 
 void TestTLConnectHelper::slaveParsesBlocks()
 {
+    QFETCH(int, atOnce);
     QFETCH(QByteArray, block);
     QFETCH(QStringList, received);
     QFETCH(QString, logged);
@@ -356,7 +412,10 @@ void TestTLConnectHelper::slaveParsesBlocks()
     const int before = slave.logs.count(QStringLiteral("Event received"));
     master.peer->write(block);
     QTRY_COMPARE(slave.logs.count(QStringLiteral("Event received")), before + 1);
+    QCOMPARE(slave.received, received.mid(0, atOnce));
+    slave.clock.advance(TLConnectHelper::kMessageGap.count());
     QCOMPARE(slave.received, received);
+    QVERIFY(!slave.link->hasPendingMessage());
     if (!logged.isEmpty())
         QVERIFY2(slave.logs.contains(logged), qPrintable(slave.logs.join(QLatin1Char('|'))));
 }
@@ -381,6 +440,63 @@ void TestTLConnectHelper::twoMessagesInOneBlock()
     QTRY_COMPARE(slave.received, (QStringList{QStringLiteral("song First.txt"), QStringLiteral("song Second.txt"),
                                               QStringLiteral("command play")}));
     QCOMPARE(slave.logs.count(QStringLiteral("Event received")), 1);
+}
+
+// TCP may cut one message across two reads (a segment resent with the start of the next
+// message, a read that came before the rest): a real socket writes one message in two
+// pieces, the slave reads each, and the message arrives whole, once.
+void TestTLConnectHelper::messageSplitAcrossTwoReads_data()
+{
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<QStringList>("atOnce"); // received when the second piece is read
+    QTest::addColumn<QStringList>("received"); // and once the master has been quiet
+    const QStringList none;
+    QTest::newRow("song name cut") << QByteArray("SongChange: Amazing Gr") << QByteArray("ace.txt") << none
+                                   << QStringList{QStringLiteral("song Amazing Grace.txt")};
+    QTest::newRow("prefix cut") << QByteArray("SongCh") << QByteArray("ange: Interval") << none
+                                << QStringList{QStringLiteral("song Interval")};
+    QTest::newRow("UTF-8 character cut") << QByteArray("SongChange: \xc3") << QByteArray("\x9c" "ber.txt") << none
+                                         << QStringList{QStringLiteral("song Über.txt")};
+    QTest::newRow("command word cut") << QByteArray("Command: pa") << QByteArray("use")
+                                      << QStringList{QStringLiteral("command pause")}
+                                      << QStringList{QStringLiteral("command pause")};
+    QTest::newRow("next message's prefix cut") << QByteArray("SongChange: A.txtSongCh") << QByteArray("ange: B.txt")
+                                               << QStringList{QStringLiteral("song A.txt")}
+                                               << QStringList{QStringLiteral("song A.txt"), QStringLiteral("song B.txt")};
+    QTest::newRow("line end in the second piece") << QByteArray("SongChange: Blue") << QByteArray(" Moon\n")
+                                                  << QStringList{QStringLiteral("song Blue Moon")}
+                                                  << QStringList{QStringLiteral("song Blue Moon")};
+}
+
+void TestTLConnectHelper::messageSplitAcrossTwoReads()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, second);
+    QFETCH(QStringList, atOnce);
+    QFETCH(QStringList, received);
+    RawMaster master;
+    Device slave;
+    QVERIFY(connectSlave(slave, master));
+    const qint64 almostQuiet = TLConnectHelper::kMessageGap.count() - 1;
+
+    master.peer->write(first);
+    QTRY_COMPARE(slave.logs.count(QStringLiteral("Event received")), 1);
+    QCOMPARE(slave.received, QStringList()); // not a message of its own
+    QVERIFY(slave.link->hasPendingMessage());
+    slave.clock.advance(almostQuiet);
+    QCOMPARE(slave.received, QStringList());
+
+    master.peer->write(second);
+    QTRY_COMPARE(slave.logs.count(QStringLiteral("Event received")), 2);
+    QCOMPARE(slave.received, atOnce);
+    // The quiet time counts from the last piece.
+    slave.clock.advance(almostQuiet);
+    QCOMPARE(slave.received, atOnce);
+    slave.clock.advance(1);
+    QCOMPARE(slave.received, received);
+    QVERIFY(!slave.link->hasPendingMessage());
+    QVERIFY(!slave.logs.contains(QStringLiteral("received data is not valid UTF-8")));
 }
 
 void TestTLConnectHelper::stopInACallbackEndsTheBlock()
@@ -554,7 +670,8 @@ void TestTLConnectHelper::lossAndReconnect()
     QTRY_COMPARE(slave.link->clientStatus(), ConnectionStatus::connected);
     QTRY_COMPARE(master.link->clientCount(), 1);
     master.link->sendSongChange(QStringLiteral("Again.txt"));
-    QTRY_COMPARE(slave.songs, QStringList{QStringLiteral("Again.txt")});
+    QVERIFY(endOfMessage(slave));
+    QCOMPARE(slave.songs, QStringList{QStringLiteral("Again.txt")});
 }
 
 void TestTLConnectHelper::masterConnectionKeepsAlive()
@@ -641,7 +758,8 @@ void TestTLConnectHelper::masterAnnouncedElsewhere()
     QCOMPARE(slave.link->masterConnection()->peerPort(), back.server.serverPort());
     QCOMPARE(slave.link->masterConnection()->peerAddress(), back.server.serverAddress());
     back.peer->write("SongChange: Again.txt");
-    QTRY_COMPARE(slave.songs, QStringList{QStringLiteral("Again.txt")});
+    QVERIFY(endOfMessage(slave));
+    QCOMPARE(slave.songs, QStringList{QStringLiteral("Again.txt")});
 }
 
 void TestTLConnectHelper::givesUpAfterSixtyTicks_data()

@@ -49,6 +49,9 @@ private Q_SLOTS:
     void twoOptions_data();
     void twoOptions();
     void questionsWaitTheirTurn();
+    void secondFlowBeforeTheFirstAnswerArrived_data();
+    void secondFlowBeforeTheFirstAnswerArrived();
+    void hostGoneWhileQuestionsWait();
     void textDialogs_data();
     void textDialogs();
     void folderPickerReplacesOrKeepsThePath_data();
@@ -183,6 +186,73 @@ void TestPopupDialogs::questionsWaitTheirTurn()
         QVERIFY2(order.contains(shown.at(i) + QLatin1Char('=') + QString::number(i + 1)), qPrintable(order.join(u',')));
     QCOMPARE(shown.first(), QStringLiteral("A"));
     QVERIFY(shown.contains(QStringLiteral("A again")));
+}
+
+// An answer reaches its flow through the event loop. A second flow can start, and even be
+// answered, before that happens (a button pressed in the same turn as the dialog closed):
+// each flow still gets its own answer, once, and nothing runs on a finished flow.
+void TestPopupDialogs::secondFlowBeforeTheFirstAnswerArrived_data()
+{
+    QTest::addColumn<bool>("answerSecondAtOnce");
+    QTest::newRow("second answered in the same turn") << true;
+    QTest::newRow("second answered later") << false;
+}
+
+void TestPopupDialogs::secondFlowBeforeTheFirstAnswerArrived()
+{
+    QFETCH(bool, answerSecondAtOnce);
+    test::ManualClock clock;
+    PopupHost host(clock, nullptr);
+    TextFieldState field;
+    QString name;
+    int choice = 0;
+    bool nameDone = false;
+    bool choiceDone = false;
+    record(getStringDialog(QStringLiteral("Name"), QStringLiteral("Band"), QString(), field, host), &name, &nameDone);
+    QCOMPARE(host.dialogTitle(), QStringLiteral("Name"));
+    host.answer(QStringLiteral("OK"));
+    QVERIFY(!nameDone); // on its way
+    record(getTwoOptionsDialog(QStringLiteral("Sure?"), QString(), QStringLiteral("Yes"), QStringLiteral("No"), host),
+           &choice, &choiceDone);
+    QTRY_COMPARE(host.dialogTitle(), QStringLiteral("Sure?"));
+    if (answerSecondAtOnce) {
+        host.answer(2);
+        QTRY_VERIFY(nameDone && choiceDone);
+    } else {
+        QTRY_VERIFY(nameDone);
+        QVERIFY(!choiceDone);
+        host.answer(2);
+        QTRY_VERIFY(choiceDone);
+    }
+    QCOMPARE(name, QStringLiteral("OK"));
+    QCOMPARE(field.text, QStringLiteral("Band"));
+    QCOMPARE(choice, 2);
+    QVERIFY(!host.isDialogOpen());
+    // Nothing else is delivered afterwards.
+    QTest::qWait(20);
+    QCOMPARE(name, QStringLiteral("OK"));
+    QCOMPARE(choice, 2);
+}
+
+// A screen that goes away with questions still waiting: nothing resumes into the logic that
+// went with it, and nothing crashes.
+void TestPopupDialogs::hostGoneWhileQuestionsWait()
+{
+    test::ManualClock clock;
+    auto host = std::make_unique<PopupHost>(clock, nullptr);
+    TextFieldState field;
+    QString name;
+    int choice = 0;
+    bool nameDone = false, choiceDone = false;
+    record(getStringDialog(QStringLiteral("Name"), QStringLiteral("Band"), QString(), field, *host), &name, &nameDone);
+    record(getTwoOptionsDialog(QStringLiteral("B"), QString(), QStringLiteral("Yes"), QStringLiteral("No"), *host), &choice,
+           &choiceDone);
+    host->answer(QStringLiteral("OK")); // its answer is on its way when the host goes
+    host.reset();
+    QTest::qWait(20);
+    QVERIFY(!choiceDone);
+    QVERIFY(nameDone); // answered before the host went
+    QCOMPARE(name, QStringLiteral("OK"));
 }
 
 void TestPopupDialogs::textDialogs_data()

@@ -50,6 +50,9 @@ private Q_SLOTS:
     void cantabileMessages();
     void midiAlertsAtTheTop();
     void backTwiceToLeave();
+    void midiAlertsCloseBeforeAnotherPage_data();
+    void midiAlertsCloseBeforeAnotherPage();
+    void everyRedrawKeepsTheDisplayAwake();
     void settingsScreenHasTheLinksClosed_data();
     void settingsScreenHasTheLinksClosed();
     void rows();
@@ -351,6 +354,71 @@ void TestHomePageLogic::backTwiceToLeave()
     m_clock->advance(2999);
     QVERIFY(m_home->backRequested());
     QCOMPARE(m_view.only({"closeWindow"}), test::strings({"closeWindow"}));
+    // Leaving lets the display sleep again.
+    QVERIFY(!m_platform->wakeLock->isEnabled());
+}
+
+// MIDI alerts shown over the home screen belong to it: they close before any other page
+// opens, so none stays over that page.
+void TestHomePageLogic::midiAlertsCloseBeforeAnotherPage_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::newRow("settings") << "settingsPage";
+    QTest::newRow("sync") << "syncPage";
+    QTest::newRow("about") << "aboutPage";
+    QTest::newRow("diagnostics") << "diagnosticsPage";
+    QTest::newRow("search") << "searchPage";
+    QTest::newRow("song") << "songPage";
+}
+
+void TestHomePageLogic::midiAlertsCloseBeforeAnotherPage()
+{
+    QFETCH(QString, page);
+    startWith();
+    m_home->start();
+    m_home->firstFrameShown();
+    QTRY_VERIFY(!m_view.only({"scroll:"}).isEmpty());
+    m_view.calls.clear();
+    if (page == QLatin1String("settingsPage"))
+        m_home->openSettings();
+    else if (page == QLatin1String("syncPage"))
+        m_home->syncNow();
+    else if (page == QLatin1String("aboutPage"))
+        m_home->openAbout();
+    else if (page == QLatin1String("diagnosticsPage"))
+        m_home->openDiagnostics();
+    else if (page == QLatin1String("searchPage"))
+        m_home->openSearch();
+    else
+        m_home->showSong(0);
+    QTRY_VERIFY(!m_view.only({page.toLatin1().constData()}).isEmpty());
+    const QStringList order = m_view.only({"closeMidiAlerts", page.toLatin1().constData()});
+    QCOMPARE(order.value(0), QStringLiteral("closeMidiAlerts"));
+    QVERIFY2(order.value(1).startsWith(page), qPrintable(order.join(u',')));
+}
+
+// The song page and the search screen let the display sleep when they close; the home
+// screen keeps it awake again with every redraw.
+void TestHomePageLogic::everyRedrawKeepsTheDisplayAwake()
+{
+    startWith();
+    test::FakeWakeLock& wakeLock = *m_platform->wakeLock;
+    m_home->start();
+    QVERIFY(wakeLock.isEnabled());
+
+    m_view.whileSongPage = [&wakeLock] { wakeLock.disable(); };
+    m_home->showSong(0);
+    QTRY_VERIFY(!m_view.only({"songPage"}).isEmpty());
+    QTRY_VERIFY(wakeLock.isEnabled());
+
+    m_view.whileSearchPage = [&wakeLock] { wakeLock.disable(); };
+    m_home->openSearch();
+    QTRY_VERIFY(!m_view.only({"searchPage"}).isEmpty());
+    QTRY_VERIFY(wakeLock.isEnabled());
+
+    const int before = wakeLock.enables;
+    m_home->loadAllSongs();
+    QVERIFY(wakeLock.enables > before);
 }
 
 void TestHomePageLogic::rows()

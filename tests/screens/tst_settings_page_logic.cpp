@@ -34,6 +34,9 @@ private Q_SLOTS:
     void sliderStaysInRange_data();
     void sliderStaysInRange();
     void midiCommandRefusedIsNotStored();
+    void cantabileAddressWithoutScheme_data();
+    void cantabileAddressWithoutScheme();
+    void duplicateBindingsShownBesideBoth();
     void leavingSavesProfileAndPreferences();
     void failedSaveIsReportedAndFileKept();
     void switchingProfileSavesThenLoads();
@@ -251,6 +254,74 @@ void TestSettingsPageLogic::midiCommandRefusedIsNotStored()
     QCOMPARE(screen("midi").setValue(at, QStringLiteral("cc 7")), QString());
     QVERIFY(m_settings->leave().isEmpty());
     QCOMPARE(m_globals->settings.midiInKeyUp, 0xB000 + 7);
+}
+
+// The label says "(no http:)": the link builds "ws://" + address + "/api/socket" itself.
+void TestSettingsPageLogic::cantabileAddressWithoutScheme_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("host and port") << "localhost:35007" << true;
+    QTest::newRow("address") << "192.168.1.20" << true;
+    QTest::newRow("empty") << "" << true;
+    QTest::newRow("http") << "http://localhost:35007" << false;
+    QTest::newRow("HTTPS") << "HTTPS://studio.local" << false;
+    QTest::newRow("ws") << "ws://localhost:35007" << false;
+    QTest::newRow("scheme-relative") << "//localhost" << false;
+    QTest::newRow("path") << "localhost:35007/api/socket" << false;
+    QTest::newRow("space") << "local host" << false;
+}
+
+void TestSettingsPageLogic::cantabileAddressWithoutScheme()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, accepted);
+    start([](Settings& s) { s.cantabileHost = QStringLiteral("before:1"); });
+    const int at = row("cantabile", "cantabileHost");
+    QVERIFY(at >= 0);
+    const QString message = screen("cantabile").setValue(at, text);
+    QCOMPARE(message.isEmpty(), accepted);
+    QCOMPARE(m_globals->settingsCache.getValue(QStringLiteral("cantabileHost"), QString()).toString(),
+             accepted ? text : QStringLiteral("before:1"));
+}
+
+// One key or MIDI command for two actions: only the first would act. Both entries say so,
+// and the warning goes once the binding differs.
+void TestSettingsPageLogic::duplicateBindingsShownBesideBoth()
+{
+    start([](Settings& s) {
+        s.keyNextSong = QStringLiteral("{PGDN}");
+        s.keyDown = QStringLiteral("{PGDN}");
+        s.keyUp = QStringLiteral("{PGUP}");
+        s.midiInKeyPausePlay = 0x9000 + 60;
+        s.midiInKeyReset = 0xB000 + 7;
+    });
+    const auto warning = [this](const char* screenId, const char* key) {
+        SettingsEntryModel& model = screen(screenId);
+        return model.data(model.index(row(screenId, key)), SettingsEntryModel::WarningRole).toString();
+    };
+    QCOMPARE(warning("keyboard", "keyNextSong"), QStringLiteral("Also bound to Down"));
+    QCOMPARE(warning("keyboard", "keyDown"), QStringLiteral("Also bound to Next Song"));
+    QCOMPARE(warning("keyboard", "keyUp"), QString());
+    QCOMPARE(warning("keyboard", "keyReset"), QString()); // "- none -" twice is no conflict
+    QCOMPARE(warning("midi", "midiInKeyPausePlay"), QString());
+
+    // The same note written another way, and a third entry on the same key.
+    SettingsEntryModel& midi = screen("midi");
+    QCOMPARE(midi.setValue(row("midi", "midiInKeyUniversal"), QStringLiteral("N C4")), QString());
+    QCOMPARE(warning("midi", "midiInKeyPausePlay"), QStringLiteral("Also bound to Universal"));
+    QCOMPARE(warning("midi", "midiInKeyUniversal"), QStringLiteral("Also bound to Play/Pause"));
+    QCOMPARE(midi.setValue(row("midi", "midiInKeyUp"), QStringLiteral("N 60")), QString());
+    QCOMPARE(warning("midi", "midiInKeyPausePlay"), QStringLiteral("Also bound to Up, Universal"));
+    // Output commands are what Tavrine sends: the same one twice conflicts with nothing.
+    QCOMPARE(midi.setValue(row("midi", "midiOutKeyUp"), QStringLiteral("N 60")), QString());
+    QCOMPARE(warning("midi", "midiOutKeyUp"), QString());
+
+    SettingsEntryModel& keyboard = screen("keyboard");
+    const int down = row("keyboard", "keyDown");
+    QVERIFY(keyboard.choose(down, int(keyBindingValues().indexOf(QStringLiteral("{DOWN}")))).isEmpty());
+    QCOMPARE(warning("keyboard", "keyNextSong"), QString());
+    QCOMPARE(warning("keyboard", "keyDown"), QString());
 }
 
 void TestSettingsPageLogic::leavingSavesProfileAndPreferences()

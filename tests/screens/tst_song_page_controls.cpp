@@ -66,6 +66,8 @@ private Q_SLOTS:
     void midiAlertsKeepTheirEdge_data();
     void midiAlertsKeepTheirEdge();
     void keyPressMovesToTheNextSong();
+    void windowFollowsTheProfile_data();
+    void windowFollowsTheProfile();
 
 private:
     void openPage(const std::function<void(Settings&)>& adjust, bool fromSearch = false);
@@ -280,15 +282,49 @@ void TestSongPageControls::keyPressMovesToTheNextSong()
     QVERIFY(!keys.routeKey(Qt::Key_PageUp, false));
     QVERIFY(keys.routeKey(Qt::Key_PageDown, false));
     QVERIFY(QTest::qWaitFor([this] { return m_engine->entryIndex() == 1 && m_engine->songLoaded(); }, 5000));
-    // On stage the window fills the screen and the display stays awake, until the page closes.
-    QVERIFY(m_platform->window->isFullScreen());
+    // The display stays awake until the page closes.
+    QVERIFY(m_platform->wakeLock->isEnabled());
     QCOMPARE(m_controls->close(), qint64(1));
     QVERIFY(m_messages.calls.contains(QStringLiteral("closeMidiAlerts")));
-    QVERIFY(!m_platform->window->isFullScreen());
+    QVERIFY(!m_platform->wakeLock->isEnabled());
     QVERIFY(!m_engine->playState());
     // The closed page let the keys go: a key no longer moves its engine.
     keys.routeKey(Qt::Key_PageDown, false);
     QCOMPARE(m_engine->entryIndex(), qint64(1));
+}
+
+// The page fills the screen only when the profile's `fullScreen` says so, and gives the
+// window back as it found it: maximised stays maximised.
+void TestSongPageControls::windowFollowsTheProfile_data()
+{
+    QTest::addColumn<bool>("profileFullScreen");
+    QTest::addColumn<bool>("maximized");
+    QTest::addColumn<bool>("fullScreen");
+    QTest::addColumn<bool>("fullScreenOnStage");
+    QTest::newRow("windowed profile, normal window") << false << false << false << false;
+    QTest::newRow("windowed profile, maximised window") << false << true << false << false;
+    QTest::newRow("full-screen profile, normal window") << true << false << false << true;
+    QTest::newRow("full-screen profile, maximised window") << true << true << false << true;
+    QTest::newRow("full-screen profile, full screen already") << true << false << true << true;
+}
+
+void TestSongPageControls::windowFollowsTheProfile()
+{
+    QFETCH(bool, profileFullScreen);
+    QFETCH(bool, maximized);
+    QFETCH(bool, fullScreen);
+    QFETCH(bool, fullScreenOnStage);
+    openPage([&](Settings& profile) { profile.fullScreen = profileFullScreen; });
+    m_controls->close();
+    test::FakeWindowManager& window = *m_platform->window;
+    window.fullScreen = fullScreen;
+    window.maximized = maximized;
+
+    m_controls->open();
+    QCOMPARE(window.isFullScreen(), fullScreenOnStage);
+    m_controls->close();
+    QCOMPARE(window.isFullScreen(), fullScreen);
+    QCOMPARE(window.isMaximized(), maximized);
 }
 
 QTEST_MAIN(TestSongPageControls)

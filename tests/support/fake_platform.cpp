@@ -34,6 +34,9 @@ FakePlatform::FakePlatform()
     auto fakeClipboard = std::make_unique<FakeClipboard>();
     clipboard = fakeClipboard.get();
     registry.registerService(QString::fromLatin1(kClipboard), std::move(fakeClipboard));
+    auto fakeWakeLock = std::make_unique<FakeWakeLock>();
+    wakeLock = fakeWakeLock.get();
+    registry.registerService(QString::fromLatin1(kWakeLock), std::move(fakeWakeLock));
 }
 
 QString FakePlatform::homeDirectory() const { return documents.path() + QStringLiteral("/TavrineData"); }

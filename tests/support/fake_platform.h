@@ -59,8 +59,19 @@ public:
     }
     void setAlwaysOnTop(bool onTop) override { alwaysOnTop = onTop; }
     bool isFullScreen() const override { return fullScreen; }
-    void setFullScreen(bool f) override { fullScreen = f; }
+    // Like a desktop window: full screen replaces maximised, and leaving it gives the
+    // normal size.
+    void setFullScreen(bool f) override
+    {
+        fullScreen = f;
+        maximized = false;
+    }
     bool isMaximized() const override { return maximized; }
+    void setMaximized(bool m) override
+    {
+        maximized = m;
+        fullScreen = false;
+    }
     void setPreventClose(bool p) override { preventClose = p; }
     void destroy() override { destroyed = true; }
 
@@ -111,6 +122,19 @@ public:
     QString contents;
 };
 
+class FakeWakeLock final : public WakeLock {
+public:
+    void enable() override
+    {
+        enabled = true;
+        ++enables;
+    }
+    void disable() override { enabled = false; }
+    bool isEnabled() const override { return enabled; }
+    bool enabled = false;
+    int enables = 0;
+};
+
 // A home folder and a platform of fakes for one test: every test starts from nothing.
 class FakePlatform {
 public:
@@ -125,6 +149,7 @@ public:
     FakeFolderPicker* folderPicker;
     FakeClipboard* clipboard;
     FakeUrlLauncher* urlLauncher;
+    FakeWakeLock* wakeLock;
 
     // The home data directory the program will use ("<documents>/TavrineData").
     QString homeDirectory() const;

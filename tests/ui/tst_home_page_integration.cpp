@@ -2,6 +2,7 @@
 // fixture library, its start-up with each sync behaviour (the Cantabile stand-in tells when
 // the links open), the first list, program changes from a second JACK client, a TL Connect
 // master naming a section, leaving with back, and the names a screen reader reads.
+#include "core/app/service_registry.h"
 #include "core/links/tl_connect_helper.h"
 #include "core/platform/platform_registry.h"
 #include "core/util/clock.h"
@@ -262,6 +263,10 @@ void TestHomePageIntegration::tlConnectSongChangeNamesASection()
 
     // No song file is called "Break": the section of that title opens.
     master.sendSongChange(QStringLiteral("Break"));
+    // The name ends when the master has been quiet for a moment, on the manual clock.
+    const TLConnectHelper& slave = m_app->app().services().get<TLConnectHelper>();
+    QTRY_VERIFY_WITH_TIMEOUT(slave.hasPendingMessage(), kPeerTimeoutMs);
+    m_app->manualClock()->advance(TLConnectHelper::kMessageGap.count());
     QTRY_COMPARE_WITH_TIMEOUT(m_app->text(QStringLiteral("nextText")), QStringLiteral("- next: Tune down -"), kPeerTimeoutMs);
     QVERIFY(m_app->text(QStringLiteral("titleText")).startsWith(QLatin1String("Break")));
     master.stopServer();

@@ -263,12 +263,24 @@ void TestSongPageIntegration::tlConnectMasterDrivesThePage()
         kPeerTimeoutMs));
     QTRY_COMPARE_WITH_TIMEOUT(connect->property("glyph").toString(), QStringLiteral("\uE805"), kPeerTimeoutMs);
 
+    // A song change ends when the master has been quiet for a moment (the names carry no
+    // terminator): that moment passes on the manual clock once the slave has read it.
+    const TLConnectHelper& slave = m_app->app().services().get<TLConnectHelper>();
+    const auto endOfMessage = [&] {
+        if (!QTest::qWaitFor([&] { return slave.hasPendingMessage(); }, kPeerTimeoutMs))
+            return false;
+        m_app->manualClock()->advance(TLConnectHelper::kMessageGap.count());
+        return true;
+    };
     master.sendSongChange(QStringLiteral("Bravo"));
+    QVERIFY(endOfMessage());
     QVERIFY(showsSong(QStringLiteral("Bravo - Ready"), QStringLiteral("- next: Break -")));
     // A section's title (not a song file) names its entry.
     master.sendSongChange(QStringLiteral("Break"));
+    QVERIFY(endOfMessage());
     QTRY_COMPARE_WITH_TIMEOUT(nextLine(), QStringLiteral("- next: Charlie -"), kPeerTimeoutMs);
     master.sendSongChange(QStringLiteral("Charlie"));
+    QVERIFY(endOfMessage());
     QVERIFY(showsSong(QStringLiteral("Charlie - Ready"), QStringLiteral("--- end of setlist ---")));
     master.sendCommand(QStringLiteral("play"));
     QVERIFY(showsSong(QStringLiteral("Charlie - Playing"), QStringLiteral("--- end of setlist ---")));

@@ -7,6 +7,7 @@
 #include "core/links/tl_connect_helper.h"
 #include "core/perform/song_page_logic.h"
 #include "core/platform/platform_registry.h"
+#include "core/platform/platform_services.h"
 #include "core/screens/diagnostics_page_controls.h"
 #include "core/screens/diagnostics_page_logic.h"
 #include "core/screens/home_page_logic.h"
@@ -51,7 +52,8 @@ void ServiceRegistry::registerServices()
                            [this] { return std::make_unique<GlobalDataManager>(m_platform, get<PreferencesManager>()); });
     add<HomePageManager>("HomePageManager", [this] {
         return std::make_unique<HomePageManager>(get<GlobalDataManager>(), get<LinkConnections>(), get<InputRouter>(),
-                                                 get<SyncPageManager>(), clock());
+                                                 get<SyncPageManager>(), clock(),
+                                                 m_platform.get<WakeLock>(QString::fromLatin1(platform_names::kWakeLock)));
     });
     add<ProfilePageManager>("ProfilePageManager", [this] { return std::make_unique<ProfilePageManager>(get<GlobalDataManager>()); });
     add<SourcePageManager>("SourcePageManager", [this] { return std::make_unique<SourcePageManager>(get<GlobalDataManager>()); });

@@ -6,7 +6,6 @@
 
 #include <QCoroSignal>
 #include <QHostAddress>
-#include <QStringDecoder>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -20,51 +19,6 @@ constexpr int kMaxConnectAttempts = 60;
 // Blocks from the master carry a UTF-8 text with a prefix naming its kind.
 const QString kSongChangePrefix = QStringLiteral("SongChange: ");
 const QString kCommandPrefix = QStringLiteral("Command: ");
-// The commands a master sends.
-const QStringList kCommandWords{QStringLiteral("play"), QStringLiteral("pause"), QStringLiteral("up"),
-                                QStringLiteral("down"), QStringLiteral("reset")};
-
-bool isLineEnd(QChar c) { return c == u'\r' || c == u'\n'; }
-
-// Whether a message starts at `at`: a song change, or a command whose word is followed by
-// the end of the text, a line end or the next message.
-bool messageStartsAt(QStringView text, qsizetype at)
-{
-    const QStringView rest = text.mid(at);
-    if (rest.startsWith(kSongChangePrefix))
-        return true;
-    if (!rest.startsWith(kCommandPrefix))
-        return false;
-    const QStringView afterPrefix = rest.mid(kCommandPrefix.size());
-    for (const QString& word : kCommandWords) {
-        if (!afterPrefix.startsWith(word))
-            continue;
-        const QStringView after = afterPrefix.mid(word.size());
-        if (after.isEmpty() || isLineEnd(after.front()) || after.startsWith(kSongChangePrefix)
-            || after.startsWith(kCommandPrefix))
-            return true;
-    }
-    return false;
-}
-
-// The messages of one block. A busy slave reads a song change and a command sent close
-// together as one block ("SongChange: A.txtCommand: play"), so a block is split before
-// every later message start; each message loses a trailing CR/LF (peers that end lines).
-QStringList splitMessages(const QString& block)
-{
-    QStringList messages;
-    qsizetype start = 0;
-    for (qsizetype at = 1; at <= block.size(); ++at) {
-        if (at < block.size() && !messageStartsAt(block, at))
-            continue;
-        qsizetype end = at;
-        while (end > start && isLineEnd(block.at(end - 1)))
-            --end;
-        messages << block.mid(start, end - start);
-        start = at;
-    }
-    return messages;
-}
 
 QString extractIP(const NetworkService& service)
 {
@@ -172,10 +126,17 @@ void TLConnectHelper::onConnect()
         sendAlert(QStringLiteral("Server: new client connecting"));
         log(QStringLiteral("new client connecting to server"));
         m_clientSockets.append(socket);
+        const QString keepAliveError = enableTcpKeepAlive(*socket, kSlaveKeepAlive);
+        if (!keepAliveError.isEmpty()) {
+            qCWarning(lcConnect).noquote() << "keep-alive on a slave connection:" << keepAliveError;
+            log(QStringLiteral("a vanished slave may go unnoticed: ") + keepAliveError);
+        }
         // Slaves send nothing the master needs: whatever arrives is dropped unread, so no
         // buffer grows however much a peer sends.
         connect(socket, &QTcpSocket::readyRead, this, [socket] { socket->skip(socket->bytesAvailable()); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] { onClientDone(socket); });
+        connect(socket, &QTcpSocket::errorOccurred, this,
+                [this, socket](QAbstractSocket::SocketError error) { onClientError(socket, error); });
     }
 }
 
@@ -187,6 +148,17 @@ void TLConnectHelper::onClientDone(QTcpSocket* socket)
     log(QStringLiteral("client disconnecting from server"));
     QObject::disconnect(socket, nullptr, this, nullptr);
     socket->deleteLater();
+}
+
+void TLConnectHelper::onClientError(QTcpSocket* socket, QAbstractSocket::SocketError error)
+{
+    // Keep-alive giving up on a vanished slave, or a reset, ends the connection; the end
+    // itself may not be reported, so the slave is dropped here either way.
+    if (error == QAbstractSocket::TemporaryError || !m_clientSockets.contains(socket))
+        return;
+    log(QStringLiteral("client connection error: ") + socket->errorString());
+    onClientDone(socket);
+    socket->abort();
 }
 
 void TLConnectHelper::stopServer()
@@ -247,6 +219,11 @@ void TLConnectHelper::closeSlowClient(QTcpSocket* socket)
     sendAlert(QStringLiteral("Server: client disconnecting"));
     log(QStringLiteral("client disconnecting from server"));
     socket->deleteLater();
+}
+
+QList<const QTcpSocket*> TLConnectHelper::clientConnections() const
+{
+    return {m_clientSockets.cbegin(), m_clientSockets.cend()};
 }
 
 bool TLConnectHelper::isListening() const { return m_serverSocket && m_serverSocket->isListening(); }
@@ -343,6 +320,10 @@ void TLConnectHelper::cancelMasterSubscription()
 
 void TLConnectHelper::dropMasterSocket()
 {
+    // Whatever part of a message came on this connection has lost its end.
+    m_decoder.clear();
+    if (m_messageGapTimer)
+        m_messageGapTimer->stop();
     if (!m_masterSocket)
         return;
     QTcpSocket* socket = m_masterSocket;
@@ -492,26 +473,46 @@ void TLConnectHelper::onEventReceived()
 {
     if (!m_masterSocket)
         return;
-    // Each block read is one message; the read buffer's bound keeps a block finite.
+    // The read buffer's bound keeps a block finite; the decoder joins what one message
+    // brought in several blocks.
     const QByteArray bytes = m_masterSocket->readAll();
     if (bytes.isEmpty())
         return;
     log(QStringLiteral("Event received"));
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError()) {
-        log(QStringLiteral("received data is not valid UTF-8"));
-        text.clear();
+    log(QStringLiteral("received data from master - ") + QString::fromUtf8(bytes));
+    const QList<TLConnectDecoder::Message> messages = m_decoder.feed(bytes);
+    if (m_decoder.hasPending()) {
+        if (!m_messageGapTimer) {
+            m_messageGapTimer = m_clock.createTimer();
+            connect(m_messageGapTimer.get(), &Timer::timeout, this, &TLConnectHelper::onMessageGap);
+        }
+        m_messageGapTimer->start(kMessageGap, true);
+    } else if (m_messageGapTimer) {
+        m_messageGapTimer->stop();
     }
-    log(QStringLiteral("received data from master - ") + text);
+    deliver(messages);
+}
+
+void TLConnectHelper::onMessageGap()
+{
+    if (m_masterSocket)
+        deliver(m_decoder.flush());
+}
+
+void TLConnectHelper::deliver(const QList<TLConnectDecoder::Message>& messages)
+{
     const QPointer<TLConnectHelper> self(this);
     const QTcpSocket* from = m_masterSocket;
-    for (const QString& message : splitMessages(text)) {
-        // A callback may stop the client or end the link: the rest of the block then goes
-        // with the connection it came on.
+    for (const TLConnectDecoder::Message& message : messages) {
+        // A callback may stop the client or end the link: the rest then goes with the
+        // connection it came on.
         if (!self || m_masterSocket != from)
             return;
-        handleMessage(message);
+        if (!message.valid) {
+            log(QStringLiteral("received data is not valid UTF-8"));
+            continue;
+        }
+        handleMessage(message.text);
     }
 }
 

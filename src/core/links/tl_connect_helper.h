@@ -2,6 +2,7 @@
 
 #include "core/links/connection_status.h"
 #include "core/links/tcp_keep_alive.h"
+#include "core/links/tl_connect_decoder.h"
 #include "core/platform/service_discovery.h"
 
 #include <QAbstractSocket>
@@ -44,6 +45,15 @@ public:
     // from one that vanished without closing (power loss, a dropped Wi-Fi): with these
     // timings it notices after about five seconds.
     static constexpr TcpKeepAlive kMasterKeepAlive{std::chrono::seconds(2), std::chrono::seconds(1), 3};
+    // The master only ever sends, so a slave that vanished without closing (switched off,
+    // out of Wi-Fi range) would stay in its list for as long as the system keeps the
+    // connection: with keep-alive it is dropped after the same five seconds.
+    static constexpr TcpKeepAlive kSlaveKeepAlive = kMasterKeepAlive;
+    // Messages carry no terminator: a song name cut across two reads is complete once the
+    // master has been quiet this long (a little longer than TCP's shortest retransmission
+    // time-out, 200 ms, so a resent piece still joins its message). Messages whose end can
+    // be seen (a command word, a line end, the next message) do not wait.
+    static constexpr std::chrono::milliseconds kMessageGap{250};
 
     TLConnectHelper(Clock& clock, PlatformRegistry& platform);
     ~TLConnectHelper() override;
@@ -85,6 +95,10 @@ public:
     // The port the server listens on (useful when `serverPort` is 0), or 0 when it does not.
     int listeningPort() const;
     int clientCount() const { return int(m_clientSockets.size()); }
+    // A master's connections to its slaves, in the order they came.
+    QList<const QTcpSocket*> clientConnections() const;
+    // Whether part of a message from the master waits for its end (see kMessageGap).
+    bool hasPendingMessage() const { return m_decoder.hasPending(); }
     const QList<NetworkService>& foundServices() const { return m_foundServices; }
     // A slave's connection to its master, or null.
     const QTcpSocket* masterConnection() const;
@@ -92,6 +106,7 @@ public:
 private:
     void onConnect();
     void onClientDone(QTcpSocket* socket);
+    void onClientError(QTcpSocket* socket, QAbstractSocket::SocketError error);
     void closeSlowClient(QTcpSocket* socket);
     void sendMessage(const QString& text);
 
@@ -104,6 +119,8 @@ private:
     void onDoneReceived();
     void onMasterError(QAbstractSocket::SocketError error);
     void masterLost();
+    void onMessageGap();
+    void deliver(const QList<TLConnectDecoder::Message>& messages);
     void handleMessage(const QString& message);
     void cancelMasterSubscription();
     void dropMasterSocket();
@@ -133,6 +150,9 @@ private:
     QString m_masterAddress;
     int m_masterPort = 0;
     QList<QMetaObject::Connection> m_masterSubscription;
+    // What the master sent, put back into messages, and the quiet time that ends a message.
+    TLConnectDecoder m_decoder{kMaxBlockBytes};
+    std::unique_ptr<Timer> m_messageGapTimer;
     QList<QTcpSocket*> m_clientSockets;
     std::unique_ptr<ServiceBrowser> m_discoveryHandle;
     std::unique_ptr<ServiceRegistration> m_registrationHandle;

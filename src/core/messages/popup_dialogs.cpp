@@ -5,6 +5,7 @@
 
 #include <QPointer>
 
+
 namespace tavrine {
 
 namespace {
@@ -44,11 +45,12 @@ Banner top(const QString& text, unsigned background, BannerIcon icon, int durati
 QCoro::Task<QString> textDialog(PopupHost::Request request, TextFieldState& field, PopupHost& screen)
 {
     field.text = request.text;
+    // The field belongs to the screen's logic, which lives as long as the screen does.
     QPointer<PopupHost> host(&screen);
-    const QVariant answer = co_await screen.ask(std::move(request));
+    const PopupHost::Answer answer = co_await screen.askForText(std::move(request));
     if (host)
-        field.text = host->dialogText();
-    const QString result = answer.toString();
+        field.text = answer.text;
+    const QString result = answer.value.toString();
     co_return result == QLatin1String("OK") ? result : QStringLiteral("Cancel");
 }
 

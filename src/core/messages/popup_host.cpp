@@ -5,28 +5,91 @@
 
 #include <QCoroSignal>
 
+#include <algorithm>
+#include <utility>
+
 namespace tavrine {
+
+// One dialog asked for: its request and, once answered, the answer, handed to the asking
+// flow through `answered` (emitted once).
+class PopupHost::Turn final : public QObject {
+    Q_OBJECT
+public:
+    Turn(PopupHost& host, Request request) : host(&host), request(std::move(request)) {}
+    // A flow that ends without its answer (its frame destroyed) leaves the line.
+    ~Turn() override
+    {
+        if (host)
+            host->forget(this);
+    }
+    void finish(const QVariant& value, const QString& fieldText)
+    {
+        if (finished)
+            return;
+        finished = true;
+        result = value;
+        text = fieldText;
+        Q_EMIT answered();
+    }
+
+    QPointer<PopupHost> host;
+    Request request;
+    bool finished = false;
+    QVariant result;
+    QString text;
+
+Q_SIGNALS:
+    void answered();
+};
 
 PopupHost::PopupHost(Clock& clock, FolderPicker* folderPicker, QObject* parent)
     : QObject(parent), m_banners(new BannerModel(clock, this)), m_folderPicker(folderPicker)
 {
 }
 
-PopupHost::~PopupHost() = default;
+// Flows still waiting stay suspended: what they would resume into (the screen's logic) goes
+// with the screen.
+PopupHost::~PopupHost()
+{
+    for (Turn* turn : std::exchange(m_turns, {}))
+        turn->host = nullptr;
+}
 
 QCoro::Task<QVariant> PopupHost::ask(Request request)
 {
-    QPointer<PopupHost> self(this);
-    // Dialogs are modal: a second question waits for the first answer.
-    while (self && isDialogOpen())
-        co_await qCoro(this, &PopupHost::answered);
-    if (!self)
-        co_return QVariant();
-    m_request = std::move(request);
+    const Answer answer = co_await askForText(std::move(request));
+    co_return answer.value;
+}
+
+QCoro::Task<PopupHost::Answer> PopupHost::askForText(Request request)
+{
+    // The turn lives in this frame: the answer is kept in it, so however late the flow
+    // resumes, it reads its own answer.
+    Turn turn(*this, std::move(request));
+    m_turns.push_back(&turn);
+    if (m_turns.size() == 1)
+        showFirstTurn();
+    if (!turn.finished)
+        co_await qCoro(&turn, &Turn::answered);
+    co_return Answer{turn.result, turn.text};
+}
+
+void PopupHost::showFirstTurn()
+{
+    m_request = m_turns.empty() ? Request() : m_turns.front()->request;
     setDialogText(m_request.text);
     Q_EMIT dialogChanged();
-    const QVariant result = co_await qCoro(this, &PopupHost::answered);
-    co_return result;
+}
+
+void PopupHost::forget(Turn* turn)
+{
+    const auto it = std::find(m_turns.begin(), m_turns.end(), turn);
+    if (it == m_turns.end())
+        return;
+    const bool shown = it == m_turns.begin();
+    m_turns.erase(it);
+    if (shown)
+        showFirstTurn();
 }
 
 void PopupHost::setDialogText(const QString& text)
@@ -39,11 +102,17 @@ void PopupHost::setDialogText(const QString& text)
 
 void PopupHost::answer(const QVariant& result)
 {
-    if (!isDialogOpen())
+    if (!isDialogOpen() || m_turns.empty())
         return;
+    Turn* answered = m_turns.front();
+    m_turns.pop_front();
+    // The dialog closes before the next one shows, so the shell sees the change.
     m_request = Request();
     Q_EMIT dialogChanged();
-    Q_EMIT answered(result);
+    answered->finish(result, m_text);
+    Q_EMIT this->answered(result);
+    if (!m_turns.empty() && !isDialogOpen())
+        showFirstTurn();
 }
 
 void PopupHost::pickFolder() { pickFolder_(); }
@@ -59,3 +128,5 @@ QCoro::Task<> PopupHost::pickFolder_()
 }
 
 } // namespace tavrine
+
+#include "popup_host.moc"

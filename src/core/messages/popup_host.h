@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QVariant>
+#include <deque>
 
 namespace tavrine {
 
@@ -56,9 +57,16 @@ public:
 
     BannerModel* banners() const { return m_banners; }
 
-    // Shows the dialog (after any dialog that is open now closes) and completes with the
-    // value it is answered with. The text field's last text stays readable in dialogText().
+    // Shows the dialog (after the dialogs asked before it have been answered, in the order
+    // they were asked) and completes with the value it is answered with. A flow whose host
+    // goes first never resumes. The text field's last text stays readable in dialogText().
     QCoro::Task<QVariant> ask(Request request);
+    // As ask(), with the text field's text as it was when this dialog was answered.
+    struct Answer {
+        QVariant value;
+        QString text;
+    };
+    QCoro::Task<Answer> askForText(Request request);
 
     QString dialogKind() const { return m_request.kind; }
     QString dialogTitle() const { return m_request.title; }
@@ -84,9 +92,17 @@ Q_SIGNALS:
     void answered(QVariant result);
 
 private:
+    class Turn;
     QCoro::Task<> pickFolder_();
+    // Shows the dialog of the first turn that waits, or none.
+    void showFirstTurn();
+    void forget(Turn* turn);
 
     BannerModel* m_banners;
+    // The dialogs asked for and not answered yet, the one shown first. Each turn is answered
+    // here, once: a flow that resumes later finds its own answer, whatever was asked and
+    // answered in between.
+    std::deque<Turn*> m_turns;
     FolderPicker* m_folderPicker;
     Request m_request;
     QString m_text;

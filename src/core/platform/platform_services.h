@@ -61,6 +61,8 @@ public:
     virtual bool isFullScreen() const = 0;
     virtual void setFullScreen(bool fullScreen) = 0;
     virtual bool isMaximized() const = 0;
+    // Maximised, or back to its normal size and place.
+    virtual void setMaximized(bool maximized) = 0;
     // While intercepted, the close button only announces closeRequested.
     virtual void setPreventClose(bool prevent) = 0;
     virtual void destroy() = 0;

@@ -3,6 +3,7 @@
 #include "core/screens/home_view.h"
 #include "core/screens/link_connections.h"
 #include "core/screens/sync_page_logic.h"
+#include "core/platform/platform_services.h"
 #include "core/state/global_data_manager.h"
 #include "core/util/clock.h"
 
@@ -45,8 +46,9 @@ HomeSizes homeSizesFor(qint64 listTextSize, bool bigScreen)
 }
 
 HomePageManager::HomePageManager(GlobalDataManager& globals, LinkConnections& links, InputRouter& input,
-                                 SyncPageManager& sync, Clock& clock, QObject* parent)
-    : QObject(parent), m_globals(globals), m_links(links), m_sync(sync), m_clock(clock), m_pedal(m_model)
+                                 SyncPageManager& sync, Clock& clock, WakeLock* wakeLock, QObject* parent)
+    : QObject(parent), m_globals(globals), m_links(links), m_sync(sync), m_clock(clock), m_wakeLock(wakeLock),
+      m_pedal(m_model)
 {
     // The home screen is the first and the last screen: it holds the links and the keys for
     // the program's whole life, and hears them whenever no screen above it holds them.
@@ -130,6 +132,7 @@ QCoro::Task<> HomePageManager::askToSync()
 QCoro::Task<> HomePageManager::syncMe()
 {
     QPointer<HomePageManager> self(this);
+    m_view->closeMidiAlerts();
     co_await closeConnections(m_drawnProfile);
     co_await m_view->openSyncPage();
     if (!self)
@@ -285,6 +288,8 @@ QString HomePageManager::emptyHint() const
 
 void HomePageManager::redraw()
 {
+    // The screens opened from here let the display sleep again when they close.
+    keepDisplayAwake();
     m_drawnProfile = m_globals.settings;
     m_sizes = homeSizesFor(m_drawnProfile.listTextSize, m_globals.bigScreen);
     HomeListModel::Options options;
@@ -301,6 +306,12 @@ void HomePageManager::redraw()
     Q_EMIT contentChanged();
 }
 
+void HomePageManager::keepDisplayAwake()
+{
+    if (m_wakeLock)
+        m_wakeLock->enable();
+}
+
 // ---------------------------------------------------------------------------------------
 // Other screens
 
@@ -311,6 +322,7 @@ void HomePageManager::openSettings() { startDetached(openSettingsAndWait()); }
 QCoro::Task<> HomePageManager::openSettingsAndWait()
 {
     QPointer<HomePageManager> self(this);
+    m_view->closeMidiAlerts();
     co_await closeConnections(m_globals.settings);
     if (!self)
         co_return;
@@ -361,6 +373,7 @@ QCoro::Task<> HomePageManager::openSearchAndWait()
     co_await m_view->openSearchPage();
     if (!self)
         co_return;
+    keepDisplayAwake();
     m_globals.fromSearch = false;
 }
 
@@ -370,6 +383,7 @@ void HomePageManager::openAbout() { startDetached(openAboutAndWait()); }
 QCoro::Task<> HomePageManager::openAboutAndWait()
 {
     QPointer<HomePageManager> self(this);
+    m_view->closeMidiAlerts();
     co_await m_view->openAboutPage();
     if (self)
         redraw();
@@ -563,6 +577,8 @@ void HomePageManager::windowClosing()
 {
     m_globals.storeScreenToPrefs();
     startDetached(closeConnections(m_globals.settings));
+    if (m_wakeLock)
+        m_wakeLock->disable();
     m_view->closeWindow();
 }
 

@@ -22,6 +22,7 @@ class GlobalDataManager;
 class HomeView;
 class LinkConnections;
 class SyncPageManager;
+class WakeLock;
 
 // The sizes of the home screen's elements for the profile's list text size.
 struct HomeSizes {
@@ -67,9 +68,9 @@ class HomePageManager : public QObject, public CommandReceiver {
 public:
     static constexpr qint64 kBackWindowSeconds = 3;
 
+    // `wakeLock` may be null (a platform without one): the display then sleeps as it likes.
     HomePageManager(GlobalDataManager& globals, LinkConnections& links, InputRouter& input, SyncPageManager& sync,
-                    Clock& clock,
-                    QObject* parent = nullptr);
+                    Clock& clock, WakeLock* wakeLock, QObject* parent = nullptr);
     ~HomePageManager() override;
 
     void setView(HomeView* view) { m_view = view; }
@@ -187,11 +188,14 @@ private:
     void takeLinks();
     // Copies the profile and the global current list into what the screen draws.
     void redraw();
+    // The list is read on stage too: the display stays awake while the home screen shows.
+    void keepDisplayAwake();
 
     GlobalDataManager& m_globals;
     LinkConnections& m_links;
     SyncPageManager& m_sync;
     Clock& m_clock;
+    WakeLock* m_wakeLock;
     HomeView* m_view = nullptr;
     HomeListModel m_model;
     NameListModel m_setlists;

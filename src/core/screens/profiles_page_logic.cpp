@@ -121,13 +121,16 @@ QString ProfilePageManager::sourceNameOf(const Settings& profile) const
     return profile.source ? m_globals.getSourceName(*profile.source) : QString();
 }
 
-void ProfilePageManager::copyProfileToClipboard(const QString& name)
+bool ProfilePageManager::copyProfileToClipboard(const QString& name)
 {
     const Result<Settings> profile = m_globals.getProfile(name);
     QClipboard* board = clipboard();
     if (!profile || !board)
-        return;
-    board->setText(QString::fromUtf8(profile->toClipboard(sourceNameOf(profile.value()))));
+        return false;
+    const QString text = QString::fromUtf8(profile->toClipboard(sourceNameOf(profile.value())));
+    board->setText(text);
+    // The system may refuse (no clipboard owner on this display): only what is there counts.
+    return board->text() == text;
 }
 
 std::optional<Settings> ProfilePageManager::getProfileFromClipboard() const
@@ -200,9 +203,13 @@ void ProfilePageManager::select(const QString& name)
 
 void ProfilePageManager::copy(const QString& name)
 {
-    copyProfileToClipboard(name);
-    if (m_popups)
+    const bool copied = copyProfileToClipboard(name);
+    if (!m_popups)
+        return;
+    if (copied)
         showSnackInformTop(QStringLiteral("Profile \"") + name + QStringLiteral("\" copied to clipboard."), *m_popups);
+    else
+        showAlert(QStringLiteral("Profile \"") + name + QStringLiteral("\" could not be copied to the clipboard."));
 }
 
 void ProfilePageManager::newProfile() { startDetached(newProfileSteps()); }

@@ -46,7 +46,9 @@ public:
     bool validateRename(const QString& oldName, const QString& newName) const;
     // The name rule, applied to the text without white space at both ends.
     NameCheck checkNewName(const QString& name) const;
-    void copyProfileToClipboard(const QString& name);
+    // Whether the clipboard now holds the profile: not when the name is unknown, the file
+    // cannot be read or there is no clipboard.
+    bool copyProfileToClipboard(const QString& name);
     std::optional<Settings> getProfileFromClipboard() const;
     std::optional<Settings> getProfileFromString(const QString& text) const;
     void clearClipboard();

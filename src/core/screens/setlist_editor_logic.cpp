@@ -120,9 +120,11 @@ QCoro::Task<> SetlistEditorManager::addTextSteps(ItemType type)
         co_return;
     QPointer<SetlistEditorManager> self(this);
     const bool section = type == ItemType::section;
-    const QString answer =
-        co_await getStringDialog(section ? QStringLiteral("Add Section") : QStringLiteral("Add Note"), QString(),
-                                 section ? QStringLiteral("Section text") : QStringLiteral("Note text"), m_field, *m_popups);
+    // Chosen before the await: GCC 12 destroys the temporaries of a conditional expression
+    // inside a co_await twice.
+    const QString title = section ? QStringLiteral("Add Section") : QStringLiteral("Add Note");
+    const QString hint = section ? QStringLiteral("Section text") : QStringLiteral("Note text");
+    const QString answer = co_await getStringDialog(title, QString(), hint, m_field, *m_popups);
     if (!self || answer != QLatin1String("OK"))
         co_return;
     if (section)

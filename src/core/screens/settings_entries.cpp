@@ -292,7 +292,8 @@ SettingsScreen cantabile()
                           {
                               group("General"),
                               toggle("Use Cantabile Connection", "cantabileNetwork"),
-                              textEntry("Cantabile Network Address (no http:)", "cantabileHost"),
+                              textEntry("Cantabile Network Address (no http:)", "cantabileHost",
+                                        EntryValidator::hostAddress),
                               toggle("Show Network Alerts", "cantabileShowAlerts",
                                      "Inform me when network connection changes"),
                               group("Services"),

@@ -16,7 +16,7 @@ enum class EntryKind { group, link, toggle, choice, slider, text, color, note };
 // Where a choice list takes its choices from: its own row, or state read when the screen opens.
 enum class ChoiceSource { fixed, profiles, sources, views, midiDevices, keyBindings };
 
-enum class EntryValidator { none, port, midiCommand };
+enum class EntryValidator { none, port, midiCommand, hostAddress };
 
 // The "Learn" action beside an entry: the next MIDI note or controller, or the next key.
 enum class EntryLearn { none, midi, key };

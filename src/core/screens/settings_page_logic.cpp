@@ -3,6 +3,7 @@
 #include "core/control/actions.h"
 #include "core/links/midi_helper.h"
 #include "core/profile/settings.h"
+#include "core/state/settings_cache.h"
 #include "core/screens/link_connections.h"
 #include "core/screens/song_page_controls.h"
 #include "core/state/global_data_manager.h"
@@ -119,6 +120,7 @@ QVariant SettingsEntryModel::data(const QModelIndex& index, int role) const
              : entry.learn == EntryLearn::key  ? QStringLiteral("key")
                                                : QString();
     case TargetRole: return entry.target;
+    case WarningRole: return m_manager.duplicateBindingOf(entry);
     default: return {};
     }
 }
@@ -128,7 +130,7 @@ QHash<int, QByteArray> SettingsEntryModel::roleNames() const
     return {{KindRole, "kind"},       {LabelRole, "label"},         {SubtitleRole, "subtitle"}, {KeyRole, "key"},
             {ValueRole, "value"},     {ValueTextRole, "valueText"}, {ChoicesRole, "choices"},   {ChoiceIndexRole, "choiceIndex"},
             {MinimumRole, "minimum"}, {MaximumRole, "maximum"},     {StepRole, "step"},         {NumericRole, "numeric"},
-            {LearnRole, "learn"},     {TargetRole, "target"}};
+            {LearnRole, "learn"},     {TargetRole, "target"},       {WarningRole, "warning"}};
 }
 
 QString SettingsEntryModel::setValue(int row, const QVariant& value)
@@ -325,6 +327,66 @@ QString SettingsPageManager::validatePort(const QString& text)
     return {};
 }
 
+QString SettingsPageManager::validateHostAddress(const QString& text)
+{
+    // "ws://" and "/api/socket" are put around the address: a scheme or a path typed here
+    // would make an address that never connects.
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
+    if (scheme.match(text).hasMatch() || text.startsWith(QLatin1String("//")))
+        return QStringLiteral("Enter the address without \"http://\", like localhost:35007");
+    for (const QChar c : text) {
+        if (c.isSpace() || c == u'/' || c == u'?' || c == u'#')
+            return QStringLiteral("Enter the address alone, like localhost:35007");
+    }
+    return {};
+}
+
+namespace {
+
+// The entries whose bindings must differ: the keyboard's, or the MIDI input commands'.
+enum class BindingGroup { none, keyboard, midiIn };
+
+BindingGroup bindingGroupOf(const SettingsEntry& entry)
+{
+    if (entry.choiceSource == ChoiceSource::keyBindings)
+        return BindingGroup::keyboard;
+    if (entry.learn == EntryLearn::midi && entry.key.startsWith(QLatin1String("midiIn")))
+        return BindingGroup::midiIn;
+    return BindingGroup::none;
+}
+
+} // namespace
+
+QString SettingsPageManager::duplicateBindingOf(const SettingsEntry& entry) const
+{
+    const BindingGroup group = bindingGroupOf(entry);
+    if (group == BindingGroup::none)
+        return {};
+    const SettingsCache& cache = m_globals.settingsCache;
+    // Keys compare as the names the table stores; MIDI commands by their codes, so "N 60"
+    // and "N C4" are the same note.
+    const auto binding = [&](const SettingsEntry& e) -> QString {
+        const QString value = cache.getValue(e.key, QString()).toString().trimmed();
+        if (group == BindingGroup::keyboard)
+            return value == kNone ? QString() : value;
+        const qint64 code = midi2Int(value);
+        return code < 0 ? QString() : QString::number(code);
+    };
+    const QString mine = binding(entry);
+    if (mine.isEmpty())
+        return {};
+    QStringList others;
+    for (const SettingsScreen& screen : settingsScreens()) {
+        for (const SettingsEntry& other : screen.entries) {
+            if (other.key != entry.key && bindingGroupOf(other) == group && binding(other) == mine)
+                others << other.label;
+        }
+    }
+    if (others.isEmpty())
+        return {};
+    return QStringLiteral("Also bound to ") + others.join(QStringLiteral(", "));
+}
+
 QVariant SettingsPageManager::valueOf(const SettingsEntry& entry) const
 {
     const SettingsCache& cache = m_globals.settingsCache;
@@ -364,9 +426,13 @@ QString SettingsPageManager::setValue(const SettingsEntry& entry, const QVariant
     }
     case EntryKind::text: {
         const QString text = value.toString();
-        const QString message = entry.validator == EntryValidator::midiCommand ? validateMidiCommand(text)
-                              : entry.validator == EntryValidator::port        ? validatePort(text)
-                                                                               : QString();
+        QString message;
+        switch (entry.validator) {
+        case EntryValidator::none: break;
+        case EntryValidator::port: message = validatePort(text); break;
+        case EntryValidator::midiCommand: message = validateMidiCommand(text); break;
+        case EntryValidator::hostAddress: message = validateHostAddress(text); break;
+        }
         if (!message.isEmpty())
             return message;
         cache.setBool(entry.key, text);

@@ -42,6 +42,7 @@ public:
         NumericRole,
         LearnRole,
         TargetRole,
+        WarningRole,
     };
 
     SettingsEntryModel(SettingsPageManager& manager, const SettingsScreen& screen, QObject* parent = nullptr);
@@ -117,6 +118,13 @@ public:
     // "Not a valid MIDI command".
     static QString validateMidiCommand(const QString& text);
     static QString validatePort(const QString& text);
+    // null when `text` is a host address with an optional port ("localhost:35007"), without
+    // a scheme: the link puts "ws://" in front of it.
+    static QString validateHostAddress(const QString& text);
+    // For a keyboard or MIDI input command entry: the labels of the other commands bound to
+    // the same key or MIDI command, as a warning ("" when there are none). The first
+    // binding in the table is the one that acts, so a duplicate is an action that never runs.
+    QString duplicateBindingOf(const SettingsEntry& entry) const;
 
     // The three steps of leaving the screen.
     Status saveOnExit();

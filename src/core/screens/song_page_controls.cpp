@@ -58,7 +58,10 @@ void SongPageControls::open()
     Q_EMIT profileChanged();
     takeLinks();
     m_inputLease = m_input.lease(this);
-    m_leaveFullScreen = m_window && !m_window->isFullScreen();
+    // The profile says whether the song fills the screen; the window goes back to the state
+    // it was found in (maximised or not) when the page closes.
+    m_leaveFullScreen = m_window && m_profile.fullScreen && !m_window->isFullScreen();
+    m_restoreMaximized = m_leaveFullScreen && m_window->isMaximized();
     if (m_leaveFullScreen)
         m_window->setFullScreen(true);
     if (m_wakeLock)
@@ -74,9 +77,14 @@ qint64 SongPageControls::close()
         m_messages->closeMidiAlerts();
     const qint64 entry = m_engine.entryIndex();
     m_engine.disposeSongPage();
-    if (m_leaveFullScreen && m_window)
-        m_window->setFullScreen(false);
+    if (m_leaveFullScreen && m_window) {
+        if (m_restoreMaximized)
+            m_window->setMaximized(true);
+        else
+            m_window->setFullScreen(false);
+    }
     m_leaveFullScreen = false;
+    m_restoreMaximized = false;
     if (m_wakeLock)
         m_wakeLock->disable();
     return entry;

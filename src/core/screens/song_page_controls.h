@@ -118,6 +118,7 @@ private:
     WindowManager* m_window = nullptr;
     WakeLock* m_wakeLock = nullptr;
     bool m_leaveFullScreen = false;
+    bool m_restoreMaximized = false;
     Settings m_profile;
     SongPageSizes m_sizes;
 };

@@ -34,6 +34,7 @@ ListView {
         required property bool numeric
         required property string learn
         required property string target
+        required property string warning
 
         width: ListView.view.width
         objectName: key.length > 0 ? "entry_" + key : kind === "link" ? "link_" + target : kind + "_" + index
@@ -90,6 +91,7 @@ ListView {
                 choices: row.choices
                 currentIndex: row.choiceIndex
                 valueText: row.valueText
+                warning: row.warning
                 learnable: row.learn === "key"
                 onChosen: index => list.entries.choose(row.index, index)
                 onLearnRequested: row.learnHere()
@@ -115,6 +117,7 @@ ListView {
                 subtitle: row.subtitle
                 value: row.valueText
                 numeric: row.numeric
+                warning: row.warning
                 learnable: row.learn === "midi"
                 store: function(text) { return list.entries.setValue(row.index, text) }
                 onLearnRequested: row.learnHere()

@@ -10,12 +10,14 @@ ItemDelegate {
     property string label
     property string subtitle
     property string detail
+    // A problem with the value (a key bound twice), shown under it in the error colour.
+    property string warning
     property alias trailing: trailingSlot.data
 
     implicitHeight: Math.max(56, column.implicitHeight + 16)
     Accessible.name: label
     Accessible.onPressAction: clicked()
-    Accessible.description: detail.length > 0 ? detail : subtitle
+    Accessible.description: [detail.length > 0 ? detail : subtitle, warning].filter(t => t.length > 0).join(". ")
 
     contentItem: RowLayout {
         spacing: 12
@@ -45,6 +47,17 @@ ItemDelegate {
                 font.pixelSize: 14
                 elide: Text.ElideRight
                 Layout.fillWidth: true
+            }
+            Label {
+                objectName: "bindingWarning"
+                visible: text.length > 0
+                text: row.warning
+                color: row.colors.error
+                font.pixelSize: 13
+                wrapMode: Text.WordWrap
+                Layout.fillWidth: true
+                Accessible.role: Accessible.StaticText
+                Accessible.name: text
             }
         }
         RowLayout {
