@@ -234,8 +234,8 @@ void TestPopupDialogs::secondFlowBeforeTheFirstAnswerArrived()
     QCOMPARE(choice, 2);
 }
 
-// A screen that goes away with questions still waiting: nothing resumes into the logic that
-// went with it, and nothing crashes.
+// A screen that goes away with questions still waiting ends them as closed, unanswered; a
+// flow answered just before keeps its answer, and nothing crashes.
 void TestPopupDialogs::hostGoneWhileQuestionsWait()
 {
     test::ManualClock clock;
@@ -249,10 +249,9 @@ void TestPopupDialogs::hostGoneWhileQuestionsWait()
            &choiceDone);
     host->answer(QStringLiteral("OK")); // its answer is on its way when the host goes
     host.reset();
-    QTest::qWait(20);
-    QVERIFY(!choiceDone);
-    QVERIFY(nameDone); // answered before the host went
-    QCOMPARE(name, QStringLiteral("OK"));
+    QTRY_VERIFY(nameDone && choiceDone);
+    QCOMPARE(name, QStringLiteral("OK")); // answered before the host went
+    QCOMPARE(choice, -1);
 }
 
 void TestPopupDialogs::textDialogs_data()

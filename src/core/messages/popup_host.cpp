@@ -47,12 +47,12 @@ PopupHost::PopupHost(Clock& clock, FolderPicker* folderPicker, QObject* parent)
 {
 }
 
-// Flows still waiting stay suspended: what they would resume into (the screen's logic) goes
-// with the screen.
 PopupHost::~PopupHost()
 {
-    for (Turn* turn : std::exchange(m_turns, {}))
-        turn->host = nullptr;
+    // The flows still waiting end as if their dialogs were closed.
+    const std::deque<Turn*> turns = std::exchange(m_turns, {});
+    for (Turn* turn : turns)
+        turn->finish(QVariant(), turn->request.text);
 }
 
 QCoro::Task<QVariant> PopupHost::ask(Request request)

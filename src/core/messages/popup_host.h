@@ -58,8 +58,8 @@ public:
     BannerModel* banners() const { return m_banners; }
 
     // Shows the dialog (after the dialogs asked before it have been answered, in the order
-    // they were asked) and completes with the value it is answered with. A flow whose host
-    // goes first never resumes. The text field's last text stays readable in dialogText().
+    // they were asked) and completes with the value it is answered with; with an invalid
+    // value when the host goes first. The text field's last text stays readable in dialogText().
     QCoro::Task<QVariant> ask(Request request);
     // As ask(), with the text field's text as it was when this dialog was answered.
     struct Answer {
