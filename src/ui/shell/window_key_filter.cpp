@@ -38,10 +38,11 @@ bool WindowKeyFilter::eventFilter(QObject* watched, QEvent* event)
 
 bool WindowKeyFilter::focusTakesKeys() const
 {
-    for (const QQuickItem* item = m_window.activeFocusItem(); item; item = item->parentItem()) {
+    const QQuickItem* focused = m_window.activeFocusItem();
+    if (focused && focused->flags().testFlag(QQuickItem::ItemAcceptsInputMethod))
+        return true;
+    for (const QQuickItem* item = focused; item; item = item->parentItem()) {
         if (isPopupItem(item))
-            return true;
-        if (item->flags().testFlag(QQuickItem::ItemAcceptsInputMethod) && item == m_window.activeFocusItem())
             return true;
     }
     return false;
