@@ -4,6 +4,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+
 using namespace tavrine;
 
 namespace {
@@ -15,6 +17,15 @@ QCoro::Task<> pushAndRecord(NavigationStack& stack, QString page, QVariant* resu
     *done = true;
 }
 
+// Pushes a page and, when it closes, pushes another one: a flow that goes on to a next screen.
+QCoro::Task<> pushTwice(NavigationStack& stack, int* closes)
+{
+    co_await stack.push(QStringLiteral("SettingsPage.qml"));
+    ++*closes;
+    co_await stack.push(QStringLiteral("SourcesPage.qml"));
+    ++*closes;
+}
+
 } // namespace
 
 class TestNavigation : public QObject {
@@ -23,6 +34,7 @@ private Q_SLOTS:
     void pushedPageHandsBackItsResult();
     void twoPopsInOneTurnReachTheirCallers();
     void rootIsNeverPopped();
+    void callersStillWaitingEndWhenTheStackGoes();
 };
 
 void TestNavigation::pushedPageHandsBackItsResult()
@@ -81,6 +93,30 @@ void TestNavigation::rootIsNeverPopped()
     stack.pop(1);
     QCOMPARE(stack.depth(), 1);
     QCOMPARE(pops.size(), 0);
+}
+
+void TestNavigation::callersStillWaitingEndWhenTheStackGoes()
+{
+    auto stack = std::make_unique<NavigationStack>();
+    QVariant result = QStringLiteral("unset");
+    bool done = false;
+    int closes = 0;
+    pushAndRecord(*stack, QStringLiteral("AboutPage.qml"), &result, &done);
+    pushTwice(*stack, &closes);
+    // A page popped whose caller has not gone on yet (its resumption is still queued).
+    QVariant popped;
+    bool poppedDone = false;
+    pushAndRecord(*stack, QStringLiteral("SongPage.qml"), &popped, &poppedDone);
+    stack->pop(3);
+
+    stack.reset();
+    // Every flow ran to its end (a suspended one would keep its frame for good), the one
+    // that went on to a next screen included, and a closed screen hands back no result.
+    QVERIFY(done);
+    QVERIFY(!result.isValid());
+    QCOMPARE(closes, 2);
+    QVERIFY(poppedDone);
+    QCOMPARE(popped.toInt(), 3);
 }
 
 QTEST_MAIN(TestNavigation)

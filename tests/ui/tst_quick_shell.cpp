@@ -34,6 +34,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+
 using namespace tavrine;
 
 namespace {
@@ -492,6 +494,20 @@ void TestQuickShell::transposeDialogAnswers()
     dialog.cancel();
     QTRY_VERIFY(done);
     QVERIFY(!result.has_value());
+
+    // A question still open when the dialog goes ends as cancelled, and so does one waiting
+    // behind it: neither is left suspended for good.
+    auto going = std::make_unique<TransposeDialog>();
+    bool firstDone = false;
+    bool secondDone = false;
+    result = std::make_pair(9, 9);
+    recordTranspose(*going, 1, 2, &result, &firstDone);
+    std::optional<std::pair<int, int>> second = std::make_pair(9, 9);
+    recordTranspose(*going, 3, 4, &second, &secondDone);
+    going.reset();
+    QVERIFY(firstDone && secondDone);
+    QVERIFY(!result.has_value());
+    QVERIFY(!second.has_value());
 }
 
 namespace {

@@ -4,8 +4,10 @@
 
 #include <QCoroTask>
 #include <QObject>
+#include <coroutine>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace tavrine {
 
@@ -24,6 +26,8 @@ class TransposeDialog : public QObject {
     Q_PROPERTY(int maxCapo READ maxCapo CONSTANT)
 public:
     explicit TransposeDialog(QObject* parent = nullptr);
+    // A question still open when the dialog goes is answered as cancelled.
+    ~TransposeDialog() override;
 
     // Opens the dialog at (added semitones, capo override) and yields the pair on "OK",
     // nothing on "Cancel". A second ask while open waits for the first to close.
@@ -51,10 +55,22 @@ Q_SIGNALS:
     void closed(bool accepted);
 
 private:
+    // One asker waiting for the dialog to close, and what it closed with.
+    struct Waiter {
+        std::coroutine_handle<> caller;
+        bool ended = false;
+        bool accepted = false;
+        bool closing = false; // the dialog went: nothing of it may be touched
+    };
+    class CloseAwaiter;
+
     void close(bool accepted);
+    void resumeEnded();
 
     TransposeDialogModel m_model{0, -1};
     bool m_open = false;
+    bool m_closing = false;
+    std::vector<Waiter*> m_waiters;
 };
 
 } // namespace tavrine

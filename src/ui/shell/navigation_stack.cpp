@@ -2,6 +2,9 @@
 
 #include "core/control/input_router.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace tavrine {
 
 // Suspends push's caller until pop hands back the result of its screen. Each screen has its
@@ -12,6 +15,9 @@ public:
     PopAwaiter(NavigationStack& stack, int serial) : m_stack(stack), m_serial(serial) {}
     bool await_ready() const
     {
+        // A stack on its way out shows nothing more: the screen counts as closed at once.
+        if (m_stack.m_closing)
+            return true;
         const auto it = m_stack.m_waiters.find(m_serial);
         return it != m_stack.m_waiters.end() && it->second.popped;
     }
@@ -33,7 +39,24 @@ private:
 
 NavigationStack::NavigationStack(QObject* parent) : QObject(parent) {}
 
-NavigationStack::~NavigationStack() = default;
+NavigationStack::~NavigationStack()
+{
+    // The callers still waiting end as if their screens were closed with no result, so their
+    // flows run to their end and free what they hold instead of staying suspended for good.
+    // A flow that pushes again on the way out finds the stack closing and is not kept either.
+    // A screen popped whose caller has not gone on yet still hands back what it popped with.
+    m_closing = true;
+    for (;;) {
+        const auto it = std::find_if(m_waiters.begin(), m_waiters.end(),
+                                     [](const auto& entry) { return bool(entry.second.caller); });
+        if (it == m_waiters.end())
+            break;
+        const std::coroutine_handle<> caller = std::exchange(it->second.caller, nullptr);
+        if (!it->second.popped)
+            m_waiters.erase(it);
+        caller.resume();
+    }
+}
 
 QCoro::Task<QVariant> NavigationStack::push(QString page, QVariantMap properties)
 {

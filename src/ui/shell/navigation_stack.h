@@ -32,7 +32,8 @@ public:
 
     // Shows `page` (a QML file of the module, "SettingsPage.qml") with `properties` above
     // the current screen and completes, from the event loop, with the value it pops with.
-    // A caller still waiting when the stack goes is never resumed.
+    // A caller still waiting when the stack goes resumes with no result, as if its screen
+    // had been closed.
     QCoro::Task<QVariant> push(QString page, QVariantMap properties = {});
     // Closes the top screen (never the root) and hands `result` to the one who pushed it.
     Q_INVOKABLE void pop(const QVariant& result = {});
@@ -75,6 +76,7 @@ private:
     std::map<QString, std::function<void()>> m_leaveSteps;
     int m_nextSerial = 1;
     InputRouter* m_input = nullptr;
+    bool m_closing = false;
 };
 
 } // namespace tavrine
