@@ -105,17 +105,26 @@ void TestScrollEngine::timedPauseLastsItsSeconds_data()
 {
     QTest::addColumn<int>("seconds");
     QTest::addColumn<QString>("move"); // a page move started as the wait begins
-    QTest::newRow("3 s") << 3 << "";
-    QTest::newRow("0 s") << 0 << "";
-    QTest::newRow("3 s, page down") << 3 << "down";
-    QTest::newRow("3 s, page up") << 3 << "up";
+    QTest::addColumn<qint64>("pageSpeed"); // the profile's scrollSpeed
+    QTest::newRow("3 s") << 3 << "" << qint64(20);
+    QTest::newRow("0 s") << 0 << "" << qint64(20);
+    // The move ends long before the wait, which must still end by itself.
+    QTest::newRow("3 s, page down") << 3 << "down" << qint64(20);
+    QTest::newRow("3 s, page up") << 3 << "up" << qint64(20);
+    // 60 px/s: the move takes over six seconds, and the wait ends while it runs.
+    QTest::newRow("3 s, slow page down") << 3 << "down" << qint64(1);
+    QTest::newRow("0 s, slow page down") << 0 << "down" << qint64(1);
 }
 
 void TestScrollEngine::timedPauseLastsItsSeconds()
 {
     QFETCH(int, seconds);
     QFETCH(QString, move);
+    QFETCH(qint64, pageSpeed);
 
+    Settings settings;
+    settings.scrollSpeed = pageSpeed;
+    m_engine->setSettings(settings);
     // 100 px/s from the top reaches the mark at 50 px after 500 ms.
     m_engine->setSong(songWith({{0, 0, 100}}, {{50, seconds}}));
     m_engine->standAtTop();
@@ -143,6 +152,7 @@ void TestScrollEngine::timedPauseLastsItsSeconds()
     frame(1);
     QCOMPARE(m_engine->status(), ScrollStatus::playing);
     QVERIFY(m_engine->playState());
+    QCOMPARE(m_engine->isManualMove(), pageSpeed == 1);
     for (int i = 0; i < 100 && m_engine->isManualMove(); ++i)
         frame(100);
     const double resumedAt = m_engine->position();
