@@ -9,6 +9,15 @@ QString dividerText(const SetlistItem& item)
     return QStringLiteral("- ") + item.title + QStringLiteral(" -");
 }
 
+qint64 indexOfSong(const Setlist& list, qint64 songId)
+{
+    for (qsizetype i = 0; i < list.items.size(); ++i) {
+        if (list.items.at(i).songID == songId)
+            return i;
+    }
+    return -1;
+}
+
 std::optional<qint64> PlayQueue::nextIndex() const
 {
     if (m_position < size() - 1)

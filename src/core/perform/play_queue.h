@@ -12,6 +12,9 @@ namespace tavrine {
 // "--- title ---" for a section (its divider, and its name for program changes).
 QString dividerText(const SetlistItem& item);
 
+// The first entry of `list` that is the song `songId`; -1 for none.
+qint64 indexOfSong(const Setlist& list, qint64 songId);
+
 // The list a song page plays and the entry it stands on.
 //
 // The position may lie outside the list (a page opened on an index the list no longer has):

@@ -290,6 +290,7 @@ void ScrollEngine::advance(double elapsedMs)
                 if (entry.position <= m_position)
                     speed = entry.speed;
             }
+            speed *= double(m_speedPercent) / 100.0;
             if (speed > 0)
                 m_position += speed * double(nowMs - m_lastUpdateMs) / 1000.0;
         }

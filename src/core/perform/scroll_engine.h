@@ -67,6 +67,10 @@ public:
     // The last pause mark in (from, to]: its seconds, -1 for a stopping mark, -2 for none.
     int pauseBetween(double from, double to) const;
     bool hasScrollInfo() const { return m_song.hasScrollInfo; }
+    // The tempo nudge: the scroll table's speeds in percent, from the next tick on (the
+    // time marks and the remaining duration stretch with it). Page moves keep their speed.
+    void setSpeedPercent(int percent) { m_speedPercent = percent; }
+    int speedPercent() const { return m_speedPercent; }
 
     // Back to the top, standing still and "Ready"; a page move under way ends.
     void reset();
@@ -119,6 +123,7 @@ private:
     int m_waitSeconds = 0;
     qint64 m_waitStartMs = 0;
     qint64 m_lastUpdateMs = -1;
+    int m_speedPercent = 100;
 };
 
 } // namespace tavrine

@@ -1,5 +1,6 @@
 #include "core/perform/song_page_logic.h"
 
+#include "core/library/memory_database.h"
 #include "core/state/global_data_manager.h"
 #include "core/util/clock.h"
 #include "core/util/display_frame_ticker.h"
@@ -18,8 +19,11 @@ SongPageManager::SongPageManager(GlobalDataManager& globals, MidiHelper& midi, C
                    [this](const SetlistItem& item) { return m_loader.keyFor(item, viewSize(), false); }),
       m_scroll(clock),
       m_metronome(clock),
-      m_announcer(globals, midi, cantabile, connect)
+      m_announcer(globals, midi, cantabile, connect),
+      m_nudge(m_scroll),
+      m_guard(clock)
 {
+    QObject::connect(&m_nudge, &TempoNudge::speedChanged, this, &SongPageManager::speedChanged);
     QObject::connect(&m_loader, &SongLoader::translationEnded, this, &SongPageManager::translationEnded);
     QObject::connect(&m_neighbours, &NeighbourCache::neighbourPrepared, this, &SongPageManager::neighbourPrepared);
     QObject::connect(&m_scroll, &ScrollEngine::statusChanged, this, &SongPageManager::statusChanged);
@@ -119,6 +123,8 @@ void SongPageManager::initSongPage()
     m_announcer.setSettings(m_s);
     m_metronome.setTwentyFourHours(m_s.clock24Hrs);
     m_neighbours.open();
+    m_nudge.open(m_globals.storeDirectory());
+    m_guard.setEnabled(m_s.confirmSongChange);
     clearOverrides();
     m_metronome.setRate(-1);
 
@@ -209,8 +215,11 @@ QCoro::Task<> SongPageManager::loadSong(qint64 index)
     const PrompterSong& shown = song();
     m_metronome.setTempo(shown.tempos.isEmpty() ? -1 : shown.tempos.first().tempo * shown.metronome);
 
-    // The new song stands still at its top whatever happened during the load.
+    // The new song stands still at its top whatever happened during the load, at the speed
+    // it was last nudged to.
     m_scroll.standAtTop();
+    m_nudge.show(speedNameOf(item));
+    m_guard.forget();
     setSongReady(true);
     m_scroll.setStatus(ScrollStatus::ready);
     updateTitle();
@@ -234,13 +243,31 @@ bool SongPageManager::scrollUp()
     return m_songReady && m_scroll.scrollUp();
 }
 
+QString SongPageManager::speedNameOf(const SetlistItem& item) const
+{
+    if (item.type != ItemType::song || !m_globals.store())
+        return {};
+    const Song song = m_globals.store()->getSong(item.songID);
+    if (song.id == -1)
+        return {};
+    return SongSpeedMemory::songName(m_globals.getSourceName(song.sourceID), song.fileName);
+}
+
 QCoro::Task<> SongPageManager::doAction(Command command)
 {
+    // A song change by hand while the song plays may wait for a second press; the first
+    // one is not a move, so nothing is sent for it.
+    const bool playing = m_scroll.status() == ScrollStatus::playing || m_scroll.status() == ScrollStatus::waiting;
+    if (!m_guard.allows(command, playing)) {
+        Q_EMIT notice(QStringLiteral("Press again to change song"));
+        co_return;
+    }
     // Slaves are told of a move only when this page makes it, so that they stay on the
     // same spot. While a load runs, the song on screen is on its way out: starting it,
     // moving it or resetting it would carry over into the new song, so only list moves go on.
     const ActionBinding& binding = bindingOf(command.action);
-    m_announcer.sendActionKey(m_s.*binding.midiOut);
+    if (binding.midiOut)
+        m_announcer.sendActionKey(m_s.*binding.midiOut);
     switch (command.action) {
     case ActionTypes::play:
         if (m_songReady)
@@ -265,6 +292,15 @@ QCoro::Task<> SongPageManager::doAction(Command command)
     case ActionTypes::universal:
         if (m_songReady)
             co_await universalAction();
+        break;
+    // The nudge is this page's own: slaves keep their speed.
+    case ActionTypes::faster:
+        if (m_songReady)
+            m_nudge.nudge(1);
+        break;
+    case ActionTypes::slower:
+        if (m_songReady)
+            m_nudge.nudge(-1);
         break;
     }
 }
@@ -386,22 +422,12 @@ QCoro::Task<> SongPageManager::loadAllSongs()
 
 qint64 SongPageManager::findSonginSetlist(qint64 songId) const
 {
-    const QList<SetlistItem>& items = m_globals.currentList.items;
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (items.at(i).songID == songId)
-            return i;
-    }
-    return -1;
+    return indexOfSong(m_globals.currentList, songId);
 }
 
 qint64 SongPageManager::findSonginAll(qint64 songId) const
 {
-    const QList<SetlistItem>& items = m_globals.allSongs.items;
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (items.at(i).songID == songId)
-            return i;
-    }
-    return -1;
+    return indexOfSong(m_globals.allSongs, songId);
 }
 
 qint64 SongPageManager::findSongTitleInSetlist(const QString& title) const

@@ -7,7 +7,9 @@
 #include "core/perform/neighbour_cache.h"
 #include "core/perform/play_queue.h"
 #include "core/perform/scroll_engine.h"
+#include "core/perform/song_change_guard.h"
 #include "core/perform/song_loader.h"
+#include "core/perform/tempo_nudge.h"
 #include "core/profile/settings.h"
 
 #include <QColor>
@@ -72,6 +74,8 @@ class SongPageManager : public QObject {
     Q_PROPERTY(QSizeF viewSize READ viewSize WRITE setViewSize NOTIFY viewSizeChanged)
     Q_PROPERTY(double songHeight READ songHeight NOTIFY songGeometryChanged)
     Q_PROPERTY(double heightWithTail READ heightWithTail NOTIFY songGeometryChanged)
+    // "Speed 120%" while the song's scroll speed is nudged away from 100 %, empty otherwise.
+    Q_PROPERTY(QString speedText READ speedText NOTIFY speedChanged)
 
 public:
     SongPageManager(GlobalDataManager& globals, MidiHelper& midi, CantabileHelper& cantabile,
@@ -128,6 +132,9 @@ public:
     bool playState() const { return m_scroll.playState(); }
     double scrollOffset() const { return m_scroll.scrollOffset(); }
     bool songLoaded() const { return m_songLoaded; }
+    QString speedText() const { return m_nudge.text(); }
+    // The song's scroll speed in percent (the tempo nudge).
+    int speed() const { return m_nudge.speed(); }
 
     // ---- state the screen and the tests read
     ScrollStatus status() const { return m_scroll.status(); }
@@ -178,6 +185,9 @@ Q_SIGNALS:
     void translationEnded();
     // A neighbour of the current entry was translated ahead and is kept.
     void neighbourPrepared();
+    void speedChanged();
+    // A message for the performer, shown as a banner ("Press again to change song").
+    void notice(const QString& text);
 
 private:
     QCoro::Task<> loadSong(qint64 index);
@@ -191,6 +201,8 @@ private:
     bool scrollUp();
     void reset();
     void updateTitle(const QString& title = QString());
+    // The name the tempo nudge remembers a song entry by; empty for other entries.
+    QString speedNameOf(const SetlistItem& item) const;
 
     void setTitleText(const QString& text);
     void setNextText(const QString& text);
@@ -208,6 +220,8 @@ private:
     ScrollEngine m_scroll;
     MetronomeClock m_metronome;
     Announcer m_announcer;
+    TempoNudge m_nudge;
+    SongChangeGuard m_guard;
 
     // The key of the song on screen; none for an entry that is not a song.
     std::optional<ModelKey> m_songKey;
