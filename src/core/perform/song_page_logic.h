@@ -35,7 +35,7 @@ using FrameTickerFactory = std::function<std::unique_ptr<FrameTicker>()>;
 // The song page: what the screen binds to. It holds the title line and the state of the
 // load, and puts together its parts: the play queue (the list being played and the position
 // in it), the song loader, the neighbour cache, the scroll engine, the metronome and clock,
-// and the announcer. It carries out the seven actions.
+// the announcer, the tempo nudge and the pedal guard. It carries out the actions.
 //
 // All timing comes from the Clock (now, the one-second clock timer) and from frame tickers
 // made by the ticker factory, so every move is computed from elapsed time, not frame counts.
