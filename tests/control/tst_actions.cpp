@@ -41,8 +41,9 @@ private Q_SLOTS:
     void routerIgnoresRepeatsAndUnboundKeys();
 };
 
-// Each row binds its action to a key, a MIDI input and a MIDI output key of its own, and
-// every input form leads back to the same action.
+// Each row binds its action to a key, a MIDI input and (but for the tempo nudge) a MIDI
+// output key and a Cantabile value of its own, and every input form leads back to the same
+// action.
 void TestActions::everyActionHasEveryBinding()
 {
     Settings profile;
@@ -53,8 +54,15 @@ void TestActions::everyActionHasEveryBinding()
         const QString key = QString(QChar(u'A' + int(row.action)));
         profile.*row.key = key;
         profile.*row.midiIn = ++code;
-        profile.*row.midiOut = code + 100;
-        QCOMPARE(actionForCantabileValue(row.cantabileValue), std::optional(row.action));
+        const bool nudge = row.action == ActionTypes::faster || row.action == ActionTypes::slower;
+        // The nudge is the page's own: it sends nothing and no link triggers it.
+        QCOMPARE(row.midiOut == nullptr, nudge);
+        QCOMPARE(row.cantabileValue == 0, nudge);
+        QCOMPARE(row.tlConnect.isEmpty() || !nudge, true);
+        if (row.midiOut)
+            profile.*row.midiOut = code + 100;
+        if (row.cantabileValue != 0)
+            QCOMPARE(actionForCantabileValue(row.cantabileValue), std::optional(row.action));
         if (!row.tlConnect.isEmpty()) {
             const std::optional<Command> command = commandForTlConnectWord(QString(row.tlConnect));
             QVERIFY(command);
@@ -65,9 +73,10 @@ void TestActions::everyActionHasEveryBinding()
         QCOMPARE(actionForKeyName(profile, profile.*row.key), std::optional(row.action));
         QCOMPARE(actionForMidiCode(profile, profile.*row.midiIn), std::optional(row.action));
         // Output keys are what the action sends, never what triggers it.
-        QCOMPARE(actionForMidiCode(profile, profile.*row.midiOut), std::nullopt);
+        if (row.midiOut)
+            QCOMPARE(actionForMidiCode(profile, profile.*row.midiOut), std::nullopt);
     }
-    QCOMPARE(int(actionTable().size()), int(StageAction::Universal) + 1);
+    QCOMPARE(int(actionTable().size()), int(StageAction::Slower) + 1);
 }
 
 void TestActions::keyNames_data()

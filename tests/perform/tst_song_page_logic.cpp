@@ -111,7 +111,8 @@ std::optional<ActionTypes> actionNamed(const QString& name)
         {QStringLiteral("play"), ActionTypes::play},       {QStringLiteral("up"), ActionTypes::up},
         {QStringLiteral("down"), ActionTypes::down},       {QStringLiteral("next"), ActionTypes::next},
         {QStringLiteral("previous"), ActionTypes::previous}, {QStringLiteral("restart"), ActionTypes::restart},
-        {QStringLiteral("universal"), ActionTypes::universal},
+        {QStringLiteral("universal"), ActionTypes::universal}, {QStringLiteral("faster"), ActionTypes::faster},
+        {QStringLiteral("slower"), ActionTypes::slower},
     };
     const auto found = kActions.constFind(name);
     return found == kActions.constEnd() ? std::nullopt : std::optional<ActionTypes>(*found);
@@ -1064,6 +1065,8 @@ void TestSongPageLogic::commandsToSlaves_data()
     QTest::newRow("universal without scroll information") << "Plain" << kViewHeight << "universal" << "play";
     QTest::newRow("play without scroll information") << "Plain" << kViewHeight << "play" << "play";
     QTest::newRow("restart") << "Timed" << kViewHeight << "play restart" << "play reset";
+    // The tempo nudge is the master's own: its slaves keep their speed.
+    QTest::newRow("tempo nudge") << "Timed" << kViewHeight << "play faster faster slower" << "play";
     // Before the first paint the master does not move; neither must its slaves.
     QTest::newRow("page moves without a view") << "Timed" << 0.0 << "down up" << "";
     QTest::newRow("play without scroll information or a view") << "Plain" << 0.0 << "play universal" << "";

@@ -11,11 +11,13 @@
 #include "support/library_fixture.h"
 #include "support/manual_clock.h"
 
+#include <QFile>
 #include <QTest>
 
 using namespace tavrine;
 
 Q_DECLARE_METATYPE(std::optional<tavrine::ActionTypes>)
+Q_DECLARE_METATYPE(tavrine::CommandOrigin)
 
 namespace {
 
@@ -68,6 +70,9 @@ private Q_SLOTS:
     void keyPressMovesToTheNextSong();
     void windowFollowsTheProfile_data();
     void windowFollowsTheProfile();
+    void tempoNudgeByKeysAndMidi();
+    void pedalGuard_data();
+    void pedalGuard();
 
 private:
     void openPage(const std::function<void(Settings&)>& adjust, bool fromSearch = false);
@@ -77,6 +82,7 @@ private:
     GlobalDataManager* m_globals = nullptr;
     SongPageManager* m_engine = nullptr;
     SongPageControls* m_controls = nullptr;
+    test::ManualClock* m_clock = nullptr;
     RecordingMessages m_messages;
 };
 
@@ -109,7 +115,9 @@ void TestSongPageControls::openPage(const std::function<void(Settings&)>& adjust
         .addSetlist(QStringLiteral("Gig"), {entry("Alpha"), entry("Break", ItemType::section), entry("Bravo")});
     if (adjust)
         adjust(library.profile);
-    m_services = library.start(std::make_unique<test::ManualClock>());
+    auto clock = std::make_unique<test::ManualClock>();
+    m_clock = clock.get();
+    m_services = library.start(std::move(clock));
     m_globals = &m_services->get<GlobalDataManager>();
     m_engine = &m_services->get<SongPageManager>();
     m_engine->setFrameTickerFactory([] { return std::make_unique<test::ManualFrameTicker>(); });
@@ -325,6 +333,120 @@ void TestSongPageControls::windowFollowsTheProfile()
     m_controls->close();
     QCOMPARE(window.isFullScreen(), fullScreen);
     QCOMPARE(window.isMaximized(), maximized);
+}
+
+// Keys and MIDI nudge the song's speed; the speed is kept for the song (not in its file)
+// and shown on the status bar while it is not 100 %.
+void TestSongPageControls::tempoNudgeByKeysAndMidi()
+{
+    openPage([](Settings& profile) {
+        profile.keyScrollFaster = QStringLiteral("F");
+        profile.keyScrollSlower = QStringLiteral("S");
+        profile.midiInKeys = true;
+        profile.midiInKeyScrollSlower = 0x9000 + 61;
+    });
+    const QString songPath = m_globals->sourceFolder + QStringLiteral("/Alpha.txt");
+    QFile before(songPath);
+    QVERIFY(before.open(QIODevice::ReadOnly));
+    const QByteArray songBytes = before.readAll();
+    QSignalSpy changed(m_engine, &SongPageManager::speedChanged);
+
+    InputRouter& keys = m_services->get<InputRouter>();
+    m_controls->act(int(ActionTypes::play));
+    QVERIFY(keys.routeKey(Qt::Key_F, false));
+    QVERIFY(keys.routeKey(Qt::Key_F, false));
+    QCOMPARE(m_engine->speed(), 120);
+    QCOMPARE(m_engine->speedText(), QStringLiteral("Speed 120%"));
+    m_controls->onMidiCode(0x9000 + 61);
+    QCOMPARE(m_engine->speedText(), QStringLiteral("Speed 110%"));
+    QCOMPARE(changed.count(), 3);
+    // The nudge does not stop the song.
+    QVERIFY(m_engine->playState());
+
+    // The song's own file is never written.
+    QFile after(songPath);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), songBytes);
+
+    // The page opened again plays the song at its kept speed; a section is never nudged.
+    m_controls->close();
+    m_controls->open();
+    QVERIFY(QTest::qWaitFor([this] { return m_engine->songLoaded() && m_engine->entryIndex() == 0; }, 5000));
+    QCOMPARE(m_engine->speed(), 110);
+    QCOMPARE(m_engine->statusText(), QStringLiteral("Ready"));
+    m_controls->act(int(ActionTypes::next));
+    QVERIFY(QTest::qWaitFor([this] { return m_engine->songLoaded() && m_engine->entryIndex() == 1; }, 5000));
+    QCOMPARE(m_engine->speedText(), QString());
+    QVERIFY(keys.routeKey(Qt::Key_F, false));
+    QCOMPARE(m_engine->speed(), 100);
+    // Back at 100 % the song is forgotten.
+    m_controls->act(int(ActionTypes::previous));
+    QVERIFY(QTest::qWaitFor([this] { return m_engine->songLoaded() && m_engine->entryIndex() == 0; }, 5000));
+    QVERIFY(keys.routeKey(Qt::Key_S, false));
+    QCOMPARE(m_engine->speedText(), QString());
+    m_controls->close();
+    m_controls->open();
+    QVERIFY(QTest::qWaitFor([this] { return m_engine->songLoaded(); }, 5000));
+    QCOMPARE(m_engine->speed(), 100);
+}
+
+void TestSongPageControls::pedalGuard_data()
+{
+    QTest::addColumn<CommandOrigin>("origin");
+    QTest::addColumn<qint64>("secondAfterMs"); // -1: a single press
+    QTest::addColumn<qint64>("entry");         // where the page ends
+    QTest::addColumn<int>("banners");
+    QTest::newRow("key, confirmed") << CommandOrigin::key << qint64(1500) << qint64(1) << 1;
+    QTest::newRow("key, once") << CommandOrigin::key << qint64(-1) << qint64(0) << 1;
+    QTest::newRow("MIDI, confirmed at 2 s") << CommandOrigin::midi << qint64(2000) << qint64(1) << 1;
+    QTest::newRow("button, too late") << CommandOrigin::button << qint64(2001) << qint64(0) << 2;
+    QTest::newRow("Cantabile, at once") << CommandOrigin::cantabile << qint64(-1) << qint64(1) << 0;
+    QTest::newRow("TL Connect master, at once") << CommandOrigin::tlConnect << qint64(-1) << qint64(1) << 0;
+}
+
+// While the song plays, next by hand needs a second press within two seconds; a link's
+// song change goes ahead at once.
+void TestSongPageControls::pedalGuard()
+{
+    QFETCH(CommandOrigin, origin);
+    QFETCH(qint64, secondAfterMs);
+    QFETCH(qint64, entry);
+    QFETCH(int, banners);
+    openPage([](Settings& profile) {
+        profile.confirmSongChange = true;
+        profile.keyNextSong = QStringLiteral("N");
+        profile.midiInKeys = true;
+        profile.midiInKeyNextSong = 0x9000 + 60;
+        profile.cantabileUseCC = true;
+    });
+    const auto press = [&] {
+        switch (origin) {
+        case CommandOrigin::key: m_services->get<InputRouter>().routeKey(Qt::Key_N, false); break;
+        case CommandOrigin::midi: m_controls->onMidiCode(0x9000 + 60); break;
+        case CommandOrigin::cantabile: m_controls->onCantabileControlChange(5); break;
+        case CommandOrigin::tlConnect: QCoro::waitFor(m_controls->goToSongFile(QStringLiteral("Break"))); break;
+        default: m_controls->act(int(ActionTypes::next)); break;
+        }
+    };
+    m_controls->act(int(ActionTypes::play));
+    QVERIFY(m_engine->playState());
+    press();
+    if (secondAfterMs >= 0) {
+        QCOMPARE(m_engine->entryIndex(), qint64(0));
+        m_clock->advance(secondAfterMs);
+        press();
+    }
+    QVERIFY(QTest::qWaitFor([&] { return m_engine->songLoaded() && m_engine->entryIndex() == entry; }, 5000));
+    QCOMPARE(m_messages.calls.filter(QStringLiteral("inform:")),
+             QStringList(banners, QStringLiteral("inform:Press again to change song")));
+
+    // A song that stands still changes at the first press.
+    if (entry == 0) {
+        m_controls->act(int(ActionTypes::play));
+        QVERIFY(!m_engine->playState());
+        press();
+        QVERIFY(QTest::qWaitFor([&] { return m_engine->songLoaded() && m_engine->entryIndex() == 1; }, 5000));
+    }
 }
 
 QTEST_MAIN(TestSongPageControls)

@@ -59,6 +59,8 @@ private Q_SLOTS:
     void cantabileDrivesThePage();
     void theSongOnScreenStaysWhileTheNextIsMade();
     void aLongLoadShowsPleaseWait();
+    void nudgedSpeedOnTheStatusBar();
+    void pedalGuardAsksForASecondPress();
 
 private:
     // Starts the program, waits for the home list of "Gig" and taps its row `row`; true once
@@ -368,6 +370,44 @@ void TestSongPageIntegration::aLongLoadShowsPleaseWait()
     QVERIFY(showsSong(QStringLiteral("Bravo - Ready"), QStringLiteral("- next: Break -")));
     QVERIFY(move.isReady());
     QVERIFY(!view->isWaiting());
+}
+
+// The tempo nudge from the keyboard: the status bar's right part names the speed while it
+// is not 100 %, and says nothing once the song is back at its own speed.
+void TestSongPageIntegration::nudgedSpeedOnTheStatusBar()
+{
+    m_app = std::make_unique<AppFixture>();
+    fillLibrary(*m_app);
+    m_app->library.profile.keyScrollFaster = QStringLiteral("F");
+    m_app->library.profile.keyScrollSlower = QStringLiteral("S");
+    QVERIFY(openSongPage(0, QStringLiteral("Alpha")));
+    QCOMPARE(m_app->text(QStringLiteral("speedText")), QString());
+    QTest::keyClick(&m_app->window(), Qt::Key_F);
+    QTest::keyClick(&m_app->window(), Qt::Key_F);
+    QTRY_COMPARE_WITH_TIMEOUT(m_app->text(QStringLiteral("speedText")), QStringLiteral("Speed 120%"), kPeerTimeoutMs);
+    QCOMPARE(AppFixture::accessibleName(m_app->item(QStringLiteral("speedText"))), QStringLiteral("Speed 120%"));
+    QTest::keyClick(&m_app->window(), Qt::Key_S);
+    QTest::keyClick(&m_app->window(), Qt::Key_S);
+    QTRY_COMPARE_WITH_TIMEOUT(m_app->text(QStringLiteral("speedText")), QString(), kPeerTimeoutMs);
+}
+
+// With the guard on, the first next while the song plays shows the banner and leaves the
+// song; the second moves on.
+void TestSongPageIntegration::pedalGuardAsksForASecondPress()
+{
+    m_app = std::make_unique<AppFixture>();
+    fillLibrary(*m_app);
+    m_app->library.profile.confirmSongChange = true;
+    m_app->library.profile.keyNextSong = QStringLiteral("N");
+    m_app->library.profile.keyPausePlay = QStringLiteral("{SPACE}");
+    QVERIFY(openSongPage(0, QStringLiteral("Alpha")));
+    QTest::keyClick(&m_app->window(), Qt::Key_Space);
+    QVERIFY(showsSong(QStringLiteral("Alpha - Playing"), QStringLiteral("- next: Bravo -")));
+    QTest::keyClick(&m_app->window(), Qt::Key_N);
+    QTRY_VERIFY_WITH_TIMEOUT(m_app->banners().contains(QStringLiteral("Press again to change song")), kPeerTimeoutMs);
+    QCOMPARE(titleLine(), QStringLiteral("Alpha - Playing"));
+    QTest::keyClick(&m_app->window(), Qt::Key_N);
+    QVERIFY(showsSong(QStringLiteral("Bravo - Ready"), QStringLiteral("- next: Break -")));
 }
 
 QTEST_MAIN(TestSongPageIntegration)

@@ -10,7 +10,7 @@ using namespace Qt::StringLiterals;
 
 // Adding an action: one row here, one value in ActionTypes (and StageAction), its handler in
 // the engine.
-constexpr std::array<ActionBinding, 7> kActions{{
+constexpr std::array<ActionBinding, 9> kActions{{
     {ActionTypes::play, "play"_L1, &Settings::keyPausePlay, &Settings::midiInKeyPausePlay,
      &Settings::midiOutKeyPausePlay, "play"_L1, 1},
     {ActionTypes::up, "up"_L1, &Settings::keyUp, &Settings::midiInKeyUp, &Settings::midiOutKeyUp, "up"_L1, 2},
@@ -24,6 +24,9 @@ constexpr std::array<ActionBinding, 7> kActions{{
      &Settings::midiOutKeyReset, "reset"_L1, 6},
     {ActionTypes::universal, "universal"_L1, &Settings::keyUniversal, &Settings::midiInKeyUniversal,
      &Settings::midiOutKeyUniversal, {}, 7},
+    // The tempo nudge is this page's own: nothing is sent for it, and no slave follows it.
+    {ActionTypes::faster, "faster"_L1, &Settings::keyScrollFaster, &Settings::midiInKeyScrollFaster, nullptr, {}, 0},
+    {ActionTypes::slower, "slower"_L1, &Settings::keyScrollSlower, &Settings::midiInKeyScrollSlower, nullptr, {}, 0},
 }};
 
 constexpr bool rowsFollowTheEnumeration()
@@ -35,7 +38,7 @@ constexpr bool rowsFollowTheEnumeration()
     return true;
 }
 static_assert(rowsFollowTheEnumeration(), "bindingOf indexes the table by the action");
-static_assert(int(StageAction::Universal) + 1 == int(kActions.size()), "QML's spelling covers every action");
+static_assert(int(StageAction::Slower) + 1 == int(kActions.size()), "QML's spelling covers every action");
 
 } // namespace
 
@@ -70,7 +73,7 @@ std::optional<ActionTypes> actionForKeyName(const Settings& profile, const QStri
     // The order of the profile's key table: the page moves first.
     static constexpr ActionTypes kKeyOrder[] = {ActionTypes::down, ActionTypes::up,      ActionTypes::next,
                                                 ActionTypes::previous, ActionTypes::restart, ActionTypes::play,
-                                                ActionTypes::universal};
+                                                ActionTypes::universal, ActionTypes::faster, ActionTypes::slower};
     for (ActionTypes action : kKeyOrder) {
         if (profile.*bindingOf(action).key == name)
             return action;
@@ -85,7 +88,7 @@ std::optional<ActionTypes> actionForMidiCode(const Settings& profile, qint64 cod
     // The order of the profile's MIDI key table.
     static constexpr ActionTypes kMidiOrder[] = {ActionTypes::play,     ActionTypes::up,   ActionTypes::down,
                                                  ActionTypes::previous, ActionTypes::next, ActionTypes::restart,
-                                                 ActionTypes::universal};
+                                                 ActionTypes::universal, ActionTypes::faster, ActionTypes::slower};
     for (ActionTypes action : kMidiOrder) {
         if (profile.*bindingOf(action).midiIn == code)
             return action;
@@ -96,7 +99,7 @@ std::optional<ActionTypes> actionForMidiCode(const Settings& profile, qint64 cod
 std::optional<ActionTypes> actionForCantabileValue(int value)
 {
     for (const ActionBinding& row : kActions) {
-        if (row.cantabileValue == value)
+        if (row.cantabileValue != 0 && row.cantabileValue == value)
             return row.action;
     }
     return std::nullopt;

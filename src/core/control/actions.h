@@ -12,7 +12,7 @@ namespace tavrine {
 
 // The song page's actions. Every input (keys, buttons, gestures, MIDI, Cantabile, a TL Connect
 // master) ends in one of them; the table below says which input gives which action.
-enum class ActionTypes { play, up, down, next, previous, restart, universal };
+enum class ActionTypes { play, up, down, next, previous, restart, universal, faster, slower };
 
 // Where a command came from. A TL Connect master's "play" and "pause" are one-way: "play"
 // never pauses a song that plays, "pause" never starts one; every other origin toggles.
@@ -31,9 +31,9 @@ struct ActionBinding {
     QLatin1StringView name;
     QString Settings::*key;      // keyboard key name ("{PGDN}", "A", ...)
     qint64 Settings::*midiIn;    // MIDI command code that triggers the action
-    qint64 Settings::*midiOut;   // MIDI command code sent when the action is taken
+    qint64 Settings::*midiOut;   // MIDI command code sent when the action is taken; null: none
     QLatin1StringView tlConnect; // the TL Connect word a master sends and a slave obeys; empty: none
-    int cantabileValue;          // the value of Cantabile's action controller (1 to 7)
+    int cantabileValue;          // the value of Cantabile's action controller (1 to 7); 0: none
 };
 
 // The table: one row per action, in the order of ActionTypes.
@@ -67,6 +67,8 @@ public:
         Previous = int(ActionTypes::previous),
         Restart = int(ActionTypes::restart),
         Universal = int(ActionTypes::universal),
+        Faster = int(ActionTypes::faster),
+        Slower = int(ActionTypes::slower),
     };
     Q_ENUM(Value)
 };

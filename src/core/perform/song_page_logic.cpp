@@ -1,77 +1,39 @@
 #include "core/perform/song_page_logic.h"
 
-#include "core/links/cantabile_helper.h"
-#include "core/links/midi_helper.h"
-#include "core/links/tl_connect_helper.h"
+#include "core/library/memory_database.h"
 #include "core/state/global_data_manager.h"
 #include "core/util/clock.h"
 #include "core/util/display_frame_ticker.h"
 
-#include <QCoroFuture>
-#include <QCoroSignal>
 #include <QPointer>
-#include <algorithm>
 
 namespace tavrine {
-
-namespace {
-
-constexpr std::chrono::milliseconds kClockInterval{1000};
-// How long after a load (or after one neighbour is made) the next neighbour is made: a bit
-// more than two 60 Hz frames, so the new song's first frame is on screen before the
-// interface thread is busy translating.
-constexpr std::chrono::milliseconds kNeighbourDelay{40};
-
-struct StatusLook {
-    const char* word;
-    QRgb color;
-};
-
-StatusLook statusLook(ScrollStatus status)
-{
-    switch (status) {
-    case ScrollStatus::finished:
-        return {"Finished", 0xFF7B1FA2u};
-    case ScrollStatus::paused:
-        return {"Paused", 0xFFD32F2Fu};
-    case ScrollStatus::waiting:
-        return {"Waiting", 0xFFF57C00u};
-    case ScrollStatus::playing:
-        return {"Playing", 0xFF388E3Cu};
-    case ScrollStatus::ready:
-        return {"Ready", 0xFF1976D2u};
-    case ScrollStatus::loading:
-        break;
-    }
-    return {"Loading", 0xFF1976D2u};
-}
-
-} // namespace
 
 SongPageManager::SongPageManager(GlobalDataManager& globals, MidiHelper& midi, CantabileHelper& cantabile,
                                  TLConnectHelper& connect, Clock& clock, QObject* parent)
     : QObject(parent),
       m_globals(globals),
-      m_midi(midi),
-      m_cantabile(cantabile),
-      m_connect(connect),
-      m_clock(clock),
       m_tickerFactory([&clock] { return std::make_unique<DisplayFrameTicker>(clock); }),
-      m_translator(globals.settings),
-      m_neighbourTranslator(globals.settings)
+      m_loader(globals),
+      m_neighbours(m_loader, m_queue, clock,
+                   [this](const SetlistItem& item) { return m_loader.keyFor(item, viewSize(), false); }),
+      m_scroll(clock),
+      m_metronome(clock),
+      m_announcer(globals, midi, cantabile, connect),
+      m_nudge(m_scroll),
+      m_guard(clock)
 {
-    // The translator reads the theme at the start of each translation and loads pictures
-    // through the global data manager, which knows the content folder.
-    m_translator.setDarkModeSource([&globals] { return globals.darkMode; });
-    m_translator.setDarkMode(globals.darkMode);
-    m_translator.setPictureLoader(
-        [&globals](const QString& name, double percent) { return globals.getPicture(name, percent); });
-    m_neighbourTranslator.setDarkModeSource([&globals] { return globals.darkMode; });
-    m_neighbourTranslator.setDarkMode(globals.darkMode);
-    m_neighbourTranslator.setPictureLoader(
-        [&globals](const QString& name, double percent) { return globals.getPicture(name, percent); });
-    m_neighbourTimer = clock.createTimer();
-    QObject::connect(m_neighbourTimer.get(), &Timer::timeout, this, &SongPageManager::prepareNextNeighbour);
+    QObject::connect(&m_nudge, &TempoNudge::speedChanged, this, &SongPageManager::speedChanged);
+    QObject::connect(&m_loader, &SongLoader::translationEnded, this, &SongPageManager::translationEnded);
+    QObject::connect(&m_neighbours, &NeighbourCache::neighbourPrepared, this, &SongPageManager::neighbourPrepared);
+    QObject::connect(&m_scroll, &ScrollEngine::statusChanged, this, &SongPageManager::statusChanged);
+    QObject::connect(&m_scroll, &ScrollEngine::playStateChanged, this, &SongPageManager::playStateChanged);
+    QObject::connect(&m_scroll, &ScrollEngine::scrollOffsetChanged, this, &SongPageManager::scrollOffsetChanged);
+    QObject::connect(&m_scroll, &ScrollEngine::statusShown, this, [this] { updateTitle(); });
+    QObject::connect(&m_scroll, &ScrollEngine::metronomeRate, &m_metronome, &MetronomeClock::setRate);
+    QObject::connect(&m_metronome, &MetronomeClock::tempoChanged, this, &SongPageManager::metroTempoChanged);
+    QObject::connect(&m_metronome, &MetronomeClock::flashChanged, this, &SongPageManager::metroFlashChanged);
+    QObject::connect(&m_metronome, &MetronomeClock::clockTextChanged, this, &SongPageManager::clockTextChanged);
 }
 
 SongPageManager::~SongPageManager() = default;
@@ -83,32 +45,6 @@ void SongPageManager::setFrameTickerFactory(FrameTickerFactory factory)
 
 // ---------------------------------------------------------------------------------------
 // Observable values
-
-void SongPageManager::setStatus(ScrollStatus status)
-{
-    const QColor color = QColor::fromRgba(statusLook(status).color);
-    if (status == m_status && color == m_statusColor)
-        return;
-    m_status = status;
-    m_statusColor = color;
-    Q_EMIT statusChanged();
-}
-
-void SongPageManager::setMetroFlash(bool on)
-{
-    if (on == m_metroFlash)
-        return;
-    m_metroFlash = on;
-    Q_EMIT metroFlashChanged();
-}
-
-void SongPageManager::setClockText(const QString& text)
-{
-    if (text == m_clockText)
-        return;
-    m_clockText = text;
-    Q_EMIT clockTextChanged();
-}
 
 void SongPageManager::setTitleText(const QString& text)
 {
@@ -126,22 +62,6 @@ void SongPageManager::setNextText(const QString& text)
     Q_EMIT nextTextChanged();
 }
 
-void SongPageManager::setPlayState(bool on)
-{
-    if (on == m_playState)
-        return;
-    m_playState = on;
-    Q_EMIT playStateChanged();
-}
-
-void SongPageManager::setScrollOffset(double offset)
-{
-    if (offset == m_scrollOffset)
-        return;
-    m_scrollOffset = offset;
-    Q_EMIT scrollOffsetChanged();
-}
-
 void SongPageManager::setSongLoaded(bool loaded)
 {
     if (loaded == m_songLoaded)
@@ -152,6 +72,7 @@ void SongPageManager::setSongLoaded(bool loaded)
 
 void SongPageManager::setSongReady(bool ready)
 {
+    m_neighbours.setEntryShown(ready);
     if (ready == m_songReady)
         return;
     m_songReady = ready;
@@ -160,34 +81,35 @@ void SongPageManager::setSongReady(bool ready)
 
 void SongPageManager::setEntryIndex(qint64 index)
 {
-    if (index == m_entryIndex)
+    if (index == m_queue.position())
         return;
-    m_entryIndex = index;
+    m_queue.setPosition(index);
     Q_EMIT entryIndexChanged();
-}
-
-void SongPageManager::setMetroTempoValue(int tempo)
-{
-    if (tempo == m_metroTempo)
-        return;
-    m_metroTempo = tempo;
-    Q_EMIT metroTempoChanged();
 }
 
 void SongPageManager::setViewSize(QSizeF size)
 {
-    if (size == m_viewSize)
+    if (size == m_scroll.viewSize())
         return;
-    m_viewSize = size;
-    dropNeighbours();
-    scheduleNeighbours();
+    m_scroll.setViewSize(size);
+    m_neighbours.drop();
+    m_neighbours.schedule();
     Q_EMIT viewSizeChanged();
     Q_EMIT songGeometryChanged();
 }
 
 QString SongPageManager::statusText() const
 {
-    return QLatin1String(statusLook(m_status).word);
+    return statusWord(m_scroll.status());
+}
+
+void SongPageManager::updateTitle(const QString& title)
+{
+    m_songTitle = title.isEmpty() ? song().title : title;
+    const QString text = m_songTitle + QStringLiteral(" - ") + statusText();
+    setTitleText(text);
+    if (onTitle)
+        onTitle(text);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -196,33 +118,30 @@ QString SongPageManager::statusText() const
 void SongPageManager::initSongPage()
 {
     m_s = m_globals.settings;
-    m_translator.setSettings(m_s);
-    m_neighbourTranslator.setSettings(m_s);
-    dropNeighbours();
-    m_pageOpen = true;
+    m_loader.setSettings(m_s);
+    m_scroll.setSettings(m_s);
+    m_announcer.setSettings(m_s);
+    m_metronome.setTwentyFourHours(m_s.clock24Hrs);
+    m_neighbours.open();
+    m_nudge.open(m_globals.storeDirectory());
+    m_guard.setEnabled(m_s.confirmSongChange);
     clearOverrides();
-    setMetroTempoValue(-1);
+    m_metronome.setRate(-1);
 
-    m_metroTicker = m_tickerFactory();
-    connect(m_metroTicker.get(), &FrameTicker::frame, this, &SongPageManager::updateMetronome);
-    m_scrollTicker = m_tickerFactory();
-    connect(m_scrollTicker.get(), &FrameTicker::frame, this, &SongPageManager::updateSongPosition);
-    m_clockTimer = m_clock.createTimer();
-    connect(m_clockTimer.get(), &Timer::timeout, this, &SongPageManager::updateClock);
-    m_clockTimer->start(kClockInterval);
+    std::unique_ptr<FrameTicker> metronomeTicker = m_tickerFactory();
+    m_scroll.setTicker(m_tickerFactory());
+    m_metronome.start(std::move(metronomeTicker));
 
-    setStatus(ScrollStatus::ready);
-    m_isPlaying = false;
+    m_scroll.setStatus(ScrollStatus::ready);
 
     if (m_globals.fromSearch) {
-        m_setlist = m_globals.searchList;
+        m_queue.setList(m_globals.searchList);
         setEntryIndex(m_globals.searchIndex);
     } else {
-        m_setlist = m_globals.currentList;
+        m_queue.setList(m_globals.currentList);
         setEntryIndex(m_globals.songIndex);
     }
-    m_translator.setDarkMode(m_globals.darkMode);
-    m_neighbourTranslator.setDarkMode(m_globals.darkMode);
+    m_loader.setDarkMode(m_globals.darkMode);
 
     reset();
     // After the reset, whose title line names the song of the last visit: a page whose
@@ -232,73 +151,20 @@ void SongPageManager::initSongPage()
     setNextText(QStringLiteral("no next song"));
     setSongLoaded(false);
     // Not awaited: the page shows its waiting text until the load ends.
-    loadSong(m_entryIndex);
+    loadSong(m_queue.position());
 }
 
 void SongPageManager::disposeSongPage()
 {
     onTitle = nullptr;
-    m_pageOpen = false;
-    dropNeighbours();
-    m_neighbourTimer->stop();
-    if (m_metroTicker)
-        m_metroTicker->stop();
-    if (m_scrollTicker)
-        m_scrollTicker->stop();
-    m_metroTicker.reset();
-    m_scrollTicker.reset();
-    if (m_clockTimer)
-        m_clockTimer->stop();
-    m_clockTimer.reset();
-    m_isPlaying = false;
+    m_neighbours.close();
+    m_metronome.stop();
+    m_scroll.close();
 }
 
-// ---------------------------------------------------------------------------------------
-// Geometry
-
-double SongPageManager::heightWithTail() const
+void SongPageManager::reset()
 {
-    return m_song.height + double(m_s.tailSize) * m_viewSize.height() / 100.0;
-}
-
-double SongPageManager::focusOffset() const
-{
-    return double(m_s.screenFocus) * m_viewSize.height() / 100.0;
-}
-
-double SongPageManager::endPosition() const
-{
-    return heightWithTail() - m_viewSize.height() + focusOffset();
-}
-
-int SongPageManager::getTempo(double position) const
-{
-    int tempo = 0;
-    for (const TempoEntry& entry : m_song.tempos) {
-        if (entry.position <= position)
-            tempo = entry.tempo;
-    }
-    return tempo;
-}
-
-int SongPageManager::getPause(double from, double to) const
-{
-    int seconds = -2;
-    for (const PauseEntry& entry : m_song.pauses) {
-        if (from < entry.position && entry.position <= to)
-            seconds = entry.seconds;
-    }
-    return seconds;
-}
-
-bool SongPageManager::isMaster() const
-{
-    return m_s.tavrineConnect && m_s.connectRole == QLatin1String("master");
-}
-
-bool SongPageManager::hasScrollInfo() const
-{
-    return m_song.hasScrollInfo;
+    m_scroll.reset();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -308,580 +174,100 @@ QCoro::Task<> SongPageManager::loadSong(qint64 index)
 {
     const int generation = ++m_loadGeneration;
     QPointer<SongPageManager> self(this);
+    const auto stillWanted = [this, self, generation] { return self && generation == m_loadGeneration; };
     setSongReady(false);
-    setScrollOffset(-1.0);
-    if (index < 0 || index >= m_setlist.items.size())
+    m_scroll.setScrollOffset(-1.0);
+    if (!m_queue.contains(index))
         co_return;
 
-    const SetlistItem item = m_setlist.items.at(index);
-    setStatus(ScrollStatus::loading);
+    const SetlistItem item = m_queue.at(index);
+    m_scroll.setStatus(ScrollStatus::loading);
     updateTitle(item.title);
+    setNextText(m_queue.nextText(index));
 
-    if (index == m_setlist.items.size() - 1)
-        setNextText(QStringLiteral("--- end of setlist ---"));
-    else
-        setNextText(QStringLiteral("- next: ") + m_setlist.items.at(index + 1).title + QStringLiteral(" -"));
-
-    const QString instructionText = QStringLiteral("- ") + item.title + QStringLiteral(" -");
-    const QString sectionText = QStringLiteral("--- ") + item.title + QStringLiteral(" ---");
-    qint64 program = -1;
-    switch (item.type) {
-    case ItemType::song:
-        program = m_globals.getSongOutPC(item.songID);
-        break;
-    case ItemType::instruction:
-        program = m_globals.getNonSongOutPC(instructionText);
-        break;
-    case ItemType::section:
-        program = m_globals.getNonSongOutPC(sectionText);
-        break;
-    }
-
-    if (m_s.cantabileNetwork && m_s.cantabileSendPC && program != -1) {
-        co_await m_cantabile.loadSong(int(program));
-        if (!self || generation != m_loadGeneration)
-            co_return;
-    }
-
-    if (isMaster()) {
-        if (item.type == ItemType::song) {
-            const QString fileName = m_globals.getSongFileNameForID(item.songID);
-            if (!fileName.isEmpty())
-                m_connect.sendSongChange(fileName);
-        } else {
-            m_connect.sendSongChange(item.title);
-        }
-    }
-
-    if (m_s.midi && m_s.midiOutPC && program != -1)
-        m_midi.sendBankedProgramChange(int(program), m_s.midiAlwaysSendBankSelect);
+    const bool announced = co_await m_announcer.announceLoad(item, stillWanted);
+    if (!announced || !stillWanted())
+        co_return;
 
     PrompterSong model;
     std::optional<ModelKey> key;
     std::optional<PrompterSong> prepared;
     if (item.type == ItemType::song) {
-        key = modelKey(item, m_globals.getSongLines(item.songID), m_translator.getAddTranspose(),
-                       m_translator.getCapoOverride());
-        prepared = takePrepared(*key);
+        key = m_loader.keyFor(item, viewSize(), true);
+        prepared = m_neighbours.take(*key);
     }
     if (prepared) {
         // Made ahead under the same key: the very model a translation now would make.
         model = std::move(*prepared);
     } else if (item.type == ItemType::song) {
-        // One translation at a time: wait for an earlier load's translation to end.
-        while (m_translating) {
-            co_await qCoro(this, &SongPageManager::translationEnded);
-            if (!self || generation != m_loadGeneration)
-                co_return;
-        }
-        m_translating = true;
-        QCoro::Task<std::optional<PrompterSong>> making = makeModel(*key, false);
-        std::optional<PrompterSong> made = co_await making;
-        if (!self || !made)
+        std::optional<PrompterSong> made = co_await m_loader.translateForLoad(*key, stillWanted);
+        if (!made)
             co_return;
         model = std::move(*made);
-        ++m_translationsRun;
-        m_translating = false;
-        Q_EMIT translationEnded();
-        if (!self || generation != m_loadGeneration)
-            co_return;
-        model.isNonSong = false;
     } else {
-        for (int i = 0; i < 4; ++i)
-            model.lines.append(m_translator.createDivider(QStringLiteral(" ")));
-        model.lines.append(m_translator.createDivider(item.type == ItemType::section ? sectionText : instructionText));
-        model.calcPositions();
-        model.title = item.title;
-        model.isNonSong = true;
-        model.hasScrollInfo = false;
+        model = m_loader.dividerModel(item);
     }
 
-    keepOutgoingSong(index);
-    m_song = std::move(model);
+    m_neighbours.keepOutgoing(std::exchange(m_songKey, std::nullopt), m_scroll.takeSong(), index);
+    m_scroll.setSong(std::move(model));
     m_songKey = std::move(key);
     Q_EMIT songGeometryChanged();
-    if (!m_song.tempos.isEmpty())
-        setMetronomeTempo(m_song.tempos.first().tempo * m_song.metronome);
-    else
-        setMetronomeTempo(-1);
+    const PrompterSong& shown = song();
+    m_metronome.setTempo(shown.tempos.isEmpty() ? -1 : shown.tempos.first().tempo * shown.metronome);
 
-    // The new song stands still at its top whatever happened during the load.
-    if (m_scrollTicker)
-        m_scrollTicker->stop();
-    m_isPlaying = false;
-    m_manualMove = false;
-    m_position = 0;
-    setScrollOffset(0.0);
-    setPlayState(false);
+    // The new song stands still at its top whatever happened during the load, at the speed
+    // it was last nudged to.
+    m_scroll.standAtTop();
+    m_nudge.show(speedNameOf(item));
+    m_guard.forget();
     setSongReady(true);
-    setStatus(ScrollStatus::ready);
+    m_scroll.setStatus(ScrollStatus::ready);
     updateTitle();
     setSongLoaded(true);
     Q_EMIT songLoadFinished();
-    scheduleNeighbours();
-}
-
-QCoro::Task<std::optional<PrompterSong>> SongPageManager::makeModel(ModelKey key, bool neighbour)
-{
-    QPointer<SongPageManager> self(this);
-    const bool inPlace = !neighbour && key.lines.size() <= m_inPlaceLineLimit;
-    if (m_translateInBackground && !inPlace) {
-        BackgroundTranslator& worker = neighbour ? m_neighbourWorker : m_loadWorker;
-        QFuture<Translation> translating = worker.start(translationInput(key));
-        Translation translation = co_await translating;
-        if (!self)
-            co_return std::nullopt;
-        std::optional<PrompterSong> song = worker.adopt(std::move(translation));
-        if (song)
-            co_return song;
-        // A font without a twin on this thread: make it here instead.
-    }
-    PrompterTranslator& translator = neighbour ? m_neighbourTranslator : m_translator;
-    PrompterSong song = co_await translator.stringToPrompter(key.lines, key.title);
-    if (!self)
-        co_return std::nullopt;
-    co_return song;
-}
-
-TranslationInput SongPageManager::translationInput(const ModelKey& key) const
-{
-    TranslationInput input;
-    input.lines = key.lines;
-    input.defaultTitle = key.title;
-    input.settings = key.settings;
-    input.lightMode = !key.darkMode;
-    input.addTranspose = key.addTranspose;
-    input.capoOverride = key.capoOverride;
-    // The folder and size as they are now, copied: the worker never reads the live state.
-    input.pictures = [folder = m_globals.sourceFolder, size = m_globals.settings.pictureSize](const QString& name,
-                                                                                            double percent) {
-        return readFolderPicture(folder, name, percent, size);
-    };
-    return input;
-}
-
-// ---------------------------------------------------------------------------------------
-// Neighbours made ahead
-//
-// Shortly after a load has been shown, one neighbour at a time, so that the worker making
-// them never holds up a load for long and the machine's other core stays free for painting.
-
-SongPageManager::ModelKey SongPageManager::modelKey(const SetlistItem& item, QStringList lines, int addTranspose,
-                                                    int capoOverride) const
-{
-    ModelKey key;
-    key.songId = item.songID;
-    key.title = item.title;
-    key.lines = std::move(lines);
-    key.settings = m_s;
-    key.darkMode = m_globals.darkMode;
-    key.addTranspose = addTranspose;
-    key.capoOverride = capoOverride;
-    key.viewSize = m_viewSize;
-    return key;
-}
-
-std::optional<PrompterSong> SongPageManager::takePrepared(const ModelKey& key)
-{
-    for (qsizetype i = 0; i < m_prepared.size(); ++i) {
-        if (m_prepared.at(i).key == key) {
-            PrompterSong song = std::move(m_prepared[i].song);
-            m_prepared.removeAt(i);
-            return song;
-        }
-    }
-    return std::nullopt;
-}
-
-bool SongPageManager::isNeighbourKey(const ModelKey& key, qint64 index) const
-{
-    for (const qint64 i : {index - 1, index + 1}) {
-        if (i < 0 || i >= m_setlist.items.size())
-            continue;
-        const SetlistItem& item = m_setlist.items.at(i);
-        if (item.type == ItemType::song && item.songID == key.songId && item.title == key.title)
-            return true;
-    }
-    return false;
-}
-
-void SongPageManager::keepOutgoingSong(qint64 index)
-{
-    // Only neighbours of the new entry are worth keeping; the song leaving the screen is
-    // one after every `next` and `previous`.
-    m_prepared.removeIf([&](const PreparedSong& prepared) { return !isNeighbourKey(prepared.key, index); });
-    if (m_songKey && isNeighbourKey(*m_songKey, index))
-        m_prepared.append({*m_songKey, std::move(m_song)});
-    m_songKey.reset();
-}
-
-void SongPageManager::dropNeighbours()
-{
-    m_prepared.clear();
-    ++m_neighbourEpoch;
-}
-
-std::optional<SongPageManager::ModelKey> SongPageManager::missingNeighbour() const
-{
-    // The next entry first: `next` is the common move on stage.
-    for (const qint64 i : {m_entryIndex + 1, m_entryIndex - 1}) {
-        if (i < 0 || i >= m_setlist.items.size() || m_setlist.items.at(i).type != ItemType::song)
-            continue;
-        const SetlistItem& item = m_setlist.items.at(i);
-        // Moves to a neighbour clear the page overrides: it is made without them.
-        ModelKey key = modelKey(item, m_globals.getSongLines(item.songID), 0, -1);
-        if (std::none_of(m_prepared.cbegin(), m_prepared.cend(),
-                         [&](const PreparedSong& prepared) { return prepared.key == key; }))
-            return key;
-    }
-    return std::nullopt;
-}
-
-int SongPageManager::preparedNeighbours() const
-{
-    int count = 0;
-    for (const qint64 i : {m_entryIndex - 1, m_entryIndex + 1}) {
-        if (i < 0 || i >= m_setlist.items.size() || m_setlist.items.at(i).type != ItemType::song)
-            continue;
-        const SetlistItem& item = m_setlist.items.at(i);
-        const ModelKey key = modelKey(item, m_globals.getSongLines(item.songID), 0, -1);
-        count += int(std::any_of(m_prepared.cbegin(), m_prepared.cend(),
-                                 [&](const PreparedSong& prepared) { return prepared.key == key; }));
-    }
-    return count;
-}
-
-void SongPageManager::scheduleNeighbours()
-{
-    if (m_pageOpen && !m_neighbourTimer->isActive())
-        m_neighbourTimer->start(kNeighbourDelay, true);
-}
-
-void SongPageManager::prepareNextNeighbour()
-{
-    // A load under way decides the neighbours anew when it ends.
-    if (!m_pageOpen || m_preparingNeighbour || !m_songReady)
-        return;
-    if (std::optional<ModelKey> key = missingNeighbour())
-        prepareNeighbour(std::move(*key)); // not awaited: it schedules the other neighbour when it ends
-}
-
-QCoro::Task<> SongPageManager::prepareNeighbour(ModelKey key)
-{
-    QPointer<SongPageManager> self(this);
-    const int epoch = m_neighbourEpoch;
-    m_preparingNeighbour = true;
-    QCoro::Task<std::optional<PrompterSong>> making = makeModel(key, true);
-    std::optional<PrompterSong> made = co_await making;
-    if (!self || !made)
-        co_return;
-    PrompterSong model = std::move(*made);
-    m_preparingNeighbour = false;
-    ++m_translationsRun;
-    if (epoch != m_neighbourEpoch)
-        co_return;
-    model.isNonSong = false;
-    // An older model of the same entry is stale now.
-    m_prepared.removeIf([&](const PreparedSong& prepared) {
-        return prepared.key.songId == key.songId && prepared.key.title == key.title;
-    });
-    m_prepared.append({std::move(key), std::move(model)});
-    Q_EMIT neighbourPrepared();
-    scheduleNeighbours();
-}
-
-void SongPageManager::updateTitle(const QString& title)
-{
-    m_songTitle = title.isEmpty() ? m_song.title : title;
-    const QString text = m_songTitle + QStringLiteral(" - ") + statusText();
-    setTitleText(text);
-    if (onTitle)
-        onTitle(text);
-}
-
-void SongPageManager::setScrollPosition(qint64 nowMs)
-{
-    const double viewHeight = m_viewSize.height();
-    const double withTail = heightWithTail();
-    double offset = std::max(0.0, m_position - focusOffset());
-    if (offset + viewHeight > withTail)
-        offset = std::max(0.0, withTail - viewHeight);
-    // `nowMs` was sampled before the screen hears of the new offset: the time it spends
-    // showing it belongs to the next advance instead of being lost.
-    m_lastUpdateMs = nowMs;
-    setScrollOffset(offset);
-}
-
-void SongPageManager::reset()
-{
-    if (m_scrollTicker)
-        m_scrollTicker->stop();
-    // A page move cut short by the reset must not resume when scrolling starts again.
-    m_manualMove = false;
-    setStatus(ScrollStatus::ready);
-    updateTitle();
-    m_position = 0;
-    if (!m_song.tempos.isEmpty())
-        setMetroTempoValue(m_song.tempos.first().tempo * m_song.metronome);
-    setScrollPosition(m_clock.elapsedMs());
-    m_isPlaying = false;
-    setPlayState(false);
-}
-
-// ---------------------------------------------------------------------------------------
-// Scrolling
-
-void SongPageManager::finish()
-{
-    m_position = endPosition();
-    m_isPlaying = false;
-    m_manualMove = false;
-    setStatus(ScrollStatus::finished);
-    setPlayState(false);
-    updateTitle();
-    if (m_scrollTicker)
-        m_scrollTicker->stop();
-}
-
-bool SongPageManager::waitIsOver(qint64 nowMs) const
-{
-    return m_status == ScrollStatus::waiting && !m_isPlaying && (nowMs - m_waitStartMs) / 1000 > m_waitSeconds;
-}
-
-void SongPageManager::endWait(qint64 nowMs)
-{
-    m_isPlaying = true;
-    setStatus(ScrollStatus::playing);
-    setPlayState(true);
-    updateTitle();
-    m_lastUpdateMs = nowMs;
-}
-
-void SongPageManager::endPageMove()
-{
-    m_manualMove = false;
-    // The ticker goes on for automatic scrolling, and for a timed pause, which ends only in a tick.
-    if (!m_isPlaying && m_status != ScrollStatus::waiting && m_scrollTicker)
-        m_scrollTicker->stop();
-}
-
-namespace {
-constexpr double kPageMoveFramesPerSecond = 60.0;
-}
-
-void SongPageManager::updateSongPosition(double elapsedMs)
-{
-    // The one time sample of this tick.
-    const qint64 nowMs = m_clock.elapsedMs();
-    const double p0 = m_position;
-
-    if (m_manualMove) {
-        // A page move does not hold up a timed pause: it ends on time, and scrolling goes
-        // on from wherever the move ends.
-        if (waitIsOver(nowMs))
-            endWait(nowMs);
-        // scrollSpeed is pixels per frame of a 60 Hz display, applied by elapsed time so that
-        // a page takes as long on a 120 Hz display, or after a dropped frame, as on 60 Hz.
-        const double step = double(m_s.scrollSpeed) * kPageMoveFramesPerSecond * std::max(0.0, elapsedMs) / 1000.0;
-        if (m_moveDirection == 1) {
-            const double p = p0 + step;
-            if (p >= endPosition()) {
-                finish();
-            } else if (p >= m_moveTarget) {
-                m_position = std::min(m_moveTarget, heightWithTail());
-                endPageMove();
-            } else {
-                m_position = p;
-            }
-        } else {
-            const double p = p0 - step;
-            if (p > m_moveTarget) {
-                m_position = p;
-            } else {
-                m_position = std::max(m_moveTarget, m_song.headerHeight);
-                endPageMove();
-            }
-        }
-    } else {
-        if (!m_isPlaying) {
-            if (waitIsOver(nowMs))
-                endWait(nowMs);
-            return;
-        }
-        if (m_lastUpdateMs >= 0) {
-            double speed = 0;
-            for (const ScrollEntry& entry : m_song.scrolls) {
-                if (entry.position <= m_position)
-                    speed = entry.speed;
-            }
-            if (speed > 0)
-                m_position += speed * double(nowMs - m_lastUpdateMs) / 1000.0;
-        }
-        const int pause = getPause(p0, m_position);
-        if (pause == -1) {
-            pauseScroll();
-        } else if (pause >= 0) {
-            setStatus(ScrollStatus::waiting);
-            m_isPlaying = false;
-            m_waitStartMs = nowMs;
-            m_waitSeconds = pause;
-            updateTitle();
-            setPlayState(false);
-        }
-        if (m_position >= endPosition())
-            finish();
-    }
-
-    setScrollPosition(nowMs);
-    // The metronome ticker keeps its phase: only the beat length changes.
-    setMetroTempoValue(getTempo(m_position) * m_song.metronome);
-}
-
-void SongPageManager::startScroll()
-{
-    m_lastUpdateMs = m_clock.elapsedMs();
-    setStatus(ScrollStatus::playing);
-    if (m_scrollTicker && !m_scrollTicker->isActive())
-        m_scrollTicker->start();
-    m_isPlaying = true;
-    setPlayState(true);
-    updateTitle();
-}
-
-void SongPageManager::pauseScroll()
-{
-    setStatus(ScrollStatus::paused);
-    if (m_scrollTicker)
-        m_scrollTicker->stop();
-    m_isPlaying = false;
-    updateTitle();
-    setPlayState(false);
-}
-
-bool SongPageManager::scrollDown(bool fullPage)
-{
-    const double viewHeight = m_viewSize.height();
-    // While a load runs there is nothing on screen to move; a move started now would carry
-    // on into the next song once it is shown.
-    if (viewHeight == 0 || !m_songReady)
-        return false;
-    const double amount = double(fullPage ? m_s.fullPageAmount : m_s.halfPageAmount);
-    const double focus = focusOffset();
-    if (m_song.height > focus) {
-        if (m_position < focus)
-            m_position = focus;
-    } else {
-        m_position = m_song.height;
-    }
-    m_moveTarget = std::min(m_position + amount * viewHeight / 100.0, heightWithTail());
-    m_moveDirection = 1;
-    m_manualMove = true;
-    if (m_status == ScrollStatus::ready) {
-        if (m_s.startOnDown && m_s.autoScroll && hasScrollInfo()) {
-            setStatus(ScrollStatus::playing);
-            m_isPlaying = true;
-            setPlayState(true);
-        } else {
-            setStatus(ScrollStatus::paused);
-        }
-        updateTitle();
-    }
-    if (m_scrollTicker && !m_scrollTicker->isActive())
-        m_scrollTicker->start();
-    return true;
-}
-
-bool SongPageManager::scrollUp()
-{
-    const double viewHeight = m_viewSize.height();
-    if (viewHeight == 0 || !m_songReady)
-        return false;
-    const double end = endPosition();
-    if (m_position > end)
-        m_position = end;
-    m_moveTarget = std::max(m_position - double(m_s.halfPageAmount) * viewHeight / 100.0, m_song.headerHeight);
-    m_moveDirection = -1;
-    m_manualMove = true;
-    if (m_status == ScrollStatus::finished) {
-        setStatus(ScrollStatus::paused);
-        updateTitle();
-    }
-    if (m_scrollTicker && !m_scrollTicker->isActive())
-        m_scrollTicker->start();
-    return true;
-}
-
-// ---------------------------------------------------------------------------------------
-// Metronome and clock
-
-void SongPageManager::setMetronomeTempo(int tempo)
-{
-    setMetroTempoValue(tempo);
-    if (!m_metroTicker)
-        return;
-    m_metroTicker->stop();
-    if (tempo < 1)
-        return;
-    m_metroElapsedMs = 0;
-    m_metroTicker->start();
-}
-
-void SongPageManager::updateMetronome(double elapsedMs)
-{
-    m_metroElapsedMs += elapsedMs;
-    // The rate can drop to 0 before the first tempo mark; the indicator then rests.
-    if (m_metroTempo < 1) {
-        setMetroFlash(false);
-        return;
-    }
-    const qint64 beat = std::max<qint64>(1, 60000 / m_metroTempo);
-    const qint64 phase = qint64(m_metroElapsedMs) % (2 * beat);
-    setMetroFlash(phase <= beat);
-}
-
-void SongPageManager::updateClock()
-{
-    const QTime time = m_clock.now().time();
-    const QString minutes = QStringLiteral("%1").arg(time.minute(), 2, 10, QLatin1Char('0'));
-    int hour = time.hour();
-    if (!m_s.clock24Hrs) {
-        hour %= 12;
-        if (hour == 0)
-            hour = 12;
-    }
-    setClockText(QString::number(hour) + QLatin1Char(':') + minutes);
+    m_neighbours.schedule();
 }
 
 // ---------------------------------------------------------------------------------------
 // Actions
 
-void SongPageManager::sendCommand(QLatin1StringView command)
+bool SongPageManager::scrollDown(bool fullPage)
 {
-    if (isMaster())
-        m_connect.sendCommand(QString(command));
+    // While a load runs there is nothing on screen to move; a move started now would carry
+    // on into the next song once it is shown.
+    return m_songReady && m_scroll.scrollDown(fullPage);
 }
 
-void SongPageManager::sendMidi(qint64 code)
+bool SongPageManager::scrollUp()
 {
-    if (!m_s.midi || !m_s.midiOutKeys || code < 0)
-        return;
-    const int statusByte = int((code >> 8) & 0xFF);
-    const int data = int(code & 0xFF);
-    if (statusByte == 0x90) {
-        m_midi.sendNoteOn(data);
-        m_midi.sendNoteOff(data);
-    } else if (statusByte == 0xB0) {
-        m_midi.sendControlChange(data);
-    }
+    return m_songReady && m_scroll.scrollUp();
+}
+
+QString SongPageManager::speedNameOf(const SetlistItem& item) const
+{
+    if (item.type != ItemType::song || !m_globals.store())
+        return {};
+    const Song song = m_globals.store()->getSong(item.songID);
+    if (song.id == -1)
+        return {};
+    return SongSpeedMemory::songName(m_globals.getSourceName(song.sourceID), song.fileName);
 }
 
 QCoro::Task<> SongPageManager::doAction(Command command)
 {
+    // A song change by hand while the song plays may wait for a second press; the first
+    // one is not a move, so nothing is sent for it.
+    const bool playing = m_scroll.status() == ScrollStatus::playing || m_scroll.status() == ScrollStatus::waiting;
+    if (!m_guard.allows(command, playing)) {
+        Q_EMIT notice(QStringLiteral("Press again to change song"));
+        co_return;
+    }
     // Slaves are told of a move only when this page makes it, so that they stay on the
     // same spot. While a load runs, the song on screen is on its way out: starting it,
     // moving it or resetting it would carry over into the new song, so only list moves go on.
     const ActionBinding& binding = bindingOf(command.action);
-    sendMidi(m_s.*binding.midiOut);
+    if (binding.midiOut)
+        m_announcer.sendActionKey(m_s.*binding.midiOut);
     switch (command.action) {
     case ActionTypes::play:
         if (m_songReady)
@@ -889,17 +275,17 @@ QCoro::Task<> SongPageManager::doAction(Command command)
         break;
     case ActionTypes::up:
         if (scrollUp())
-            sendCommand(binding.tlConnect);
+            m_announcer.sendCommand(binding.tlConnect);
         break;
     case ActionTypes::down:
         if (scrollDown(false))
-            sendCommand(binding.tlConnect);
+            m_announcer.sendCommand(binding.tlConnect);
         break;
     case ActionTypes::next: co_await nextSong(); break;
     case ActionTypes::previous: co_await previousSong(); break;
     case ActionTypes::restart:
         if (m_songReady) {
-            sendCommand(binding.tlConnect);
+            m_announcer.sendCommand(binding.tlConnect);
             reset();
         }
         break;
@@ -907,34 +293,41 @@ QCoro::Task<> SongPageManager::doAction(Command command)
         if (m_songReady)
             co_await universalAction();
         break;
+    // The nudge is this page's own: slaves keep their speed.
+    case ActionTypes::faster:
+        if (m_songReady)
+            m_nudge.nudge(1);
+        break;
+    case ActionTypes::slower:
+        if (m_songReady)
+            m_nudge.nudge(-1);
+        break;
     }
 }
 
 void SongPageManager::playPauseAction(CommandOrigin origin)
 {
-    if (!hasScrollInfo() || !m_s.autoScroll) {
+    if (!m_scroll.hasScrollInfo() || !m_s.autoScroll) {
         if (scrollDown(true))
-            sendCommand(tlConnectPlayWord());
+            m_announcer.sendCommand(tlConnectPlayWord());
         return;
     }
-    switch (m_status) {
+    switch (m_scroll.status()) {
     case ScrollStatus::ready:
-        sendCommand(tlConnectPlayWord());
-        if (origin != CommandOrigin::tlConnectPause) {
-            m_position = m_song.headerHeight;
-            startScroll();
-        }
+        m_announcer.sendCommand(tlConnectPlayWord());
+        if (origin != CommandOrigin::tlConnectPause)
+            m_scroll.startFromTop();
         break;
     case ScrollStatus::playing:
-        sendCommand(tlConnectPauseWord());
+        m_announcer.sendCommand(tlConnectPauseWord());
         if (origin != CommandOrigin::tlConnectPlay)
-            pauseScroll();
+            m_scroll.pauseScroll();
         break;
     case ScrollStatus::paused:
     case ScrollStatus::waiting:
-        sendCommand(tlConnectPlayWord());
+        m_announcer.sendCommand(tlConnectPlayWord());
         if (origin != CommandOrigin::tlConnectPause)
-            startScroll();
+            m_scroll.startScroll();
         break;
     case ScrollStatus::finished:
     case ScrollStatus::loading:
@@ -944,31 +337,31 @@ void SongPageManager::playPauseAction(CommandOrigin origin)
 
 QCoro::Task<> SongPageManager::universalAction()
 {
-    const bool leave = m_status == ScrollStatus::finished || (m_status == ScrollStatus::ready && m_song.isNonSong);
+    const ScrollStatus status = m_scroll.status();
+    const bool leave = status == ScrollStatus::finished || (status == ScrollStatus::ready && song().isNonSong);
     if (leave) {
         co_await nextSong();
         co_return;
     }
     // Without scroll information (or automatic scrolling) there is nothing to start: a
     // single pedal pages through the song as play does, to "Finished" and then on.
-    if (!hasScrollInfo() || !m_s.autoScroll) {
+    if (!m_scroll.hasScrollInfo() || !m_s.autoScroll) {
         playPauseAction(CommandOrigin::button);
         co_return;
     }
-    switch (m_status) {
+    switch (status) {
     case ScrollStatus::ready:
-        m_position = m_song.headerHeight;
-        sendCommand(tlConnectPlayWord());
-        startScroll();
+        m_announcer.sendCommand(tlConnectPlayWord());
+        m_scroll.startFromTop();
         break;
     case ScrollStatus::playing:
-        sendCommand(tlConnectPauseWord());
-        pauseScroll();
+        m_announcer.sendCommand(tlConnectPauseWord());
+        m_scroll.pauseScroll();
         break;
     case ScrollStatus::paused:
     case ScrollStatus::waiting:
-        sendCommand(tlConnectPlayWord());
-        startScroll();
+        m_announcer.sendCommand(tlConnectPlayWord());
+        m_scroll.startScroll();
         break;
     case ScrollStatus::finished:
     case ScrollStatus::loading:
@@ -986,74 +379,60 @@ QCoro::Task<> SongPageManager::moveTo(qint64 index, bool clearPageOverrides)
     if (clearPageOverrides)
         clearOverrides();
     setSongLoaded(false);
-    setScrollOffset(-1.0);
+    m_scroll.setScrollOffset(-1.0);
     setEntryIndex(index);
     const int generation = m_loadGeneration + 1;
     co_await loadSong(index);
     if (!self || generation != m_loadGeneration)
         co_return;
-    setScrollOffset(0.0);
+    m_scroll.setScrollOffset(0.0);
 }
 
 QCoro::Task<> SongPageManager::nextSong()
 {
-    if (m_entryIndex < m_setlist.items.size() - 1)
-        co_await moveTo(m_entryIndex + 1, true);
+    if (const std::optional<qint64> next = m_queue.nextIndex())
+        co_await moveTo(*next, true);
 }
 
 QCoro::Task<> SongPageManager::previousSong()
 {
-    if (m_entryIndex > 0)
-        co_await moveTo(m_entryIndex - 1, true);
+    if (const std::optional<qint64> previous = m_queue.previousIndex())
+        co_await moveTo(*previous, true);
 }
 
 QCoro::Task<> SongPageManager::goToSong(qint64 index)
 {
-    if (index >= 0 && index < m_setlist.items.size())
+    if (m_queue.contains(index))
         co_await moveTo(index, true);
 }
 
 QCoro::Task<> SongPageManager::reloadSong()
 {
-    co_await moveTo(m_entryIndex, false);
+    co_await moveTo(m_queue.position(), false);
 }
 
 QCoro::Task<> SongPageManager::loadAllSongs()
 {
     m_globals.loadAllSongs();
-    m_setlist = m_globals.currentList;
+    m_queue.setList(m_globals.currentList);
     // Made models are used only where their key still matches; missing neighbours follow.
-    scheduleNeighbours();
+    m_neighbours.schedule();
     co_return;
 }
 
 qint64 SongPageManager::findSonginSetlist(qint64 songId) const
 {
-    const QList<SetlistItem>& items = m_globals.currentList.items;
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (items.at(i).songID == songId)
-            return i;
-    }
-    return -1;
+    return indexOfSong(m_globals.currentList, songId);
 }
 
 qint64 SongPageManager::findSonginAll(qint64 songId) const
 {
-    const QList<SetlistItem>& items = m_globals.allSongs.items;
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (items.at(i).songID == songId)
-            return i;
-    }
-    return -1;
+    return indexOfSong(m_globals.allSongs, songId);
 }
 
 qint64 SongPageManager::findSongTitleInSetlist(const QString& title) const
 {
-    for (qsizetype i = 0; i < m_setlist.items.size(); ++i) {
-        if (m_setlist.items.at(i).title == title)
-            return i;
-    }
-    return -1;
+    return m_queue.indexOfTitle(title);
 }
 
 QCoro::Task<qint64> SongPageManager::findSongFileNameInSetlist(QString name)
@@ -1064,29 +443,6 @@ QCoro::Task<qint64> SongPageManager::findSongFileNameInSetlist(QString name)
 QCoro::Task<qint64> SongPageManager::findSongFileNameInAll(QString name)
 {
     co_return m_globals.findSongFileNameInAll(name);
-}
-
-// ---------------------------------------------------------------------------------------
-// Overrides
-
-void SongPageManager::setOverrides(int addTranspose, int capo)
-{
-    m_translator.setOverrides(addTranspose, capo);
-}
-
-void SongPageManager::clearOverrides()
-{
-    m_translator.clearOverrides();
-}
-
-int SongPageManager::getAddTranspose() const
-{
-    return m_translator.getAddTranspose();
-}
-
-int SongPageManager::getCapoOverride() const
-{
-    return m_translator.getCapoOverride();
 }
 
 } // namespace tavrine

@@ -2,10 +2,15 @@
 
 #include "core/control/actions.h"
 #include "core/library/records.h"
+#include "core/perform/announcer.h"
+#include "core/perform/metronome_clock.h"
+#include "core/perform/neighbour_cache.h"
+#include "core/perform/play_queue.h"
+#include "core/perform/scroll_engine.h"
+#include "core/perform/song_change_guard.h"
+#include "core/perform/song_loader.h"
+#include "core/perform/tempo_nudge.h"
 #include "core/profile/settings.h"
-#include "core/song/background_translator.h"
-#include "core/song/screen_data.h"
-#include "core/song/translator.h"
 
 #include <QColor>
 #include <QCoroTask>
@@ -23,17 +28,14 @@ class FrameTicker;
 class GlobalDataManager;
 class MidiHelper;
 class TLConnectHelper;
-class Timer;
-
-enum class ScrollStatus { ready, playing, paused, waiting, finished, loading };
 
 // Makes the frame tickers of the song page: display-driven in the program, hand-driven in tests.
 using FrameTickerFactory = std::function<std::unique_ptr<FrameTicker>()>;
 
-// The logic of the song page: the list being played and the position in it, loading an
-// entry through the translator, automatic scrolling by the song's scroll table and pause
-// marks, page moves by hand, the metronome, the clock and the title line, the seven
-// actions, and the announcements of every loaded entry to MIDI, Cantabile and TL Connect.
+// The song page: what the screen binds to. It holds the title line and the state of the
+// load, and puts together its parts: the play queue (the list being played and the position
+// in it), the song loader, the neighbour cache, the scroll engine, the metronome and clock,
+// the announcer, the tempo nudge and the pedal guard. It carries out the actions.
 //
 // All timing comes from the Clock (now, the one-second clock timer) and from frame tickers
 // made by the ticker factory, so every move is computed from elapsed time, not frame counts.
@@ -44,15 +46,8 @@ using FrameTickerFactory = std::function<std::unique_ptr<FrameTicker>()>;
 // While a load runs only list moves are carried out; play, restart, universal and page moves
 // would act on the song on its way out, and a load ends with nothing moving.
 //
-// Models are made off the interface thread where the platform allows it: a long song's load
-// on one worker, the neighbours' on another, so that the page keeps answering while a song is
-// translated, and a load never waits behind a neighbour. A song of ordinary length is
-// translated in place when a load waits for it (see kInPlaceLineLimit).
-//
-// Neighbours: shortly after each load the previous and next songs of the list are translated
-// and kept under the key of everything their model depends on; a load whose key matches
-// swaps the kept model in instead of translating, and goes through the same announcements
-// and status changes as any other load.
+// A load whose model was made ahead by the neighbour cache swaps it in instead of
+// translating, and goes through the same announcements and status changes as any other load.
 //
 // TL Connect slaves hear "play", "pause", "up", "down" and "reset" only when this page makes
 // that move itself, so that they stay on the same spot as the master.
@@ -79,6 +74,8 @@ class SongPageManager : public QObject {
     Q_PROPERTY(QSizeF viewSize READ viewSize WRITE setViewSize NOTIFY viewSizeChanged)
     Q_PROPERTY(double songHeight READ songHeight NOTIFY songGeometryChanged)
     Q_PROPERTY(double heightWithTail READ heightWithTail NOTIFY songGeometryChanged)
+    // "Speed 120%" while the song's scroll speed is nudged away from 100 %, empty otherwise.
+    Q_PROPERTY(QString speedText READ speedText NOTIFY speedChanged)
 
 public:
     SongPageManager(GlobalDataManager& globals, MidiHelper& midi, CantabileHelper& cantabile,
@@ -88,15 +85,10 @@ public:
     // Replaces how the tickers are made (tests hand in manual tickers); takes effect at the
     // next initSongPage.
     void setFrameTickerFactory(FrameTickerFactory factory);
-    // On by default where text can be shaped off the interface thread; off makes every model
-    // on this thread (what the platforms without it do, and a benchmark's comparison).
-    void setTranslateInBackground(bool on) { m_translateInBackground = on; }
-    // A load of a song of up to this many lines is translated on the interface thread: for
-    // such a song that takes under half a frame, less than the trip to the worker and back
-    // (whose shaping also runs slower). Longer songs, and every neighbour, are made on the
-    // workers, so the interface thread never waits long. 0 sends every load to the worker.
-    static constexpr qsizetype kInPlaceLineLimit = 400;
-    void setInPlaceLineLimit(qsizetype lines) { m_inPlaceLineLimit = lines; }
+    // See SongLoader.
+    void setTranslateInBackground(bool on) { m_loader.setTranslateInBackground(on); }
+    static constexpr qsizetype kInPlaceLineLimit = SongLoader::kInPlaceLineLimit;
+    void setInPlaceLineLimit(qsizetype lines) { m_loader.setInPlaceLineLimit(lines); }
 
     void initSongPage();
     void disposeSongPage();
@@ -114,60 +106,63 @@ public:
     QCoro::Task<qint64> findSongFileNameInSetlist(QString name);
     QCoro::Task<qint64> findSongFileNameInAll(QString name);
 
-    void setOverrides(int addTranspose, int capo);
-    void clearOverrides();
-    int getAddTranspose() const;
-    int getCapoOverride() const;
+    void setOverrides(int addTranspose, int capo) { m_loader.setOverrides(addTranspose, capo); }
+    void clearOverrides() { m_loader.clearOverrides(); }
+    int getAddTranspose() const { return m_loader.addTranspose(); }
+    int getCapoOverride() const { return m_loader.capoOverride(); }
 
-    int getTempo(double position) const;
-    int getPause(double from, double to) const;
+    int getTempo(double position) const { return m_scroll.tempoAt(position); }
+    int getPause(double from, double to) const { return m_scroll.pauseBetween(from, to); }
 
     // The painter reports the view's size at every paint.
     void setViewSize(QSizeF size);
-    QSizeF viewSize() const { return m_viewSize; }
+    QSizeF viewSize() const { return m_scroll.viewSize(); }
     bool songReady() const { return m_songReady; }
 
     // Called with the title line whenever it changes (set by the screen).
     std::function<void(const QString&)> onTitle;
 
     // ---- observable values
-    bool metroFlash() const { return m_metroFlash; }
-    QString clockText() const { return m_clockText; }
+    bool metroFlash() const { return m_metronome.flash(); }
+    QString clockText() const { return m_metronome.clockText(); }
     QString titleText() const { return m_titleText; }
     QString songTitle() const { return m_songTitle; }
     QString statusText() const;
     QString nextText() const { return m_nextText; }
-    bool playState() const { return m_playState; }
-    double scrollOffset() const { return m_scrollOffset; }
+    bool playState() const { return m_scroll.playState(); }
+    double scrollOffset() const { return m_scroll.scrollOffset(); }
     bool songLoaded() const { return m_songLoaded; }
+    QString speedText() const { return m_nudge.text(); }
+    // The song's scroll speed in percent (the tempo nudge).
+    int speed() const { return m_nudge.speed(); }
 
     // ---- state the screen and the tests read
-    ScrollStatus status() const { return m_status; }
-    QColor statusColor() const { return m_statusColor; }
-    bool isPlaying() const { return m_isPlaying; }
-    bool isManualMove() const { return m_manualMove; }
-    double position() const { return m_position; }
-    qint64 entryIndex() const { return m_entryIndex; }
-    const Setlist& setlist() const { return m_setlist; }
-    const PrompterSong& song() const { return m_song; }
+    ScrollStatus status() const { return m_scroll.status(); }
+    QColor statusColor() const { return m_scroll.statusColor(); }
+    bool isPlaying() const { return m_scroll.isPlaying(); }
+    bool isManualMove() const { return m_scroll.isManualMove(); }
+    double position() const { return m_scroll.position(); }
+    qint64 entryIndex() const { return m_queue.position(); }
+    const Setlist& setlist() const { return m_queue.list(); }
+    const PrompterSong& song() const { return m_scroll.song(); }
     const Settings& settings() const { return m_s; }
-    int metroTempo() const { return m_metroTempo; }
-    FrameTicker* scrollTicker() const { return m_scrollTicker.get(); }
-    FrameTicker* metroTicker() const { return m_metroTicker.get(); }
+    int metroTempo() const { return m_metronome.tempo(); }
+    FrameTicker* scrollTicker() const { return m_scroll.ticker(); }
+    FrameTicker* metroTicker() const { return m_metronome.ticker(); }
     // Loads started so far (each list move starts one).
     int loadsStarted() const { return m_loadGeneration; }
     // Song files translated so far, by loads and by neighbour preparation alike.
-    int translationsRun() const { return m_translationsRun; }
+    int translationsRun() const { return m_loader.translationsRun(); }
     // Neighbours translated ahead and still valid for the current conditions (reads their
     // files to tell).
-    int preparedNeighbours() const;
+    int preparedNeighbours() const { return m_neighbours.preparedCount(); }
 
     // The height of the song model; with the tail, the focus offset and the end position
     // for the current view.
-    double songHeight() const { return m_song.height; }
-    double heightWithTail() const;
-    double focusOffset() const;
-    double endPosition() const;
+    double songHeight() const { return song().height; }
+    double heightWithTail() const { return m_scroll.heightWithTail(); }
+    double focusOffset() const { return m_scroll.focusOffset(); }
+    double endPosition() const { return m_scroll.endPosition(); }
 
 Q_SIGNALS:
     void metroFlashChanged();
@@ -190,145 +185,53 @@ Q_SIGNALS:
     void translationEnded();
     // A neighbour of the current entry was translated ahead and is kept.
     void neighbourPrepared();
+    void speedChanged();
+    // A message for the performer, shown as a banner ("Press again to change song").
+    void notice(const QString& text);
 
 private:
-    // Everything a song's screen model depends on. A model made under one key is shown
-    // only under an equal key: the file's lines as read now, the profile the page uses,
-    // the theme, the page overrides and the view size.
-    struct ModelKey {
-        qint64 songId = -1;
-        QString title;
-        QStringList lines;
-        Settings settings;
-        bool darkMode = false;
-        int addTranspose = 0;
-        int capoOverride = -1;
-        QSizeF viewSize;
-        bool operator==(const ModelKey&) const = default;
-    };
-    struct PreparedSong {
-        ModelKey key;
-        PrompterSong song;
-    };
-
     QCoro::Task<> loadSong(qint64 index);
-    // The model for `key`, made on the load's or the neighbours' worker, or on this thread
-    // when that cannot be; none when this page went away meanwhile.
-    QCoro::Task<std::optional<PrompterSong>> makeModel(ModelKey key, bool neighbour);
-    TranslationInput translationInput(const ModelKey& key) const;
-    ModelKey modelKey(const SetlistItem& item, QStringList lines, int addTranspose, int capoOverride) const;
-    // Takes the prepared model made under `key`, if there is one.
-    std::optional<PrompterSong> takePrepared(const ModelKey& key);
-    // Drops every prepared neighbour and any preparation under way.
-    void dropNeighbours();
-    // Prepares the missing neighbours of the current entry one at a time, each a little
-    // after the screen has shown the new song.
-    void scheduleNeighbours();
-    void prepareNextNeighbour();
-    // The key of a neighbour of the current entry that has no model made yet, next first.
-    std::optional<ModelKey> missingNeighbour() const;
-    bool isNeighbourKey(const ModelKey& key, qint64 index) const;
-    QCoro::Task<> prepareNeighbour(ModelKey key);
-    // Keeps the song leaving the screen when it is a neighbour of the entry at `index`, and
-    // drops prepared models that are neighbours no more.
-    void keepOutgoingSong(qint64 index);
     QCoro::Task<> moveTo(qint64 index, bool clearOverrides);
     QCoro::Task<> nextSong();
     QCoro::Task<> previousSong();
     QCoro::Task<> universalAction();
     void playPauseAction(CommandOrigin origin);
-    void updateTitle(const QString& title = QString());
-    // Applies `position` to the view; `nowMs` is the time it stands for.
-    void setScrollPosition(qint64 nowMs);
-    void reset();
-    void updateSongPosition(double elapsedMs);
-    bool waitIsOver(qint64 nowMs) const;
-    void endWait(qint64 nowMs);
-    void endPageMove();
-    void updateMetronome(double elapsedMs);
-    void setMetronomeTempo(int tempo);
-    void updateClock();
-    void startScroll();
-    void pauseScroll();
     // Page moves; false when refused (no view yet, or a load runs).
     bool scrollDown(bool fullPage);
     bool scrollUp();
-    void sendMidi(qint64 code);
-    void sendCommand(QLatin1StringView command);
-    bool isMaster() const;
-    bool hasScrollInfo() const;
-    void finish();
+    void reset();
+    void updateTitle(const QString& title = QString());
+    // The name the tempo nudge remembers a song entry by; empty for other entries.
+    QString speedNameOf(const SetlistItem& item) const;
 
-    void setStatus(ScrollStatus status);
-    void setMetroFlash(bool on);
-    void setClockText(const QString& text);
     void setTitleText(const QString& text);
     void setNextText(const QString& text);
-    void setPlayState(bool on);
-    void setScrollOffset(double offset);
     void setSongLoaded(bool loaded);
     void setSongReady(bool ready);
     void setEntryIndex(qint64 index);
-    void setMetroTempoValue(int tempo);
 
     GlobalDataManager& m_globals;
-    MidiHelper& m_midi;
-    CantabileHelper& m_cantabile;
-    TLConnectHelper& m_connect;
-    Clock& m_clock;
     FrameTickerFactory m_tickerFactory;
-
     Settings m_s;
-    PrompterTranslator m_translator;
-    PrompterSong m_song;
-    Setlist m_setlist;
-    qint64 m_entryIndex = 0;
-    double m_position = 0;
-    QSizeF m_viewSize;
-    ScrollStatus m_status = ScrollStatus::ready;
-    QColor m_statusColor = QColor::fromRgba(0xFF1976D2u);
-    bool m_isPlaying = false;
-    bool m_songReady = false;
-    bool m_manualMove = false;
-    double m_moveTarget = 0;
-    int m_moveDirection = 1;
-    int m_waitSeconds = 0;
-    qint64 m_waitStartMs = 0;
-    qint64 m_lastUpdateMs = -1;
-    int m_metroTempo = -1;
-    double m_metroElapsedMs = 0;
-    std::unique_ptr<FrameTicker> m_metroTicker;
-    std::unique_ptr<FrameTicker> m_scrollTicker;
-    std::unique_ptr<Timer> m_clockTimer;
 
-    int m_loadGeneration = 0;
-    bool m_translating = false;
-    int m_translationsRun = 0;
+    PlayQueue m_queue;
+    SongLoader m_loader;
+    NeighbourCache m_neighbours;
+    ScrollEngine m_scroll;
+    MetronomeClock m_metronome;
+    Announcer m_announcer;
+    TempoNudge m_nudge;
+    SongChangeGuard m_guard;
 
-    // Neighbours are translated by their own translator: moves to them clear the page
-    // overrides, so they are made without any, whatever the current song uses.
-    PrompterTranslator m_neighbourTranslator;
-    bool m_translateInBackground = BackgroundTranslator::available();
-    qsizetype m_inPlaceLineLimit = kInPlaceLineLimit;
-    BackgroundTranslator m_loadWorker;
-    BackgroundTranslator m_neighbourWorker;
-    QList<PreparedSong> m_prepared;
-    // Raised by every drop; a preparation that finds it raised keeps nothing.
-    int m_neighbourEpoch = 0;
-    std::unique_ptr<Timer> m_neighbourTimer;
-    bool m_preparingNeighbour = false;
-    bool m_pageOpen = false;
     // The key of the song on screen; none for an entry that is not a song.
     std::optional<ModelKey> m_songKey;
+    int m_loadGeneration = 0;
+    bool m_songReady = false;
+    bool m_songLoaded = false;
 
-    bool m_metroFlash = false;
-    QString m_clockText = QStringLiteral("00:00");
     QString m_titleText = QStringLiteral("- wait -");
     QString m_songTitle = QStringLiteral("- wait -");
     QString m_nextText = QStringLiteral("- wait -");
-    bool m_playState = false;
-    double m_scrollOffset = -1.0;
-    bool m_songLoaded = false;
 };
 
 } // namespace tavrine

@@ -124,6 +124,9 @@ std::vector<Field> buildFields()
     KEY_BINDING(keyPausePlay);
     KEY_BINDING(keyReset);
     KEY_BINDING(keyUniversal);
+    KEY_BINDING(keyScrollFaster);
+    KEY_BINDING(keyScrollSlower);
+    BOOLEAN(confirmSongChange, false);
 
     BOOLEAN(midi, false);
     BOOLEAN(midiShowAlerts, false);
@@ -140,6 +143,8 @@ std::vector<Field> buildFields()
     MIDI_COMMAND(midiInKeyPausePlay);
     MIDI_COMMAND(midiInKeyReset);
     MIDI_COMMAND(midiInKeyUniversal);
+    MIDI_COMMAND(midiInKeyScrollFaster);
+    MIDI_COMMAND(midiInKeyScrollSlower);
     BOOLEAN(midiOutKeys, false);
     BOOLEAN(midiOutPC, false);
     BOOLEAN(midiAlwaysSendBankSelect, false);

@@ -93,6 +93,10 @@ struct Settings {
     QString keyPausePlay;
     QString keyReset;
     QString keyUniversal;
+    QString keyScrollFaster;
+    QString keyScrollSlower;
+    // While a song plays, next and previous (but a link's song changes) need a second press.
+    bool confirmSongChange = false;
 
     // MIDI (command fields hold command codes, -1 for none)
     bool midi = false;
@@ -110,6 +114,8 @@ struct Settings {
     qint64 midiInKeyPausePlay = -1;
     qint64 midiInKeyReset = -1;
     qint64 midiInKeyUniversal = -1;
+    qint64 midiInKeyScrollFaster = -1;
+    qint64 midiInKeyScrollSlower = -1;
     bool midiOutKeys = false;
     bool midiOutPC = false;
     bool midiAlwaysSendBankSelect = true;

@@ -253,6 +253,9 @@ SettingsScreen keyboard()
                 keyBinding("Previous Song", "keyPrevSong"),
                 keyBinding("Reset Song", "keyReset"),
                 keyBinding("Universal Key", "keyUniversal"),
+                keyBinding("Scroll Faster", "keyScrollFaster"),
+                keyBinding("Scroll Slower", "keyScrollSlower"),
+                toggle("Confirm Song Change While Playing", "confirmSongChange"),
             }};
 }
 
@@ -320,6 +323,9 @@ SettingsScreen cantabile()
 const char* const kCommandLabels[] = {"Play/Pause", "Up", "Down", "Next Song", "Previous Song", "Reset", "Universal"};
 const char* const kCommandKeys[] = {"KeyPausePlay", "KeyUp", "KeyDown", "KeyNextSong", "KeyPrevSong", "KeyReset",
                                     "KeyUniversal"};
+// Commands that are only received: the tempo nudge sends nothing.
+const char* const kInputOnlyLabels[] = {"Scroll Faster", "Scroll Slower"};
+const char* const kInputOnlyKeys[] = {"KeyScrollFaster", "KeyScrollSlower"};
 
 SettingsScreen midi()
 {
@@ -343,6 +349,8 @@ SettingsScreen midi()
     auto& e = screen.entries;
     for (size_t i = 0; i < std::size(kCommandKeys); ++i)
         e.push_back(midiKey(kCommandLabels[i], QStringLiteral("midiIn") + text(kCommandKeys[i])));
+    for (size_t i = 0; i < std::size(kInputOnlyKeys); ++i)
+        e.push_back(midiKey(kInputOnlyLabels[i], QStringLiteral("midiIn") + text(kInputOnlyKeys[i])));
     e.push_back(group("MIDI Output"));
     e.push_back(channelChoice("Output MIDI channel", "midiOutChannel", false));
     e.push_back(toggle("Send Program Changes", "midiOutPC", "On changing Tavrine songs"));

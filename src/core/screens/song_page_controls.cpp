@@ -47,6 +47,10 @@ SongPageControls::SongPageControls(GlobalDataManager& globals, SongPageManager& 
       m_window(platform.get<WindowManager>(QString::fromLatin1(platform_names::kWindowManager))),
       m_wakeLock(platform.get<WakeLock>(QString::fromLatin1(platform_names::kWakeLock)))
 {
+    connect(&m_engine, &SongPageManager::notice, this, [this](const QString& text) {
+        if (m_messages)
+            m_messages->showInform(text);
+    });
 }
 
 SongPageControls::~SongPageControls() = default;
@@ -135,7 +139,7 @@ bool SongPageControls::receiveCommand(const Command& command)
 
 void SongPageControls::act(int action, bool gesture)
 {
-    if (action < int(ActionTypes::play) || action > int(ActionTypes::universal))
+    if (action < int(ActionTypes::play) || action > int(ActionTypes::slower))
         return;
     receiveCommand({ActionTypes(action), gesture ? CommandOrigin::gesture : CommandOrigin::button});
 }

@@ -187,7 +187,7 @@ Page {
             }
         }
 
-        // Clock, next song and an empty part, 1 : 4 : 1.
+        // Clock, next song and the speed of a nudged song, 1 : 4 : 1.
         Rectangle {
             color: "#424242"
             Layout.fillWidth: true
@@ -215,6 +215,20 @@ Page {
                     font.bold: true
                     font.pixelSize: page.controls.statusTextSize
                     elide: Text.ElideRight
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    Accessible.name: text
+                }
+                Label {
+                    objectName: "speedText"
+                    width: parent.width / 6
+                    height: parent.height
+                    text: page.engine.speedText
+                    color: "white"
+                    font.bold: true
+                    font.pixelSize: page.controls.statusTextSize
+                    fontSizeMode: Text.HorizontalFit
+                    minimumPixelSize: 8
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     Accessible.name: text
