@@ -17,6 +17,7 @@ class HomePageManager;
 class SearchPageManager;
 class SetlistEditorManager;
 class UserSetlistsManager;
+class LiveReload;
 class ScreenBridge;
 class SongPageControls;
 class SongPageManager;
@@ -141,6 +142,7 @@ private:
     ScreenBridge* m_screens = nullptr;
     SetlistEditorManager* m_setlistEditor = nullptr;
     UserSetlistsManager* m_userSetlists = nullptr;
+    LiveReload* m_liveReload = nullptr;
     QStringList m_problems;
 };
 

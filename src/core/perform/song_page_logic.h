@@ -107,6 +107,10 @@ public:
     QCoro::Task<> goToSong(qint64 index);
     QCoro::Task<> reloadSong();
     QCoro::Task<> loadAllSongs();
+    // The library was read again while the page is open: `list` is the page's list with its
+    // songs looked up in it (same entries, same order). The song on screen is translated
+    // again when its file or title changed and shown at the same place, playing or not.
+    QCoro::Task<> showLibraryAgain(Setlist list);
 
     qint64 findSonginSetlist(qint64 songId) const;
     qint64 findSonginAll(qint64 songId) const;
