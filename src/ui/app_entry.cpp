@@ -137,8 +137,8 @@ bool App::start()
     m_services->get<SourcePageManager>().setSyncOpener([this] { return m_screens->openSyncPage(); });
     m_services->get<SyncPageManager>().setAlert([this](const QString& text) { showSnackAlert(text, *m_popups); });
     // Files edited beside the program come in without a Sync.
-    m_liveReload = new LiveReload(globals, m_services->get<SongPageManager>(), m_services->get<HomePageManager>(),
-                                  m_services->clock(), this);
+    m_liveReload = std::make_unique<LiveReload>(globals, m_services->get<SongPageManager>(),
+                                                m_services->get<HomePageManager>(), m_services->clock());
     m_liveReload->setAlert([this](const QString& text) { showSnackAlert(text, *m_popups); });
     m_liveReload->start();
 

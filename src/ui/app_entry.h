@@ -142,7 +142,8 @@ private:
     ScreenBridge* m_screens = nullptr;
     SetlistEditorManager* m_setlistEditor = nullptr;
     UserSetlistsManager* m_userSetlists = nullptr;
-    LiveReload* m_liveReload = nullptr;
+    // Destroyed before the services it uses (declared after them).
+    std::unique_ptr<LiveReload> m_liveReload;
     QStringList m_problems;
 };
 
