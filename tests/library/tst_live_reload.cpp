@@ -142,6 +142,7 @@ void TestLiveReload::shownSongKeepsItsPlaceAfterItsFileChanges_data()
 void TestLiveReload::shownSongKeepsItsPlaceAfterItsFileChanges()
 {
     QFETCH(bool, byRename);
+    QSignalSpy remade(m_engine, &SongPageManager::songRemade);
     m_globals->songIndex = 0;
     m_globals->fromSearch = false;
     m_engine->initSongPage();
@@ -168,6 +169,8 @@ void TestLiveReload::shownSongKeepsItsPlaceAfterItsFileChanges()
 
     QTRY_VERIFY_WITH_TIMEOUT(shownText(m_engine->song()).contains(QLatin1String("edited beside the stage")), kWaitMs);
     QCOMPARE(m_engine->song().title, QStringLiteral("Alpha"));
+    // The view draws the new model when it hears of it.
+    QCOMPARE(remade.size(), 1);
     QCOMPARE(m_engine->entryIndex(), 0);
     QCOMPARE(m_engine->position(), position);
     QVERIFY(m_engine->isPlaying());

@@ -64,6 +64,7 @@ QCoro::Task<> SongPageManager::showLibraryAgain(Setlist list)
     m_position = m_status == ScrollStatus::finished ? end : std::min(m_position, end);
     setScrollPosition(m_lastUpdateMs);
     updateTitle();
+    Q_EMIT songRemade();
 }
 
 } // namespace tavrine

@@ -190,6 +190,8 @@ Q_SIGNALS:
     void songGeometryChanged();
     // A load finished and its model is on screen.
     void songLoadFinished();
+    // The song on screen was translated again (its file changed) and is shown at the same place.
+    void songRemade();
     // A translation ended (a load waiting to translate may go on).
     void translationEnded();
     // A neighbour of the current entry was translated ahead and is kept.
