@@ -303,16 +303,16 @@ void TestLiveReload::onlyFilesTheImportReadsStartAReload()
         QVERIFY(QDir().mkpath(contentPath(QStringLiteral("Setlists"))));
         QTRY_VERIFY_WITH_TIMEOUT(m_reload->watcher().changePending(), kWaitMs);
         m_clock->advance(ContentWatcher::kQuietTime.count());
-        QVERIFY(!m_reload->reloading());
+        QCOMPARE(m_reload->reloadsStarted(), 0);
         QVERIFY(m_reload->watcher().watchedPaths().contains(contentPath(QStringLiteral("Setlists"))));
     }
     QVERIFY(saveByRename(contentPath(file), QByteArray("{title: Delta}\n")));
     QTRY_VERIFY_WITH_TIMEOUT(m_reload->watcher().changePending(), kWaitMs);
     m_clock->advance(ContentWatcher::kQuietTime.count());
     // The reload starts at once when the quiet time ends, or not at all.
-    QCOMPARE(m_reload->reloading(), reloads);
-    if (reloads)
-        QTRY_VERIFY_WITH_TIMEOUT(!m_reload->reloading(), kWaitMs);
+    QCOMPARE(m_reload->reloadsStarted(), reloads ? 1 : 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_reload->reloading(), kWaitMs);
+    QCOMPARE(m_globals->store()->getSongByFilename(QStringLiteral("Delta")).id != -1, file == QLatin1String("Delta.chopro"));
 }
 
 QTEST_MAIN(TestLiveReload)

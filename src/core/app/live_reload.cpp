@@ -99,6 +99,7 @@ QCoro::Task<> LiveReload::reloadWhileChanged()
     m_running = true;
     do {
         m_changedAgain = false;
+        ++m_reloadsStarted;
         co_await reloadOnce();
         if (!self)
             co_return;

@@ -38,6 +38,8 @@ public:
 
     ContentWatcher& watcher() { return m_watcher; }
     bool reloading() const { return m_running; }
+    // Imports started so far, each for a change the watcher told of.
+    int reloadsStarted() const { return m_reloadsStarted; }
 
 Q_SIGNALS:
     // One reload ended: the library, the lists and the song page show the folders as they were read.
@@ -56,6 +58,7 @@ private:
     Alert m_alert;
     bool m_running = false;
     bool m_changedAgain = false;
+    int m_reloadsStarted = 0;
 };
 
 } // namespace tavrine

@@ -30,8 +30,11 @@ ContentWatcher::~ContentWatcher() = default;
 
 void ContentWatcher::setFolders(const QStringList& folders)
 {
-    if (folders == m_folders)
+    if (folders == m_folders) {
+        // A folder that a Sync made since is watched from now on.
+        watchListing();
         return;
+    }
     m_folders = folders;
     m_listing = currentListing();
     m_fileTouched = false;
@@ -117,7 +120,8 @@ void ContentWatcher::watchListing()
         }
     }
 
-    const QStringList watched = watchedPaths();
+    const QStringList watchedList = watchedPaths();
+    const QSet<QString> watched(watchedList.cbegin(), watchedList.cend());
     QStringList gone;
     for (const QString& path : watched) {
         if (!wanted.contains(path))
@@ -125,16 +129,19 @@ void ContentWatcher::watchListing()
     }
     if (!gone.isEmpty())
         m_watcher.removePaths(gone);
+    QStringList added;
     for (auto it = wanted.cbegin(); it != wanted.cend(); ++it) {
         if (!watched.contains(it.key()))
-            watchPath(it.key(), it.value());
+            added << it.key();
     }
+    if (added.isEmpty())
+        return;
+    for (const QString& path : m_watcher.addPaths(added))
+        reportUnwatched(path, wanted.value(path));
 }
 
-void ContentWatcher::watchPath(const QString& path, const QString& contentFolder)
+void ContentWatcher::reportUnwatched(const QString& path, const QString& contentFolder)
 {
-    if (m_watcher.addPath(path))
-        return;
     // A path that vanished meanwhile is no watch problem: the next listing tells of it.
     if (!QFileInfo::exists(path) || m_reported.contains(contentFolder))
         return;

@@ -61,7 +61,8 @@ private:
     Listing currentListing() const;
     // Makes the watched paths those of the listing and its folders.
     void watchListing();
-    void watchPath(const QString& path, const QString& contentFolder);
+    // Says once per content folder that a path of it could not be watched.
+    void reportUnwatched(const QString& path, const QString& contentFolder);
 
     Clock& m_clock;
     std::unique_ptr<Timer> m_quietTimer;
