@@ -1,5 +1,6 @@
 #include "ui/app_entry.h"
 
+#include "core/app/live_reload.h"
 #include "core/app/service_registry.h"
 #include "core/app/startup.h"
 #include "core/control/input_router.h"
@@ -135,6 +136,11 @@ bool App::start()
     });
     m_services->get<SourcePageManager>().setSyncOpener([this] { return m_screens->openSyncPage(); });
     m_services->get<SyncPageManager>().setAlert([this](const QString& text) { showSnackAlert(text, *m_popups); });
+    // Files edited beside the program come in without a Sync.
+    m_liveReload = std::make_unique<LiveReload>(globals, m_services->get<SongPageManager>(),
+                                                m_services->get<HomePageManager>(), m_services->clock());
+    m_liveReload->setAlert([this](const QString& text) { showSnackAlert(text, *m_popups); });
+    m_liveReload->start();
 
     // The module's files are compiled in under qrc:/qt/qml.
     m_window.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));

@@ -17,6 +17,7 @@ class HomePageManager;
 class SearchPageManager;
 class SetlistEditorManager;
 class UserSetlistsManager;
+class LiveReload;
 class ScreenBridge;
 class SongPageControls;
 class SongPageManager;
@@ -141,6 +142,8 @@ private:
     ScreenBridge* m_screens = nullptr;
     SetlistEditorManager* m_setlistEditor = nullptr;
     UserSetlistsManager* m_userSetlists = nullptr;
+    // Destroyed before the services it uses (declared after them).
+    std::unique_ptr<LiveReload> m_liveReload;
     QStringList m_problems;
 };
 

@@ -65,14 +65,6 @@ bool hasExtension(const QString& name, std::initializer_list<QLatin1String> exte
     return false;
 }
 
-bool isSongFile(const QString& name)
-{
-    return hasExtension(name, {QLatin1String("txt"), QLatin1String("cho"), QLatin1String("pro"), QLatin1String("chopro"),
-                               QLatin1String("chordpro")});
-}
-
-bool isSetlistFile(const QString& name) { return hasExtension(name, {QLatin1String("txt")}); }
-
 QString describe(const std::error_code& error) { return QString::fromLocal8Bit(error.message()); }
 
 // Why the folder cannot be listed; "" when it exists, is a folder, and its entries can be read.
@@ -415,7 +407,7 @@ Status Importer::importSource(const Source& source, const QString& homeDirectory
             return status;
     }
 
-    const QString setlistFolder = folder + QStringLiteral("/Setlists");
+    const QString setlistFolder = folder + QLatin1Char('/') + kSetlistFolderName;
     if (isFolder(setlistFolder)) {
         report(QStringLiteral("reading setlists"));
         const Result<QList<ListedFile>> setlists = listFiles(setlistFolder, isSetlistFile);
@@ -427,13 +419,13 @@ Status Importer::importSource(const Source& source, const QString& homeDirectory
         }
     }
 
-    const QString sendPath = folder + QStringLiteral("/MIDI/MidiSend.txt");
+    const QString sendPath = folder + QLatin1Char('/') + kMidiFolderName + QLatin1Char('/') + kMidiSendFileName;
     if (isFile(sendPath)) {
         report(QStringLiteral("reading MidiSend.txt"));
         if (Status status = importMidiSend(sendPath); !status)
             return status;
     }
-    const QString receivePath = folder + QStringLiteral("/MIDI/MidiReceive.txt");
+    const QString receivePath = folder + QLatin1Char('/') + kMidiFolderName + QLatin1Char('/') + kMidiReceiveFileName;
     if (isFile(receivePath)) {
         report(QStringLiteral("reading MidiReceive.txt"));
         if (Status status = importMidiReceive(receivePath); !status)
@@ -563,6 +555,14 @@ Status Importer::importMidiReceive(const QString& path)
 }
 
 } // namespace
+
+bool isSongFile(const QString& name)
+{
+    return hasExtension(name, {QLatin1String("txt"), QLatin1String("cho"), QLatin1String("pro"), QLatin1String("chopro"),
+                               QLatin1String("chordpro")});
+}
+
+bool isSetlistFile(const QString& name) { return hasExtension(name, {QLatin1String("txt")}); }
 
 namespace {
 

@@ -36,6 +36,15 @@ struct ImportResult {
     bool imported() const { return outcome == Outcome::imported; }
 };
 
+// The files the import reads from a source's folder: song files directly in it (by their
+// extension), setlist files in its "Setlists" folder, and the two mapping files in "MIDI".
+bool isSongFile(const QString& name);
+bool isSetlistFile(const QString& name);
+inline constexpr QLatin1StringView kSetlistFolderName{"Setlists"};
+inline constexpr QLatin1StringView kMidiFolderName{"MIDI"};
+inline constexpr QLatin1StringView kMidiSendFileName{"MidiSend.txt"};
+inline constexpr QLatin1StringView kMidiReceiveFileName{"MidiReceive.txt"};
+
 // Rebuilds the whole library of `store` from the folders of its content sources: songs with
 // their header values, books, setlists with their sections and instructions, and the MIDI
 // program changes of "MIDI/MidiSend.txt" and "MIDI/MidiReceive.txt". Progress goes to

@@ -99,6 +99,10 @@ public:
     QCoro::Task<> goToSong(qint64 index);
     QCoro::Task<> reloadSong();
     QCoro::Task<> loadAllSongs();
+    // The library was read again while the page is open: `list` is the page's list with its
+    // songs looked up in it (same entries, same order). The song on screen is translated
+    // again when its file or title changed and shown at the same place, playing or not.
+    QCoro::Task<> showLibraryAgain(Setlist list);
 
     qint64 findSonginSetlist(qint64 songId) const;
     qint64 findSonginAll(qint64 songId) const;
@@ -181,6 +185,8 @@ Q_SIGNALS:
     void songGeometryChanged();
     // A load finished and its model is on screen.
     void songLoadFinished();
+    // The song on screen was translated again (its file changed) and is shown at the same place.
+    void songRemade();
     // A translation ended (a load waiting to translate may go on).
     void translationEnded();
     // A neighbour of the current entry was translated ahead and is kept.

@@ -254,6 +254,12 @@ void HomePageManager::loadList(std::function<void()> load)
         m_view->scrollToRow(0, false);
 }
 
+void HomePageManager::showListAgain()
+{
+    m_listTitle = m_globals.currentList.name;
+    redraw();
+}
+
 void HomePageManager::loadAllSongs()
 {
     loadList([this] { m_globals.loadAllSongs(); });

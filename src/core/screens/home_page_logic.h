@@ -122,6 +122,9 @@ public:
     // Shows the list that `load` makes the global current list (a setlist of the user's own):
     // its name in the title bar, its first row at the top.
     void loadList(std::function<void()> load);
+    // The library was read again while the program runs and the global current list with it:
+    // the list is drawn again where it is, with its title.
+    void showListAgain();
 
     // A row was tapped: the song page opens on it.
     Q_INVOKABLE void showSong(qint64 row);

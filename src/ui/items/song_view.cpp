@@ -111,6 +111,8 @@ void SongView::setEngine(SongPageManager* engine)
             connect(engine, &SongPageManager::songLoadedChanged, this, &SongView::followEngine));
         m_engineConnections.push_back(
             connect(engine, &SongPageManager::scrollOffsetChanged, this, &SongView::followOffset));
+        // A song edited beside the program is drawn anew where it stands.
+        m_engineConnections.push_back(connect(engine, &SongPageManager::songRemade, this, &SongView::followEngine));
         engine->setViewSize(size());
         followEngine();
     }
