@@ -142,6 +142,14 @@ int ScrollEngine::pauseBetween(double from, double to) const
     return seconds;
 }
 
+void ScrollEngine::replaceSong(PrompterSong song)
+{
+    m_song = std::move(song);
+    const double end = std::max(0.0, endPosition());
+    m_position = m_status == ScrollStatus::finished ? end : std::min(m_position, end);
+    applyPosition(m_lastUpdateMs);
+}
+
 void ScrollEngine::applyPosition(qint64 nowMs)
 {
     const double viewHeight = m_viewSize.height();

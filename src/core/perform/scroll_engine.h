@@ -46,6 +46,10 @@ public:
     void setSong(PrompterSong song) { m_song = std::move(song); }
     // Hands over the song on screen (for keeping it), leaving an empty one.
     PrompterSong takeSong() { return std::exchange(m_song, PrompterSong()); }
+    // The song on screen made again (its file changed): shown at the same place within it, a
+    // finished song at its end; the time of the last advance stays, so scrolling goes on
+    // without a jump.
+    void replaceSong(PrompterSong song);
 
     ScrollStatus status() const { return m_status; }
     QColor statusColor() const { return m_statusColor; }

@@ -142,6 +142,7 @@ void SongPageManager::initSongPage()
         setEntryIndex(m_globals.songIndex);
     }
     m_loader.setDarkMode(m_globals.darkMode);
+    m_pageOpen = true;
 
     reset();
     // After the reset, whose title line names the song of the last visit: a page whose
@@ -156,6 +157,7 @@ void SongPageManager::initSongPage()
 
 void SongPageManager::disposeSongPage()
 {
+    m_pageOpen = false;
     onTitle = nullptr;
     m_neighbours.close();
     m_metronome.stop();

@@ -232,6 +232,8 @@ private:
     // The key of the song on screen; none for an entry that is not a song.
     std::optional<ModelKey> m_songKey;
     int m_loadGeneration = 0;
+    // Between initSongPage and disposeSongPage.
+    bool m_pageOpen = false;
     bool m_songReady = false;
     bool m_songLoaded = false;
 
