@@ -20,6 +20,9 @@ Dialog {
     anchors.centerIn: parent
     width: Math.min(parent ? parent.width - 48 : 400, 480)
     modal: true
+    // Labels as written (popups do not inherit the screens' font).
+    font.capitalization: Font.MixedCase
+    Overlay.modal: ModalDim {}
     title: popups.dialogTitle
     // Only the list closes with a tap beside it; all close with the back action (Escape).
     closePolicy: kind === "list" ? Popup.CloseOnEscape | Popup.CloseOnPressOutside : Popup.CloseOnEscape

@@ -13,6 +13,9 @@ Dialog {
     anchors.centerIn: parent
     width: Math.min(parent ? parent.width - 48 : 400, 420)
     modal: true
+    // Labels as written (popups do not inherit the screens' font).
+    font.capitalization: Font.MixedCase
+    Overlay.modal: ModalDim {}
     // A tap beside it does not close it; Escape answers Cancel. It opens and closes with its
     // logic, and takes the keys while it is open.
     closePolicy: Popup.CloseOnEscape

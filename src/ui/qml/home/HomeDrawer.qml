@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Tavrine
 
 // The side drawer: all songs, the setlists and books of the source, and the admin entries
 // of the screens that exist so far.
@@ -16,6 +17,7 @@ Drawer {
     // Popups live in the window's overlay: give the drawer the theme of the screens.
     Material.theme: shell.theme.dark ? Material.Dark : Material.Light
     background: Rectangle { color: drawer.colors.surface }
+    Overlay.modal: ModalDim {}
 
     component Entry: ItemDelegate {
         property string glyph
