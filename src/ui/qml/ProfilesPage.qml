@@ -35,6 +35,7 @@ Page {
                 onClicked: menu.open()
                 Menu {
                     id: menu
+                    x: parent.width - width
                     y: parent.height
                     MenuItem {
                         objectName: "addFromDropbox"
