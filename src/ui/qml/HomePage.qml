@@ -9,10 +9,10 @@ import Tavrine
 // is `home`'s (HomePageManager); this file only lays it out.
 Page {
     id: page
-    required property QtObject shell
-    required property QtObject colors
-    readonly property QtObject home: shell.home
-    readonly property QtObject links: shell.links
+    required property Shell shell
+    required property ThemeColors colors
+    readonly property HomePageManager home: shell.home
+    readonly property LinkConnections links: shell.links
     readonly property bool listShown: !home.welcomeMode && !home.profileSelectMode
 
     Component.onCompleted: {

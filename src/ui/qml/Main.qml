@@ -7,7 +7,7 @@ import Tavrine
 // dialogs. `shell` is the application object (theme, popups, navigation, lists).
 Item {
     id: root
-    required property QtObject shell
+    required property Shell shell
 
     ThemeColors {
         id: themeColors

@@ -1,9 +1,9 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tavrine
-import Tavrine.Items
 import Tavrine.Control
 
 // The song page: the song under a title bar in the colour of its status, six large buttons
@@ -12,11 +12,11 @@ import Tavrine.Control
 // the engine (SongPageManager) scrolls the song.
 Page {
     id: page
-    required property QtObject shell
-    required property QtObject colors
-    readonly property QtObject engine: shell.engine
-    readonly property QtObject controls: shell.songControls
-    readonly property QtObject links: shell.links
+    required property Shell shell
+    required property ThemeColors colors
+    readonly property SongPageManager engine: shell.engine
+    readonly property SongPageControls controls: shell.songControls
+    readonly property LinkConnections links: shell.links
 
     function close() {
         page.shell.navigation.pop(page.controls.close())

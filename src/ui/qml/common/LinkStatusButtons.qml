@@ -1,5 +1,7 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import Tavrine
 
 // The links' status buttons of a title bar: MIDI, TL Connect and Cantabile, each shown when
 // its link is on in the profile, with the glyph of the link's state from the program's icon
@@ -7,7 +9,7 @@ import QtQuick.Controls
 Row {
     id: buttons
     // The links' states (LinkConnections): midiConnected, connectStatus, cantabileStatus.
-    required property QtObject links
+    required property LinkConnections links
     property bool midiShown: false
     property bool connectShown: false
     property bool cantabileShown: false

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 
 // The dim behind a modal popup or the open drawer. The Material style dims with a light veil

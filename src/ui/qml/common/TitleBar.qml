@@ -1,14 +1,16 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Tavrine
 
 // The coloured bar at the top of a screen: an optional back arrow, the title with an
 // optional smaller line under it, and the screen's actions (`trailing`, a component) on the
 // right.
 ToolBar {
     id: bar
-    required property QtObject colors
+    required property ThemeColors colors
     property string title
     // The line under the title, at 0.7 of the title's size; none when empty.
     property string subtitle

@@ -1,13 +1,15 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Tavrine
 
 // Extra semitones and a capo for the song on screen.
 Dialog {
     id: dialog
     objectName: "transposeDialog"
-    required property QtObject logic
+    required property TransposeLogic logic
 
     parent: Overlay.overlay
     anchors.centerIn: parent

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 
 // A song's energy (0 to 10) as five bars rising from left to right. Bar i is lit from level
@@ -28,7 +29,7 @@ Item {
             x: Math.round(index * (meter.barWidth + meter.gap))
             width: Math.max(1, Math.round(meter.barWidth))
             height: meter.height * number / 5
-            anchors.bottom: parent.bottom
+            y: meter.height - height
             color: meter.level >= 2 * number ? litColor : meter.unlit
             Rectangle {
                 visible: meter.level === 2 * bar.number - 1

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -9,9 +10,9 @@ import Tavrine
 Drawer {
     id: drawer
     objectName: "homeDrawer"
-    required property QtObject shell
-    required property QtObject colors
-    readonly property QtObject home: shell.home
+    required property Shell shell
+    required property ThemeColors colors
+    readonly property HomePageManager home: shell.home
 
     width: Math.min(320, parent ? parent.width * 0.85 : 320)
     // Popups live in the window's overlay: give the drawer the theme of the screens.
