@@ -62,7 +62,6 @@ App::~App()
 
 void App::registerQmlTypes()
 {
-    qmlRegisterType<SongView>("Tavrine.Items", 1, 0, "SongView");
     qmlRegisterUncreatableMetaObject(StageAction::staticMetaObject, "Tavrine.Control", 1, 0, "StageAction",
                                      QStringLiteral("StageAction holds the names of the song page's actions"));
 }

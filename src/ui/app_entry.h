@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 #include <memory>
 
 class QQuickView;
@@ -40,6 +41,9 @@ class WindowKeyFilter;
 // side sees this object as `shell`: the theme, the popups, the navigation and the lists.
 class App : public QObject {
     Q_OBJECT
+    // The screens' `shell`: a type of the Tavrine module that QML only receives.
+    QML_NAMED_ELEMENT(Shell)
+    QML_UNCREATABLE("the program's one shell")
     Q_MOC_INCLUDE("core/messages/popup_host.h")
     Q_MOC_INCLUDE("core/state/current_list_model.h")
     Q_MOC_INCLUDE("core/state/theme_provider.h")

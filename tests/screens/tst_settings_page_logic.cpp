@@ -190,7 +190,7 @@ void TestSettingsPageLogic::mainScreenOrder()
                                                           SettingsEntryModel::ChoicesRole).toList();
     QCOMPARE(views.size(), 2);
     QCOMPARE(views[1].toMap().value(QStringLiteral("value")).toString(), QStringLiteral("setlist:Gig"));
-    QCOMPARE(views[1].toMap().value(QStringLiteral("label")).toString(), QStringLiteral("📄 Gig"));
+    QCOMPARE(views[1].toMap().value(QStringLiteral("label")).toString(), QStringLiteral("\u2630 Gig"));
 }
 
 void TestSettingsPageLogic::colorCorrection_data()

@@ -17,9 +17,13 @@
 #include "ui/shell/navigation_stack.h"
 
 #include <QAccessible>
+#include <QFile>
 #include <QFont>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QQuickItem>
+#include <QQuickView>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace tavrine;
@@ -50,11 +54,55 @@ QQuickItem* inRow(QQuickItem* list, const QString& row, const QString& objectNam
 
 QPointF scenePosition(QQuickItem* item) { return item->mapToScene(QPointF(0, 0)); }
 
+// An energy indicator of 50 × 50 pixels at the top left of a window of `background`.
+struct EnergyWindow {
+    QTemporaryDir folder;
+    QQuickView window;
+    static constexpr QRgb background = 0xFF123456;
+
+    EnergyWindow(int level, bool dark)
+    {
+        QFile file(folder.filePath(QStringLiteral("Energy.qml")));
+        if (!file.open(QIODevice::WriteOnly))
+            return;
+        file.write(QStringLiteral("import QtQuick\nimport Tavrine\n"
+                                  "Rectangle { width: 60; height: 60; color: '#123456'\n"
+                                  "  EnergyIndicator { width: 50; height: 50; level: %1; dark: %2 }\n}\n")
+                       .arg(level)
+                       .arg(dark ? QStringLiteral("true") : QStringLiteral("false"))
+                       .toUtf8());
+        file.close();
+        window.engine()->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        window.setSource(QUrl::fromLocalFile(file.fileName()));
+        window.show();
+    }
+};
+
+// The same colour but for the rounding of the renderer's blending (one step in a channel).
+bool nearColour(const QColor& shown, const QColor& expected)
+{
+    return std::abs(shown.red() - expected.red()) <= 1 && std::abs(shown.green() - expected.green()) <= 1
+           && std::abs(shown.blue() - expected.blue()) <= 1;
+}
+
+// The colour that a letter of the expected drawing stands for: n the normal lit colour, a the
+// accent, r the red of the top bar, u unlit.
+QRgb barColour(QChar letter, bool dark)
+{
+    switch (letter.toLatin1()) {
+    case 'n': return dark ? 0xFFBBBBBB : 0xFF444444;
+    case 'a': return dark ? 0xFFDA8D1B : 0xFFC4613D;
+    case 'r': return 0xFFF44336;
+    default: return dark ? 0xFF444444 : 0xFFCCCCCC;
+    }
+}
+
 } // namespace
 
 class TestScreenDetails : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase();
     void cleanup();
     void drawerHeaderSelectsProfile_data();
     void drawerHeaderSelectsProfile();
@@ -66,6 +114,10 @@ private Q_SLOTS:
     void dismissedBannerEasesOutToItsEdge_data();
     void dismissedBannerEasesOutToItsEdge();
     void midiAlertSetUpKeepsTheEdgeUnlessGiven();
+    void energyIndicatorDrawsFiveRisingBars_data();
+    void energyIndicatorDrawsFiveRisingBars();
+    void dialogsTakeTheThemeOnScreen_data();
+    void dialogsTakeTheThemeOnScreen();
 
 private:
     bool startOnList();
@@ -73,6 +125,12 @@ private:
 
     std::unique_ptr<AppFixture> m_app;
 };
+
+void TestScreenDetails::initTestCase()
+{
+    // The windows of this test draw offscreen, without a GPU.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+}
 
 void TestScreenDetails::cleanup() { m_app.reset(); }
 
@@ -278,6 +336,91 @@ void TestScreenDetails::midiAlertSetUpKeepsTheEdgeUnlessGiven()
     screens.setupMidiAlerts(48, 18, std::nullopt);
     QCOMPARE(alerts.alertPosition, MidiAlertPosition::top);
     QCOMPARE(alerts.edgeOffset, 48.0);
+}
+
+// Five bars, 50 pixels wide in all: bar i (0 to 4) covers x from round(10.4 i) for 8 pixels,
+// with gaps between, and rises to 10 (i + 1) pixels. Bar i + 1 is lit from level 2 (i + 1);
+// at the odd level below, only its left half is lit.
+void TestScreenDetails::energyIndicatorDrawsFiveRisingBars_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QString>("leftHalves");
+    QTest::addColumn<QString>("rightHalves");
+    QTest::newRow("0, dark") << 0 << true << "uuuuu" << "uuuuu";
+    QTest::newRow("1, light") << 1 << false << "nuuuu" << "uuuuu";
+    QTest::newRow("2, dark") << 2 << true << "nuuuu" << "nuuuu";
+    QTest::newRow("7, dark") << 7 << true << "nnnau" << "nnnuu";
+    QTest::newRow("8, light") << 8 << false << "nnnau" << "nnnau";
+    QTest::newRow("9, light") << 9 << false << "nnnar" << "nnnau";
+    QTest::newRow("10, dark") << 10 << true << "nnnar" << "nnnar";
+}
+
+void TestScreenDetails::energyIndicatorDrawsFiveRisingBars()
+{
+    QFETCH(int, level);
+    QFETCH(bool, dark);
+    QFETCH(QString, leftHalves);
+    QFETCH(QString, rightHalves);
+    EnergyWindow shown(level, dark);
+    QVERIFY2(shown.window.status() == QQuickView::Ready, qPrintable(shown.window.errors().value(0).toString()));
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+    const QImage shot = shown.window.grabWindow();
+    const int left[] = {0, 10, 21, 31, 42};
+    for (int bar = 0; bar < 5; ++bar) {
+        const QByteArray where = "bar " + QByteArray::number(bar + 1);
+        QCOMPARE_EQ(shot.pixel(left[bar] + 2, 48), barColour(leftHalves.at(bar), dark));
+        QCOMPARE_EQ(shot.pixel(left[bar] + 6, 48), barColour(rightHalves.at(bar), dark));
+        // Its top edge, and the gap after it.
+        const int top = 50 - 10 * (bar + 1);
+        QVERIFY2(shot.pixel(left[bar] + 6, top) != EnergyWindow::background, where.constData());
+        QVERIFY2(top == 0 || shot.pixel(left[bar] + 6, top - 1) == EnergyWindow::background, where.constData());
+        QVERIFY2(bar == 4 || shot.pixel(left[bar] + 9, 48) == EnergyWindow::background, where.constData());
+    }
+}
+
+void TestScreenDetails::dialogsTakeTheThemeOnScreen_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("dark") << true;
+    QTest::newRow("light") << false;
+}
+
+// A dialog lives in the window's overlay, outside the screens, yet shows the screens' theme:
+// the theme's surface colour, a dim that darkens the screen behind it, and its button labels
+// as written.
+void TestScreenDetails::dialogsTakeTheThemeOnScreen()
+{
+    QFETCH(bool, dark);
+    QVERIFY(startOnList());
+    m_app->app().theme().toggleTheme(dark);
+    const ThemeColors& colors = m_app->app().theme().colors();
+    QQuickItem* list = m_app->item(QStringLiteral("currentList"));
+    QVERIFY(list);
+    const QPoint behind = list->mapToScene(QPointF(list->width() - 4, list->height() - 4)).toPoint();
+    QTRY_COMPARE_WITH_TIMEOUT(m_app->window().grabWindow().pixelColor(behind), colors.screenBackground, kTimeoutMs);
+
+    QCoro::Task<int> asked = getTwoOptionsDialog(QStringLiteral("Leave"), QStringLiteral("Leave the list?"),
+                                                 QStringLiteral("Stay here"), QStringLiteral("Leave now"),
+                                                 m_app->app().popups());
+    QObject* dialog = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((dialog = m_app->object(QStringLiteral("messageDialog")))
+                                 && dialog->property("opened").toBool(),
+                             kTimeoutMs);
+    auto* surface = dialog->property("background").value<QQuickItem*>();
+    QVERIFY(surface);
+    const QPoint inside = surface->mapToScene(QPointF(6, surface->height() / 2)).toPoint();
+    QTRY_VERIFY2_WITH_TIMEOUT(nearColour(m_app->window().grabWindow().pixelColor(inside), colors.surface),
+                              qPrintable(m_app->window().grabWindow().pixelColor(inside).name()), kTimeoutMs);
+    const QColor dimmed = m_app->window().grabWindow().pixelColor(behind);
+    QVERIFY2(dimmed.lightness() < colors.screenBackground.lightness(), qPrintable(dimmed.name()));
+
+    QQuickItem* first = m_app->item(QStringLiteral("firstButton"));
+    QVERIFY(first);
+    QCOMPARE(first->property("text").toString(), QStringLiteral("Stay here"));
+    QCOMPARE(first->property("font").value<QFont>().capitalization(), QFont::MixedCase);
+    QVERIFY(AppFixture::click(first));
+    QTRY_VERIFY_WITH_TIMEOUT(asked.isReady(), kTimeoutMs);
 }
 
 QTEST_MAIN(TestScreenDetails)

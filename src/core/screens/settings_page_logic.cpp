@@ -265,11 +265,15 @@ QCoro::Task<> SettingsPageManager::getMidiInterfaces()
 
 SettingsPageManager::Choices SettingsPageManager::getViews() const
 {
+    // The marks of the drawer's setlist and book entries (trigram glyphs that DejaVu Sans
+    // draws; the picture characters of an emoji font are missing on a stock desktop).
+    static const QString kSetlistMark = QStringLiteral("\u2630 ");
+    static const QString kBookMark = QStringLiteral("\u2637 ");
     Choices choices{{QString(), QStringLiteral("All Songs")}};
     for (const QString& name : m_globals.getSetlistNames())
-        choices.append({QString(QStringLiteral("setlist:") + name), QString(QStringLiteral("📄 ") + name)});
+        choices.append({QString(QStringLiteral("setlist:") + name), QString(kSetlistMark + name)});
     for (const QString& name : m_globals.getBookNames())
-        choices.append({QString(QStringLiteral("book:") + name), QString(QStringLiteral("📙 ") + name)});
+        choices.append({QString(QStringLiteral("book:") + name), QString(kBookMark + name)});
     return choices;
 }
 

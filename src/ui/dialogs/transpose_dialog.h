@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 #include <vector>
+#include <QtQml/qqmlregistration.h>
 
 namespace tavrine {
 
@@ -15,6 +16,8 @@ namespace tavrine {
 // the slider ranges, and its answer. One per window; ask() opens it.
 class TransposeDialog : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(TransposeLogic)
+    QML_UNCREATABLE("made by the program")
     Q_PROPERTY(bool open READ isOpen NOTIFY openChanged)
     Q_PROPERTY(int transpose READ transpose NOTIFY valuesChanged)
     Q_PROPERTY(int capo READ capo NOTIFY valuesChanged)

@@ -10,6 +10,7 @@
 #include <memory>
 #include <utility>
 #include <vector>
+#include <QtQml/qqmlregistration.h>
 
 namespace tavrine {
 
@@ -30,6 +31,7 @@ class SongPageManager;
 // between the two.
 class SongView : public QQuickItem {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(double scrollOffset READ scrollOffset WRITE setScrollOffset NOTIFY scrollOffsetChanged)
     Q_PROPERTY(bool dark READ dark WRITE setDark NOTIFY darkChanged)
     Q_PROPERTY(bool waiting READ isWaiting NOTIFY waitingChanged)

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -8,9 +9,9 @@ import Tavrine
 // open through `about` (AboutPageManager), which says when one cannot be opened.
 Page {
     id: page
-    required property QtObject shell
-    required property QtObject colors
-    readonly property QtObject about: shell.about
+    required property Shell shell
+    required property ThemeColors colors
+    readonly property AboutPageManager about: shell.about
 
     function close() { page.shell.navigation.pop() }
 

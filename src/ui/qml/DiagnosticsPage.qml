@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -9,9 +10,9 @@ import Tavrine
 // holds the texts and runs the reports and the link tests.
 Page {
     id: page
-    required property QtObject shell
-    required property QtObject colors
-    readonly property QtObject controls: shell.diagnostics
+    required property Shell shell
+    required property ThemeColors colors
+    readonly property DiagnosticsPageControls controls: shell.diagnostics
     readonly property int tab: controls.tab
     readonly property bool running: controls.testRunning
 

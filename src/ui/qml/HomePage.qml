@@ -9,10 +9,10 @@ import Tavrine
 // is `home`'s (HomePageManager); this file only lays it out.
 Page {
     id: page
-    required property QtObject shell
-    required property QtObject colors
-    readonly property QtObject home: shell.home
-    readonly property QtObject links: shell.links
+    required property Shell shell
+    required property ThemeColors colors
+    readonly property HomePageManager home: shell.home
+    readonly property LinkConnections links: shell.links
     readonly property bool listShown: !home.welcomeMode && !home.profileSelectMode
 
     Component.onCompleted: {
@@ -20,12 +20,10 @@ Page {
         Qt.callLater(home.firstFrameShown)
     }
 
-    // The title bar's link glyphs (icon font "TlIcons").
-    function cantabileGlyph(status) { return status === 2 ? "\uE800" : status === 1 ? "\uE801" : "\uE802" }
-    function connectGlyph(status) { return status === 2 ? "\uE805" : status === 1 ? "\uE806" : "\uE807" }
-
     header: TitleBar {
         colors: page.colors
+        titleSize: page.home.textSize
+        iconSize: page.home.iconSize
         title: page.home.welcomeMode ? "Tavrine"
              : page.home.profileSelectMode ? "Tavrine - Select Profile" : page.home.listTitle
         leading: page.listShown ? menuButton : null
@@ -37,6 +35,7 @@ Page {
         IconButton {
             objectName: "menuButton"
             glyph: "\u2630"
+            glyphSize: page.home.iconSize
             tip: "Menu"
             onClicked: drawer.open()
         }
@@ -45,35 +44,22 @@ Page {
     Component {
         id: linkButtons
         Row {
-            IconButton {
-                objectName: "midiButton"
-                visible: page.home.midiShown
-                glyph: page.links.midiConnected ? "\uE803" : "\uE804"
-                glyphFamily: "TlIcons"
-                tip: "MIDI"
-                onClicked: page.home.pressMidi()
-            }
-            IconButton {
-                objectName: "connectButton"
-                visible: page.home.connectShown
-                glyph: page.connectGlyph(page.links.connectStatus)
-                glyphFamily: "TlIcons"
-                tip: "TL Connect"
-                onClicked: page.home.pressConnect()
-            }
-            IconButton {
-                objectName: "cantabileButton"
-                visible: page.home.cantabileShown
-                glyph: page.cantabileGlyph(page.links.cantabileStatus)
-                glyphFamily: "TlIcons"
-                tip: "Cantabile"
-                onClicked: page.home.pressCantabile()
+            LinkStatusButtons {
+                links: page.links
+                midiShown: page.home.midiShown
+                connectShown: page.home.connectShown
+                cantabileShown: page.home.cantabileShown
+                glyphSize: page.home.iconSize
+                onMidiPressed: page.home.pressMidi()
+                onConnectPressed: page.home.pressConnect()
+                onCantabilePressed: page.home.pressCantabile()
             }
             // The user's own setlist on screen: edit, delete, or copy it to the song files.
             IconButton {
                 objectName: "editSetlistButton"
                 visible: page.shell.userSetlists.shown
                 glyph: "\u270E"
+                glyphSize: page.home.iconSize
                 tip: "Edit Setlist"
                 onClicked: page.shell.userSetlists.editShown()
             }
@@ -81,6 +67,7 @@ Page {
                 objectName: "deleteSetlistButton"
                 visible: page.shell.userSetlists.shown
                 glyph: "\u232B"
+                glyphSize: page.home.iconSize
                 tip: "Delete Setlist"
                 onClicked: page.shell.userSetlists.deleteShown()
             }
@@ -88,6 +75,7 @@ Page {
                 objectName: "copySetlistButton"
                 visible: page.shell.userSetlists.shown
                 glyph: "\u2750"
+                glyphSize: page.home.iconSize
                 tip: "Copy to Song Files"
                 onClicked: page.shell.userSetlists.copyShownToSongFiles()
             }
@@ -249,6 +237,7 @@ Page {
         objectName: "progressDialog"
         property bool shown: false
         modal: true
+        Overlay.modal: ModalDim {}
         closePolicy: Popup.NoAutoClose
         visible: page.shell.screens.progressShown
         onVisibleChanged: if (visible) shown = true

@@ -7,7 +7,7 @@ import Tavrine
 // dialogs. `shell` is the application object (theme, popups, navigation, lists).
 Item {
     id: root
-    required property QtObject shell
+    required property Shell shell
 
     ThemeColors {
         id: themeColors
@@ -20,6 +20,15 @@ Item {
     Material.background: themeColors.screenBackground
     Material.foreground: themeColors.foreground
 
+    // Popups (dialogs, menus, tooltips, the drawer) live in the window's overlay, outside this
+    // item: the Material style gives them the settings of the window, so the window takes the
+    // screens' theme and accent, and the surface colours that popups stand out in.
+    Binding { target: root.Window.window; property: "Material.theme"; value: root.Material.theme }
+    Binding { target: root.Window.window; property: "Material.primary"; value: root.Material.primary }
+    Binding { target: root.Window.window; property: "Material.accent"; value: root.Material.accent }
+    Binding { target: root.Window.window; property: "Material.background"; value: themeColors.surface }
+    Binding { target: root.Window.window; property: "Material.foreground"; value: themeColors.surfaceText }
+
     Rectangle {
         anchors.fill: parent
         color: themeColors.screenBackground
@@ -29,6 +38,8 @@ Item {
         id: stack
         objectName: "navigation"
         anchors.fill: parent
+        // Button and tab labels as written: the Material style would capitalise them.
+        font.capitalization: Font.MixedCase
         initialItem: HomePage {
             shell: root.shell
             colors: themeColors

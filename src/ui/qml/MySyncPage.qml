@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -10,9 +11,9 @@ import Tavrine
 Page {
     id: page
     objectName: "syncPage"
-    required property QtObject shell
-    required property QtObject colors
-    readonly property QtObject sync: shell.sync
+    required property Shell shell
+    required property ThemeColors colors
+    readonly property SyncPageManager sync: shell.sync
 
     // green complete, blue incomplete, red error
     readonly property var resultColors: ["#4CAF50", "#2196F3", "#F44336"]

@@ -11,9 +11,9 @@ import Tavrine
 Page {
     id: page
     objectName: "profilesPage"
-    required property QtObject shell
-    required property QtObject colors
-    readonly property QtObject profiles: shell.profiles
+    required property Shell shell
+    required property ThemeColors colors
+    readonly property ProfilePageManager profiles: shell.profiles
 
     Component.onCompleted: {
         profiles.open()
@@ -35,6 +35,7 @@ Page {
                 onClicked: menu.open()
                 Menu {
                     id: menu
+                    x: parent.width - width
                     y: parent.height
                     MenuItem {
                         objectName: "addFromDropbox"

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -8,9 +9,9 @@ import Tavrine
 // holds the typed text. Everything it does is `search`'s (SearchPageManager).
 Page {
     id: page
-    required property QtObject shell
-    required property QtObject colors
-    readonly property QtObject search: shell.search
+    required property Shell shell
+    required property ThemeColors colors
+    readonly property SearchPageManager search: shell.search
 
     function close() {
         field.focus = false

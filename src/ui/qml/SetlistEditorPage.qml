@@ -9,9 +9,9 @@ import Tavrine
 // does is `editor`'s (SetlistEditorManager); this file only lays it out.
 Page {
     id: page
-    required property QtObject shell
-    required property QtObject colors
-    readonly property QtObject editor: shell.setlistEditor
+    required property Shell shell
+    required property ThemeColors colors
+    readonly property SetlistEditorManager editor: shell.setlistEditor
 
     // Back and Escape: the editor asks about unsaved changes before the screen closes.
     function goBack() { page.editor.goBack() }

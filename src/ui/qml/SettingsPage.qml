@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -9,9 +10,9 @@ import Tavrine
 Page {
     id: page
     objectName: "settingsPage"
-    required property QtObject shell
-    required property QtObject colors
-    readonly property QtObject settings: shell.settings
+    required property Shell shell
+    required property ThemeColors colors
+    readonly property SettingsPageManager settings: shell.settings
 
     function openTarget(target) {
         if (target === "profiles")
@@ -79,6 +80,9 @@ Page {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        // Labels as written (popups do not inherit the screens' font).
+        font.capitalization: Font.MixedCase
+        Overlay.modal: ModalDim {}
         // Popups live in the window's overlay: they take the theme of the screens.
         Material.theme: page.colors.theme.dark ? Material.Dark : Material.Light
         Material.accent: page.colors.primary

@@ -1,9 +1,9 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tavrine
-import Tavrine.Items
 import Tavrine.Control
 
 // The song page: the song under a title bar in the colour of its status, six large buttons
@@ -12,19 +12,17 @@ import Tavrine.Control
 // the engine (SongPageManager) scrolls the song.
 Page {
     id: page
-    required property QtObject shell
-    required property QtObject colors
-    readonly property QtObject engine: shell.engine
-    readonly property QtObject controls: shell.songControls
-    readonly property QtObject links: shell.links
+    required property Shell shell
+    required property ThemeColors colors
+    readonly property SongPageManager engine: shell.engine
+    readonly property SongPageControls controls: shell.songControls
+    readonly property LinkConnections links: shell.links
 
     function close() {
         page.shell.navigation.pop(page.controls.close())
     }
     // Escape or Back, when no action is bound to it.
     function goBack() { close() }
-    function cantabileGlyph(status) { return status === 2 ? "\uE800" : status === 1 ? "\uE801" : "\uE802" }
-    function connectGlyph(status) { return status === 2 ? "\uE805" : status === 1 ? "\uE806" : "\uE807" }
 
     Component.onCompleted: controls.open()
 
@@ -63,42 +61,24 @@ Page {
                 Rectangle {
                     required property int index
                     readonly property bool on: (index === 0) === page.engine.metroFlash
-                    width: page.controls.metronomeDotSize * 0.5
-                    height: width
+                    Layout.preferredWidth: page.controls.metronomeDotSize
+                    Layout.preferredHeight: page.controls.metronomeDotSize
                     radius: width / 2
                     color: on ? "white" : "#40FFFFFF"
                     Accessible.ignored: true
                 }
             }
-            IconButton {
-                objectName: "midiButton"
-                visible: page.controls.midiShown
-                glyph: page.links.midiConnected ? "\uE803" : "\uE804"
-                glyphFamily: "TlIcons"
+            LinkStatusButtons {
+                links: page.links
+                midiShown: page.controls.midiShown
+                connectShown: page.controls.connectShown
+                cantabileShown: page.controls.cantabileShown
                 glyphSize: page.controls.titleButtonSize
-                tip: "MIDI"
+                spacing: 8
                 Material.foreground: "white"
-                onClicked: page.controls.pressMidi()
-            }
-            IconButton {
-                objectName: "connectButton"
-                visible: page.controls.connectShown
-                glyph: page.connectGlyph(page.links.connectStatus)
-                glyphFamily: "TlIcons"
-                glyphSize: page.controls.titleButtonSize
-                tip: "TL Connect"
-                Material.foreground: "white"
-                onClicked: page.controls.pressConnect()
-            }
-            IconButton {
-                objectName: "cantabileButton"
-                visible: page.controls.cantabileShown
-                glyph: page.cantabileGlyph(page.links.cantabileStatus)
-                glyphFamily: "TlIcons"
-                glyphSize: page.controls.titleButtonSize
-                tip: "Cantabile"
-                Material.foreground: "white"
-                onClicked: page.controls.pressCantabile()
+                onMidiPressed: page.controls.pressMidi()
+                onConnectPressed: page.controls.pressConnect()
+                onCantabilePressed: page.controls.pressCantabile()
             }
             IconButton {
                 objectName: "transposeButton"

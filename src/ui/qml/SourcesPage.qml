@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -10,9 +11,9 @@ import Tavrine
 Page {
     id: page
     objectName: "sourcesPage"
-    required property QtObject shell
-    required property QtObject colors
-    readonly property QtObject sources: shell.sources
+    required property Shell shell
+    required property ThemeColors colors
+    readonly property SourcePageManager sources: shell.sources
 
     Component.onCompleted: {
         sources.open()

@@ -3,6 +3,7 @@
 #include "core/screens/home_view.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 namespace tavrine {
 
@@ -18,6 +19,8 @@ class WindowManager;
 // uses only its messages, the search screen its messages and the song page).
 class ScreenBridge : public QObject, public HomeView {
     Q_OBJECT
+    QML_NAMED_ELEMENT(ScreenBridge)
+    QML_UNCREATABLE("made by the program")
     Q_PROPERTY(QString progressText READ progressText NOTIFY progressChanged)
     Q_PROPERTY(bool progressShown READ progressShown NOTIFY progressChanged)
 public:

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <vector>
+#include <QtQml/qqmlregistration.h>
 
 namespace tavrine {
 
@@ -21,6 +22,8 @@ class InputRouter;
 // popRequested; the pages pop themselves through pop().
 class NavigationStack : public QObject {
     Q_OBJECT
+    QML_NAMED_ELEMENT(NavigationStack)
+    QML_UNCREATABLE("the program's one navigation stack")
     Q_PROPERTY(int depth READ depth NOTIFY depthChanged)
 public:
     explicit NavigationStack(QObject* parent = nullptr);

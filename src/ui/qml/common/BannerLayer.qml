@@ -1,4 +1,6 @@
+pragma ComponentBehavior: Bound
 import QtQuick
+import Tavrine
 
 // The banners on screen, stacked at their edges: top banners under each other from the
 // top, bottom banners above each other from the bottom (the oldest nearest the edge, so a new
@@ -6,7 +8,7 @@ import QtQuick
 // the time it took to come in, while the others close the gap.
 Item {
     id: layer
-    required property QtObject banners
+    required property BannerModel banners
 
     component EdgeStack: ListView {
         id: stack

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 
 // Stands in for the Material style's elevation effect on Qt Quick's software renderer, which

@@ -1,7 +1,9 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Tavrine
 
 // The shared modal dialog: two options, a text entry, a folder entry or a list, as the
 // popup host asks. Every way of closing answers the host once.
@@ -10,8 +12,8 @@ Dialog {
     // An open dialog takes the keys: Escape answers Cancel, pedal keys wait for it.
     focus: true
     objectName: "messageDialog"
-    required property QtObject popups
-    required property QtObject colors
+    required property PopupHost popups
+    required property ThemeColors colors
 
     readonly property string kind: popups.dialogKind
     readonly property bool textEntry: kind === "text" || kind === "folder"
@@ -20,6 +22,9 @@ Dialog {
     anchors.centerIn: parent
     width: Math.min(parent ? parent.width - 48 : 400, 480)
     modal: true
+    // Labels as written (popups do not inherit the screens' font).
+    font.capitalization: Font.MixedCase
+    Overlay.modal: ModalDim {}
     title: popups.dialogTitle
     // Only the list closes with a tap beside it; all close with the back action (Escape).
     closePolicy: kind === "list" ? Popup.CloseOnEscape | Popup.CloseOnPressOutside : Popup.CloseOnEscape

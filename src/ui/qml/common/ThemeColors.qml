@@ -1,11 +1,13 @@
+pragma ComponentBehavior: Bound
 import QtQuick
+import Tavrine
 
 // The colours of the theme on screen. They follow the theme state; when the theme changes
 // they blend from the old scheme into the new one over 200 ms.
 Item {
     id: colors
     visible: false
-    required property QtObject theme
+    required property ThemeProvider theme
     readonly property var scheme: theme.colors
     property var previous: scheme
     // 0: the previous scheme, 1: the current one.

@@ -1,25 +1,30 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Tavrine
 
 // The coloured bar at the top of a screen: an optional back arrow, the title with an
 // optional smaller line under it, and the screen's actions (`trailing`, a component) on the
 // right.
 ToolBar {
     id: bar
-    required property QtObject colors
+    required property ThemeColors colors
     property string title
     // The line under the title, at 0.7 of the title's size; none when empty.
     property string subtitle
     property string subtitleAccessibleName: subtitle
     property bool backVisible: false
+    // The title's pixel size, and the size of the back arrow and of the actions' glyphs.
+    property real titleSize: 20
+    property real iconSize: 22
     property Component leading
     property Component trailing
     signal back()
 
     Material.foreground: colors.titleBarText
-    implicitHeight: 56
+    implicitHeight: Math.max(56, content.implicitHeight + 8)
 
     // The bar and its shadow drawn as plain rectangles: the Material style's own background
     // casts its elevation through a layer effect that Qt Quick's software renderer (what Qt
@@ -38,6 +43,7 @@ ToolBar {
     }
 
     RowLayout {
+        id: content
         anchors.fill: parent
         anchors.leftMargin: bar.backVisible ? 4 : 16
         anchors.rightMargin: 4
@@ -50,6 +56,7 @@ ToolBar {
         IconButton {
             visible: bar.backVisible
             glyph: "\u2190"
+            glyphSize: bar.iconSize
             tip: "Back"
             onClicked: bar.back()
         }
@@ -60,7 +67,7 @@ ToolBar {
                 id: titleLabel
                 objectName: "screenTitle"
                 text: bar.title
-                font.pixelSize: 20
+                font.pixelSize: bar.titleSize
                 font.weight: Font.Medium
                 elide: Label.ElideRight
                 color: bar.colors.titleBarText

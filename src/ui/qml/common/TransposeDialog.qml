@@ -1,18 +1,23 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Tavrine
 
 // Extra semitones and a capo for the song on screen.
 Dialog {
     id: dialog
     objectName: "transposeDialog"
-    required property QtObject logic
+    required property TransposeLogic logic
 
     parent: Overlay.overlay
     anchors.centerIn: parent
     width: Math.min(parent ? parent.width - 48 : 400, 420)
     modal: true
+    // Labels as written (popups do not inherit the screens' font).
+    font.capitalization: Font.MixedCase
+    Overlay.modal: ModalDim {}
     // A tap beside it does not close it; Escape answers Cancel. It opens and closes with its
     // logic, and takes the keys while it is open.
     closePolicy: Popup.CloseOnEscape

@@ -1,21 +1,24 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Tavrine
 
 // The side drawer: all songs, the setlists and books of the source, and the admin entries
 // of the screens that exist so far.
 Drawer {
     id: drawer
     objectName: "homeDrawer"
-    required property QtObject shell
-    required property QtObject colors
-    readonly property QtObject home: shell.home
+    required property Shell shell
+    required property ThemeColors colors
+    readonly property HomePageManager home: shell.home
 
     width: Math.min(320, parent ? parent.width * 0.85 : 320)
     // Popups live in the window's overlay: give the drawer the theme of the screens.
     Material.theme: shell.theme.dark ? Material.Dark : Material.Light
     background: Rectangle { color: drawer.colors.surface }
+    Overlay.modal: ModalDim {}
 
     component Entry: ItemDelegate {
         property string glyph

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -13,7 +14,7 @@ ItemDelegate {
     id: row
     objectName: "listRow"
     required property QtObject screen
-    required property QtObject colors
+    required property ThemeColors colors
     required property bool dark
     required property int index
     required property string kind

@@ -1,15 +1,17 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Tavrine
 
 // The first start's page: what Tavrine needs (a content folder) and where to read how. The
 // help link is the About screen's: the same address, checked the same way before it opens.
 Item {
     id: pane
-    required property QtObject home
-    required property QtObject about
-    required property QtObject colors
+    required property HomePageManager home
+    required property AboutPageManager about
+    required property ThemeColors colors
 
     ColumnLayout {
         anchors.centerIn: parent

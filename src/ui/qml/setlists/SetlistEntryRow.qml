@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -10,8 +11,8 @@ import Tavrine
 Item {
     id: row
     objectName: "setlistEntryRow"
-    required property QtObject colors
-    required property QtObject editor
+    required property ThemeColors colors
+    required property SetlistEditorManager editor
     required property int rowCount
     required property int index
     required property string kind

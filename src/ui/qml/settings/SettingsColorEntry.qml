@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -39,6 +40,9 @@ SettingsRow {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        // Labels as written (popups do not inherit the screens' font).
+        font.capitalization: Font.MixedCase
+        Overlay.modal: ModalDim {}
         // Popups live in the window's overlay: they take the theme of the screens.
         Material.theme: entry.colors.theme.dark ? Material.Dark : Material.Light
         Material.accent: entry.colors.primary

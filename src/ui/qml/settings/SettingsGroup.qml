@@ -1,9 +1,11 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import Tavrine
 
 // The title of a block of settings.
 Label {
-    required property QtObject colors
+    required property ThemeColors colors
     property string title
     text: title
     color: colors.primary

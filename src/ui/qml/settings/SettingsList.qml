@@ -1,13 +1,14 @@
 import QtQuick
 import QtQuick.Controls
+import Tavrine
 
 // One settings screen, built from its entries: each row of `entries` (a SettingsEntryModel)
 // becomes the kit component of its kind, bound to the row's value.
 ListView {
     id: list
     required property QtObject entries
-    required property QtObject settings
-    required property QtObject colors
+    required property SettingsPageManager settings
+    required property ThemeColors colors
     // Opens a link's target: a sub-screen or another screen.
     property var openTarget: function(target) {}
     // Links to other screens show only where that screen can be opened.

@@ -1,9 +1,11 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import Tavrine
 
 // A line of explanation between the settings.
 Label {
-    required property QtObject colors
+    required property ThemeColors colors
     property string note
     text: note
     wrapMode: Text.WordWrap

@@ -1,12 +1,14 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tavrine
 
 // The frame every settings entry shares: its label, an optional subtitle or value below it,
 // and the control on the right (`trailing`). Screen readers read the label as its name.
 ItemDelegate {
     id: row
-    required property QtObject colors
+    required property ThemeColors colors
     property string label
     property string subtitle
     property string detail

@@ -1,7 +1,9 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
+import Tavrine
 
 // A text setting: the line opens an editor. `store` keeps the text and answers "" or the
 // message to show under the editor, which then stays open.
@@ -44,6 +46,9 @@ SettingsRow {
         parent: Overlay.overlay
         anchors.centerIn: parent
         modal: true
+        // Labels as written (popups do not inherit the screens' font).
+        font.capitalization: Font.MixedCase
+        Overlay.modal: ModalDim {}
         // Popups live in the window's overlay: they take the theme of the screens.
         Material.theme: entry.colors.theme.dark ? Material.Dark : Material.Light
         Material.accent: entry.colors.primary
