@@ -33,6 +33,34 @@ void writeBytes(const QString& path, const QByteArray& bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+// A tall song with the scroll table `scrolls` in a 1000-pixel view, on the manual clock.
+struct ScrollingSong {
+    explicit ScrollingSong(QList<ScrollEntry> scrolls) : scroll(clock)
+    {
+        auto owned = std::make_unique<ManualFrameTicker>();
+        ticker = owned.get();
+        scroll.setTicker(std::move(owned));
+        scroll.setViewSize(QSizeF(1000, 1000));
+        PrompterSong song;
+        song.height = 10000;
+        song.hasScrollInfo = true;
+        song.scrolls = std::move(scrolls);
+        scroll.setSong(song);
+    }
+    // `frames` frames of a tenth of a second each.
+    void run(int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            clock.advance(100);
+            ticker->tick(100);
+        }
+    }
+
+    ManualClock clock;
+    ScrollEngine scroll;
+    ManualFrameTicker* ticker = nullptr;
+};
+
 } // namespace
 
 class TestTempoNudge : public QObject {
@@ -122,57 +150,28 @@ void TestTempoNudge::speedAfterATimeMark()
     QFETCH(int, percent);
     QFETCH(double, position);
 
-    ManualClock clock;
-    ScrollEngine scroll(clock);
-    auto owned = std::make_unique<ManualFrameTicker>();
-    ManualFrameTicker* ticker = owned.get();
-    scroll.setTicker(std::move(owned));
-    scroll.setViewSize(QSizeF(1000, 1000));
-    PrompterSong song;
-    song.height = 10000;
-    song.hasScrollInfo = true;
-    song.scrolls = {{0, 0, 100}, {150, 0, 50}};
-    scroll.setSong(song);
-    scroll.setSpeedPercent(percent);
-    scroll.startFromTop();
-    for (int i = 0; i < 20; ++i) {
-        clock.advance(100);
-        ticker->tick(100);
-    }
-    QCOMPARE(scroll.position(), position);
+    ScrollingSong playing({{0, 0, 100}, {150, 0, 50}});
+    playing.scroll.setSpeedPercent(percent);
+    playing.scroll.startFromTop();
+    playing.run(20);
+    QCOMPARE(playing.scroll.position(), position);
 }
 
 void TestTempoNudge::nudgeWhilePlayingActsAtOnce()
 {
-    ManualClock clock;
-    ScrollEngine scroll(clock);
-    auto owned = std::make_unique<ManualFrameTicker>();
-    ManualFrameTicker* ticker = owned.get();
-    scroll.setTicker(std::move(owned));
-    scroll.setViewSize(QSizeF(1000, 1000));
-    PrompterSong song;
-    song.height = 10000;
-    song.hasScrollInfo = true;
-    song.scrolls = {{0, 0, 100}};
-    scroll.setSong(song);
-    TempoNudge nudge(scroll);
+    ScrollingSong playing({{0, 0, 100}});
+    TempoNudge nudge(playing.scroll);
     QTemporaryDir store;
     nudge.open(store.path());
     nudge.show(kSongA);
-    scroll.startFromTop();
-    const auto second = [&] {
-        for (int i = 0; i < 10; ++i) {
-            clock.advance(100);
-            ticker->tick(100);
-        }
-    };
-    second();
-    QCOMPARE(scroll.position(), 100.0);
+    playing.scroll.startFromTop();
+    playing.run(10);
+    QCOMPARE(playing.scroll.position(), 100.0);
     for (int i = 0; i < 5; ++i)
         nudge.nudge(1);
-    second();
-    QCOMPARE(scroll.position(), 250.0);
-    QCOMPARE(scroll.status(), ScrollStatus::playing);
+    playing.run(10);
+    QCOMPARE(playing.scroll.position(), 250.0);
+    QCOMPARE(playing.scroll.status(), ScrollStatus::playing);
 }
 
 void TestTempoNudge::rememberedAcrossARestart()
