@@ -122,12 +122,16 @@ struct Stage {
 
 void BM_KeyToFirstFrame(benchmark::State& state)
 {
-    const bool cold = state.range(0) == 1;
+    // 0: onto a prepared neighbour; 1: cold; 2: cold with every load translated on the worker,
+    // as the neighbours are (a model made off the interface thread, painted on it).
+    const bool cold = state.range(0) >= 1;
     Stage stage;
     if (!stage.ready) {
         state.SkipWithError("the song page did not open");
         return;
     }
+    if (state.range(0) == 2)
+        stage.engine->setInPlaceLineLimit(0);
     std::vector<double> fractions;
     std::vector<double> loads;
     double first = 0;
@@ -171,7 +175,7 @@ void BM_KeyToFirstFrame(benchmark::State& state)
     std::sort(loads.begin(), loads.end());
     state.counters["median_load_fraction"] = (loads[kSamples / 2 - 1] + loads[kSamples / 2]) / 2;
 }
-BENCHMARK(BM_KeyToFirstFrame)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KeyToFirstFrame)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
