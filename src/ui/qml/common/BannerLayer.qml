@@ -12,7 +12,7 @@ Item {
 
     component EdgeStack: ListView {
         id: stack
-        required property QtObject bannerModel
+        required property BannerModel bannerModel
         required property string edgeName
         // The whole layer: a list lays out only the delegates that fit in its height. It takes
         // no pointer events (it is not interactive), so the screen below stays usable.
