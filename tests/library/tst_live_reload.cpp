@@ -143,8 +143,7 @@ void TestLiveReload::shownSongKeepsItsPlaceAfterItsFileChanges()
 {
     QFETCH(bool, byRename);
     QSignalSpy remade(m_engine, &SongPageManager::songRemade);
-    m_globals->songIndex = 0;
-    m_globals->fromSearch = false;
+    m_engine->setQueue({m_globals->currentList, 0, false});
     m_engine->initSongPage();
     m_engine->setViewSize(QSizeF(800, 600));
     QTRY_VERIFY_WITH_TIMEOUT(m_engine->songLoaded(), kWaitMs);

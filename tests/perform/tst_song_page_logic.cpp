@@ -286,8 +286,7 @@ void TestSongPageLogic::open(const QList<SetlistItem>& items, qint64 index)
     list.name = QStringLiteral("Gig");
     list.items = items;
     m_globals->currentList = list;
-    m_globals->songIndex = index;
-    m_globals->fromSearch = false;
+    m_engine->setQueue({list, index, false});
     m_engine->initSongPage();
     m_engine->setViewSize(QSizeF(kViewWidth, kViewHeight));
     QVERIFY(QTest::qWaitFor([this] { return m_engine->songLoaded(); }, 5000));
@@ -943,7 +942,7 @@ void TestSongPageLogic::outOfRangeIndexLoadsNothing()
 {
     open({songItem(QStringLiteral("Timed"))}, 0);
     m_engine->disposeSongPage();
-    m_globals->songIndex = -1;
+    m_engine->setQueue({m_globals->currentList, -1, false});
     m_engine->initSongPage();
     QCOMPARE(m_engine->titleText(), QStringLiteral("no song"));
     QVERIFY(!m_engine->songLoaded());
@@ -1147,18 +1146,19 @@ void TestSongPageLogic::opensTheChosenList()
     QFETCH(QString, title);
     QFETCH(QString, next);
 
-    m_globals->currentList.items = {songItem(QStringLiteral("Timed")), songItem(QStringLiteral("Plain")),
-                                    songItem(QStringLiteral("Stop"))};
-    m_globals->songIndex = 1;
-    m_globals->searchList.items = {songItem(QStringLiteral("Tempo")), songItem(QStringLiteral("Double"))};
-    m_globals->searchIndex = 0;
-    m_globals->fromSearch = fromSearch;
+    Setlist home;
+    home.items = {songItem(QStringLiteral("Timed")), songItem(QStringLiteral("Plain")), songItem(QStringLiteral("Stop"))};
+    Setlist results;
+    results.items = {songItem(QStringLiteral("Tempo")), songItem(QStringLiteral("Double"))};
+    m_globals->currentList = home;
+    m_engine->setQueue({fromSearch ? results : home, index, fromSearch});
     m_engine->initSongPage();
     QVERIFY(QTest::qWaitFor([this] { return m_engine->songLoaded(); }, 5000));
     QCOMPARE(m_engine->entryIndex(), index);
     QCOMPARE(m_engine->titleText(), title);
     QCOMPARE(m_engine->nextText(), next);
     QCOMPARE(m_engine->setlist().items.size(), fromSearch ? 2 : 3);
+    QCOMPARE(m_engine->playsSearchResults(), fromSearch);
 }
 
 void TestSongPageLogic::pageUpMovesHalfAPage_data()
@@ -1488,7 +1488,7 @@ void TestSongPageLogic::preparesTheSongsBesideTheEntry()
         Setlist setlist;
         setlist.items = items;
         m_globals->currentList = setlist;
-        m_globals->songIndex = index;
+        m_engine->setQueue({setlist, index, false});
         m_engine->initSongPage();
         m_engine->setViewSize(QSizeF(kViewWidth, kViewHeight));
     } else {
@@ -1592,7 +1592,7 @@ void TestSongPageLogic::changedConditionsDropNeighbours()
         m_globals->darkMode = !m_globals->darkMode;
     } else if (change == QLatin1String("profile")) {
         m_globals->settings.textSize += 10;
-        m_globals->songIndex = 0;
+        m_engine->setQueue({m_globals->currentList, 0, false});
         m_engine->initSongPage();
         QVERIFY(QTest::qWaitFor([this] { return m_engine->songLoaded(); }, 5000));
     } else if (change == QLatin1String("view size")) {

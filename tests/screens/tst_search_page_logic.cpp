@@ -113,7 +113,6 @@ void TestSearchPageLogic::typingFilters()
     QFETCH(QStringList, titles);
     startWith();
     m_search->open();
-    QVERIFY(m_globals->fromSearch);
     m_search->setSearchText(text);
     QCOMPARE(rowTitles(*m_search->results()), titles);
     QCOMPARE(m_search->resultCount(), titles.size() - 1);
@@ -186,18 +185,14 @@ void TestSearchPageLogic::openingAResultPlaysTheResults()
     m_globals->loadAllSongs();
     m_search->open();
     m_search->setSearchText(QStringLiteral("an")); // Alpha, Bravo
-    Setlist listOnSongPage;
-    bool fromSearchOnSongPage = false;
-    m_view.whileSongPage = [&] {
-        listOnSongPage = m_globals->searchList;
-        fromSearchOnSongPage = m_globals->fromSearch;
-    };
     QCoro::waitFor(m_search->showSongAndWait(1));
     QCOMPARE(m_view.only({"songPage:", "closeMidiAlerts"}), test::strings({"closeMidiAlerts", "songPage:1"}));
-    QVERIFY(fromSearchOnSongPage);
-    QCOMPARE(listOnSongPage.name, QStringLiteral("Search Results"));
-    QCOMPARE(listOnSongPage.items.size(), 2);
-    QCOMPARE(m_globals->searchIndex, 1);
+    const SongPageQueue& queue = m_view.queueWhenOpened;
+    QVERIFY(queue.searchResults);
+    QCOMPARE(queue.index, 1);
+    QCOMPARE(queue.list.name, QStringLiteral("Search Results"));
+    QCOMPARE(queue.list.items.size(), 2);
+    QCOMPARE(queue.list.items.at(1).title, QStringLiteral("Bravo"));
     QCOMPARE(m_globals->currentList.name, QStringLiteral("All Songs")); // the home list is left alone
 
     // The empty last row and rows that are not there open nothing.
@@ -286,11 +281,12 @@ void TestSearchPageLogic::homeTakesTheCallbacksBack()
         m_search->close();
     };
     home.openSearch();
-    QVERIFY(!m_globals->fromSearch);
     QVERIFY(midi.programChangeCallback);
     m_view.calls.clear();
     midi.programChangeCallback(3); // Alpha, on the home screen again
     QCOMPARE(m_view.only({"songPage:"}), test::strings({"songPage:0"}));
+    QVERIFY(!m_view.queueWhenOpened.searchResults);
+    QCOMPARE(m_view.queueWhenOpened.list.name, m_globals->currentList.name);
 }
 
 void TestSearchPageLogic::aboutTexts()

@@ -134,13 +134,10 @@ void SongPageManager::initSongPage()
 
     m_scroll.setStatus(ScrollStatus::ready);
 
-    if (m_globals.fromSearch) {
-        m_queue.setList(m_globals.searchList);
-        setEntryIndex(m_globals.searchIndex);
-    } else {
-        m_queue.setList(m_globals.currentList);
-        setEntryIndex(m_globals.songIndex);
-    }
+    // Kept after use: a page opened again without a new queue opens where the last one did.
+    m_searchResults = m_pendingQueue.searchResults;
+    m_queue.setList(m_pendingQueue.list);
+    setEntryIndex(m_pendingQueue.index);
     m_loader.setDarkMode(m_globals.darkMode);
     m_pageOpen = true;
 

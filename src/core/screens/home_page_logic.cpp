@@ -77,7 +77,6 @@ void HomePageManager::setDontShowWelcome(bool on)
 
 void HomePageManager::start()
 {
-    m_globals.fromSearch = false;
     if (m_globals.getScreenDiag() >= 7)
         m_globals.bigScreen = true;
     m_welcomeMode = m_globals.showWelcome;
@@ -355,10 +354,11 @@ QCoro::Task<> HomePageManager::openSettingsAndWait()
 QCoro::Task<> HomePageManager::showSongAndWait(qint64 row)
 {
     QPointer<HomePageManager> self(this);
-    m_globals.fromSearch = false;
-    m_globals.songIndex = row;
     m_view->closeMidiAlerts();
-    const qint64 result = co_await m_view->openSongPage();
+    // A named queue, not a braced temporary in the co_await: GCC destroys such a temporary
+    // argument twice.
+    SongPageQueue queue{m_globals.currentList, row, false};
+    const qint64 result = co_await m_view->openSongPage(std::move(queue));
     if (!self)
         co_return;
     const qint64 shownRow = result < 0 ? 0 : result;
@@ -380,7 +380,6 @@ QCoro::Task<> HomePageManager::openSearchAndWait()
     if (!self)
         co_return;
     keepDisplayAwake();
-    m_globals.fromSearch = false;
 }
 
 void HomePageManager::openAbout() { startDetached(openAboutAndWait()); }

@@ -26,8 +26,7 @@ class PreferencesManager;
 // and the start-up flags. Also the facade through which screens reach the library store,
 // the profile files and the song and picture files of the current content folder.
 //
-// Screens read the fields in place; they write only songIndex, searchIndex, fromSearch and
-// bigScreen.
+// Screens read the fields in place; they write only bigScreen.
 class GlobalDataManager : public QObject {
     Q_OBJECT
 public:
@@ -60,9 +59,6 @@ public:
     Setlist allSongs;
     Setlist currentList;
     Setlist searchList;
-    qint64 songIndex = -1;
-    qint64 searchIndex = -1;
-    bool fromSearch = false;
     QList<Setlist> setlists;
     QList<Book> books;
     QHash<qint64, qint64> pcIn;
