@@ -88,7 +88,7 @@ bool App::start()
                          : std::make_unique<ServiceRegistry>(m_platform);
     prepareStartup(*m_services);
     GlobalDataManager& globals = m_services->get<GlobalDataManager>();
-    m_problems = globals.startupProblems;
+    m_problems = globals.startup().startupProblems;
 
     m_theme = std::make_unique<ThemeProvider>(globals);
     m_popups = new PopupHost(m_services->clock(),

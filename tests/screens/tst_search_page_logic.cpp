@@ -116,7 +116,7 @@ void TestSearchPageLogic::typingFilters()
     m_search->setSearchText(text);
     QCOMPARE(rowTitles(*m_search->results()), titles);
     QCOMPARE(m_search->resultCount(), titles.size() - 1);
-    QCOMPARE(m_globals->searchList.items.size(), titles.size() - 1);
+    QCOMPARE(m_globals->library().searchList.items.size(), titles.size() - 1);
 }
 
 void TestSearchPageLogic::clearingEmptiesAtOnce()
@@ -136,7 +136,7 @@ void TestSearchPageLogic::clearingEmptiesAtOnce()
     m_search->open();
     QCOMPARE(m_search->searchText(), QString());
     QCOMPARE(m_search->resultCount(), 0);
-    QVERIFY(m_globals->searchList.items.isEmpty());
+    QVERIFY(m_globals->library().searchList.items.isEmpty());
 }
 
 void TestSearchPageLogic::rowsShowColourAndEnergy_data()
@@ -193,7 +193,7 @@ void TestSearchPageLogic::openingAResultPlaysTheResults()
     QCOMPARE(queue.list.name, QStringLiteral("Search Results"));
     QCOMPARE(queue.list.items.size(), 2);
     QCOMPARE(queue.list.items.at(1).title, QStringLiteral("Bravo"));
-    QCOMPARE(m_globals->currentList.name, QStringLiteral("All Songs")); // the home list is left alone
+    QCOMPARE(m_globals->library().currentList.name, QStringLiteral("All Songs")); // the home list is left alone
 
     // The empty last row and rows that are not there open nothing.
     m_view.calls.clear();
@@ -229,7 +229,7 @@ void TestSearchPageLogic::linkEventsWhileShown()
     auto& midi = m_services->get<MidiHelper>();
     auto& links = m_services->get<LinkConnections>();
     // The links are wired as the home screen opens them at start-up.
-    links.connectCallbacks(m_globals->settings);
+    links.connectCallbacks(m_globals->profiles().settings);
     m_search->open();
     // Program changes and MIDI keys do nothing here; the alert texts show.
     QVERIFY(midi.programChangeCallback);
@@ -275,7 +275,7 @@ void TestSearchPageLogic::homeTakesTheCallbacksBack()
     auto& home = m_services->get<HomePageManager>();
     auto& midi = m_services->get<MidiHelper>();
     m_globals->loadAllSongs();
-    QCoro::waitFor(home.openConnections(m_globals->settings));
+    QCoro::waitFor(home.openConnections(m_globals->profiles().settings));
     m_view.whileSearchPage = [&] {
         m_search->open();
         m_search->close();
@@ -286,7 +286,7 @@ void TestSearchPageLogic::homeTakesTheCallbacksBack()
     midi.programChangeCallback(3); // Alpha, on the home screen again
     QCOMPARE(m_view.only({"songPage:"}), test::strings({"songPage:0"}));
     QVERIFY(!m_view.queueWhenOpened.searchResults);
-    QCOMPARE(m_view.queueWhenOpened.list.name, m_globals->currentList.name);
+    QCOMPARE(m_view.queueWhenOpened.list.name, m_globals->library().currentList.name);
 }
 
 void TestSearchPageLogic::aboutTexts()

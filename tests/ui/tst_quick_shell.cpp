@@ -651,7 +651,7 @@ void TestQuickShell::searchTypingOpensAResultOnTheResults()
     QCOMPARE(accessibleName(searchBack), QStringLiteral("Back"));
     QVERIFY(QMetaObject::invokeMethod(searchBack, "clicked"));
     QTRY_COMPARE(shell.app->navigation().depth(), 1);
-    QCOMPARE(shell.app->services().get<GlobalDataManager>().currentList.name, QStringLiteral("All Songs"));
+    QCOMPARE(shell.app->services().get<GlobalDataManager>().library().currentList.name, QStringLiteral("All Songs"));
 }
 
 void TestQuickShell::aboutShowsVersionAndOpensLinks()

@@ -117,7 +117,7 @@ void SongPageManager::updateTitle(const QString& title)
 
 void SongPageManager::initSongPage()
 {
-    m_s = m_globals.settings;
+    m_s = m_globals.profiles().settings;
     m_loader.setSettings(m_s);
     m_scroll.setSettings(m_s);
     m_announcer.setSettings(m_s);
@@ -138,7 +138,7 @@ void SongPageManager::initSongPage()
     m_searchResults = m_pendingQueue.searchResults;
     m_queue.setList(m_pendingQueue.list);
     setEntryIndex(m_pendingQueue.index);
-    m_loader.setDarkMode(m_globals.darkMode);
+    m_loader.setDarkMode(m_globals.windowState().darkMode);
     m_pageOpen = true;
 
     reset();
@@ -413,7 +413,7 @@ QCoro::Task<> SongPageManager::reloadSong()
 QCoro::Task<> SongPageManager::loadAllSongs()
 {
     m_globals.loadAllSongs();
-    m_queue.setList(m_globals.currentList);
+    m_queue.setList(m_globals.library().currentList);
     // Made models are used only where their key still matches; missing neighbours follow.
     m_neighbours.schedule();
     co_return;
@@ -421,12 +421,12 @@ QCoro::Task<> SongPageManager::loadAllSongs()
 
 qint64 SongPageManager::findSonginSetlist(qint64 songId) const
 {
-    return indexOfSong(m_globals.currentList, songId);
+    return indexOfSong(m_globals.library().currentList, songId);
 }
 
 qint64 SongPageManager::findSonginAll(qint64 songId) const
 {
-    return indexOfSong(m_globals.allSongs, songId);
+    return indexOfSong(m_globals.library().allSongs, songId);
 }
 
 qint64 SongPageManager::findSongTitleInSetlist(const QString& title) const

@@ -24,8 +24,8 @@ int SearchPageManager::resultCount() const { return int(m_model.list().items.siz
 
 void SearchPageManager::open()
 {
-    m_profile = m_globals.settings;
-    m_sizes = homeSizesFor(m_profile.listTextSize, m_globals.bigScreen);
+    m_profile = m_globals.profiles().settings;
+    m_sizes = homeSizesFor(m_profile.listTextSize, m_globals.windowState().bigScreen);
     m_globals.initSearchlist();
     m_text.clear();
     search();
@@ -63,7 +63,7 @@ void SearchPageManager::search()
     HomeListModel::Options options;
     options.useColor = m_profile.useColorInList;
     options.useEnergy = m_profile.useEnergyInList;
-    m_model.setList(m_globals.searchList, options);
+    m_model.setList(m_globals.library().searchList, options);
     Q_EMIT searchTextChanged();
 }
 
@@ -71,7 +71,7 @@ void SearchPageManager::showSong(qint64 row) { startDetached(showSongAndWait(row
 
 QCoro::Task<> SearchPageManager::showSongAndWait(qint64 row)
 {
-    if (row < 0 || row >= m_globals.searchList.items.size() || !m_opener)
+    if (row < 0 || row >= m_globals.library().searchList.items.size() || !m_opener)
         co_return;
     QPointer<SearchPageManager> self(this);
     if (m_messages)
@@ -83,7 +83,7 @@ QCoro::Task<> SearchPageManager::showSongAndWait(qint64 row)
             co_return;
     }
     // Named rather than a braced temporary in the co_await (see HomePageManager::showSongAndWait).
-    SongPageQueue queue{m_globals.searchList, row, true};
+    SongPageQueue queue{m_globals.library().searchList, row, true};
     co_await m_opener->openSongPage(std::move(queue));
     if (!self)
         co_return;

@@ -57,7 +57,7 @@ SongPageControls::~SongPageControls() = default;
 
 void SongPageControls::open()
 {
-    m_profile = m_globals.settings;
+    m_profile = m_globals.profiles().settings;
     m_sizes = songPageSizesFor(m_profile);
     Q_EMIT profileChanged();
     takeLinks();
