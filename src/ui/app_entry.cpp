@@ -88,7 +88,7 @@ bool App::start()
                          : std::make_unique<ServiceRegistry>(m_platform);
     prepareStartup(*m_services);
     GlobalDataManager& globals = m_services->get<GlobalDataManager>();
-    m_problems = globals.startupProblems;
+    m_problems = globals.startup().startupProblems;
 
     m_theme = std::make_unique<ThemeProvider>(globals);
     m_popups = new PopupHost(m_services->clock(),
@@ -118,7 +118,8 @@ bool App::start()
 
     // The screens' logic shows its messages and opens screens through the shell.
     auto* windowManager = m_platform.get<WindowManager>(QString::fromLatin1(platform_names::kWindowManager));
-    m_screens = new ScreenBridge(*m_popups, alerts, *m_navigation, m_services->get<SyncPageManager>(), windowManager, this);
+    m_screens = new ScreenBridge(*m_popups, alerts, *m_navigation, m_services->get<SyncPageManager>(),
+                                 m_services->get<SongPageManager>(), windowManager, this);
     m_services->get<HomePageManager>().setView(m_screens);
     m_services->get<SongPageControls>().setMessages(m_screens);
     m_services->get<SettingsPageManager>().setAlert([this](const QString& text) { showSnackAlert(text, *m_popups); });

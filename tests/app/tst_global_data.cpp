@@ -53,7 +53,7 @@ void TestGlobalData::init()
     library.profile.pictureSize = 50;
     m_services = library.start();
     m_globals = &m_services->get<GlobalDataManager>();
-    QCOMPARE(m_globals->sourceFolder, m_content);
+    QCOMPARE(m_globals->library().sourceFolder, m_content);
 }
 
 void TestGlobalData::cleanup()
@@ -116,25 +116,25 @@ void TestGlobalData::searchNeedsTwoCharacters()
     QFETCH(QString, text);
     QFETCH(int, found);
     m_globals->updateSearchlist(text);
-    QCOMPARE(m_globals->searchList.items.size(), qsizetype(found));
+    QCOMPARE(m_globals->library().searchList.items.size(), qsizetype(found));
 }
 
 void TestGlobalData::renameAndDeleteProfiles()
 {
-    QCOMPARE(m_globals->currentProfileName, QStringLiteral("Default"));
+    QCOMPARE(m_globals->profiles().currentProfileName, QStringLiteral("Default"));
     QVERIFY(m_globals->renameProfile(QStringLiteral("Default"), QStringLiteral("Default")).ok());
     QVERIFY(m_globals->renameProfile(QStringLiteral("Default"), QStringLiteral("Stage")).ok());
-    QCOMPARE(m_globals->currentProfileName, QStringLiteral("Stage"));
-    QCOMPARE(m_globals->settings.profileName, QStringLiteral("Stage"));
-    QCOMPARE(m_globals->profileNames, QStringList{QStringLiteral("Stage")});
+    QCOMPARE(m_globals->profiles().currentProfileName, QStringLiteral("Stage"));
+    QCOMPARE(m_globals->profiles().settings.profileName, QStringLiteral("Stage"));
+    QCOMPARE(m_globals->profiles().profileNames, QStringList{QStringLiteral("Stage")});
 
     m_globals->deleteProfile(QStringLiteral("Stage")); // the active profile stays
-    QCOMPARE(m_globals->profileNames, QStringList{QStringLiteral("Stage")});
+    QCOMPARE(m_globals->profiles().profileNames, QStringList{QStringLiteral("Stage")});
     Settings other;
     other.profileName = QStringLiteral("Other");
     QVERIFY(m_globals->createProfile(other).ok());
     m_globals->deleteProfile(QStringLiteral("Other"));
-    QCOMPARE(m_globals->profileNames, QStringList{QStringLiteral("Stage")});
+    QCOMPARE(m_globals->profiles().profileNames, QStringList{QStringLiteral("Stage")});
 }
 
 void TestGlobalData::pictureScaling_data()
@@ -169,15 +169,15 @@ void TestGlobalData::fullScreenRestoresGeometry()
     test::FakeWindowManager& window = *m_platform->window;
     window.pos = QPoint(50, 60);
     window.sz = QSize(700, 900);
-    m_globals->settings.fullScreen = true;
-    m_globals->settings.alwaysOnTop = true;
+    m_globals->profiles().settings.fullScreen = true;
+    m_globals->profiles().settings.alwaysOnTop = true;
     m_globals->refreshScreenSettings();
     QVERIFY(window.fullScreen);
     QVERIFY(!window.alwaysOnTop);
 
     window.pos = QPoint(0, 0);
     window.sz = QSize(1920, 1080);
-    m_globals->settings.fullScreen = false;
+    m_globals->profiles().settings.fullScreen = false;
     m_globals->refreshScreenSettings();
     QVERIFY(!window.fullScreen);
     QCOMPARE(window.pos, QPoint(50, 60));
@@ -198,23 +198,23 @@ void TestGlobalData::profilesInContentFolders()
 
 void TestGlobalData::settingsCacheRoundTrip()
 {
-    m_globals->selectProfileOnStart = true;
-    m_globals->startupSyncBehavior = 2;
+    m_globals->startup().selectProfileOnStart = true;
+    m_globals->startup().startupSyncBehavior = 2;
     m_globals->updateSettingsCache();
-    SettingsCache& cache = m_globals->settingsCache;
+    SettingsCache& cache = m_globals->profiles().settingsCache;
     QVERIFY(cache.getBool(QStringLiteral("promptforProfile")));
     QCOMPARE(cache.getValue(QStringLiteral("textSize"), qint64(1)), QVariant(qint64(1))); // a real is not an integer
     QCOMPARE(cache.getValue(QStringLiteral("textSize"), 0.0).toDouble(), 18.0);
     cache.setBool(QStringLiteral("textSize"), 40.0);
     cache.setBool(QStringLiteral("autoCloseSync"), true);
     QVERIFY(m_globals->updateSettingsFromCache().ok());
-    QCOMPARE(m_globals->settings.textSize, qint64(40));
-    QVERIFY(m_globals->autoCloseSync);
-    QCOMPARE(m_globals->startupSyncBehavior, qint64(2));
+    QCOMPARE(m_globals->profiles().settings.textSize, qint64(40));
+    QVERIFY(m_globals->startup().autoCloseSync);
+    QCOMPARE(m_globals->startup().startupSyncBehavior, qint64(2));
 
     cache.setBool(QStringLiteral("startupSyncBehavior"), QStringLiteral("2"));
     QVERIFY(!m_globals->updateSettingsFromCache().ok());
-    QCOMPARE(m_globals->settings.textSize, qint64(40)); // unchanged by the refused rebuild
+    QCOMPARE(m_globals->profiles().settings.textSize, qint64(40)); // unchanged by the refused rebuild
 
     cache.removeAll();
     QVERIFY(!cache.getBool(QStringLiteral("autoCloseSync")));

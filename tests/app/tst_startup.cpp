@@ -63,15 +63,15 @@ void TestStartup::firstStart()
     prepareStartup(services);
     const GlobalDataManager& globals = services.get<GlobalDataManager>();
 
-    QCOMPARE(globals.profileNames, QStringList{QStringLiteral("Default")});
-    QCOMPARE(globals.currentProfileName, QStringLiteral("Default"));
-    QCOMPARE(globals.settings.textSize, qint64(18)); // 600 x 800 is a small screen
-    QCOMPARE(globals.settings.pictureSize, qint64(50));
-    QVERIFY(globals.startupProblems.isEmpty());
-    QVERIFY(globals.showWelcome);
-    QCOMPARE(globals.startupSyncBehavior, qint64(0));
-    QCOMPARE(globals.versionText, QStringLiteral("3.0 b12"));
-    QVERIFY(globals.darkMode);
+    QCOMPARE(globals.profiles().profileNames, QStringList{QStringLiteral("Default")});
+    QCOMPARE(globals.profiles().currentProfileName, QStringLiteral("Default"));
+    QCOMPARE(globals.profiles().settings.textSize, qint64(18)); // 600 x 800 is a small screen
+    QCOMPARE(globals.profiles().settings.pictureSize, qint64(50));
+    QVERIFY(globals.startup().startupProblems.isEmpty());
+    QVERIFY(globals.startup().showWelcome);
+    QCOMPARE(globals.startup().startupSyncBehavior, qint64(0));
+    QCOMPARE(globals.startup().versionText, QStringLiteral("3.0 b12"));
+    QVERIFY(globals.windowState().darkMode);
 
     Settings expected = globals.createInitializedProfile();
     QCOMPARE(test::readFile(platform.profilesDirectory() + QStringLiteral("/Default.json")), expected.toJson());
@@ -112,7 +112,7 @@ void TestStartup::largeScreenDefaultProfile()
     platform.screen->ratio = ratio;
     ServiceRegistry services(platform.registry);
     prepareStartup(services);
-    const Settings& s = services.get<GlobalDataManager>().settings;
+    const Settings& s = services.get<GlobalDataManager>().profiles().settings;
     QCOMPARE(s.textSize, textSize);
     QCOMPARE(s.pictureSize, pictureSize);
     QCOMPARE(s.headerSize, barSize);
@@ -145,7 +145,7 @@ void TestStartup::startupSyncBehavior()
         platform.preferences->values.insert(QStringLiteral("startupSyncBehavior"), stored);
     ServiceRegistry services(platform.registry);
     prepareStartup(services);
-    QCOMPARE(services.get<GlobalDataManager>().startupSyncBehavior, behavior);
+    QCOMPARE(services.get<GlobalDataManager>().startup().startupSyncBehavior, behavior);
     QCOMPARE(platform.preferences->values.value(QStringLiteral("startupSyncBehavior")), storedAfter);
     QCOMPARE(platform.preferences->values.value(QStringLiteral("syncOnStartup")), older); // left in place
 }
@@ -174,9 +174,9 @@ void TestStartup::selectedProfileFallback()
     ServiceRegistry services(platform.registry);
     prepareStartup(services);
     const GlobalDataManager& globals = services.get<GlobalDataManager>();
-    QCOMPARE(globals.currentProfileName, loaded);
-    QCOMPARE(globals.settings.profileName, loaded);
-    QCOMPARE(globals.profileNames.size(), profiles.size()); // no "Default" added
+    QCOMPARE(globals.profiles().currentProfileName, loaded);
+    QCOMPARE(globals.profiles().settings.profileName, loaded);
+    QCOMPARE(globals.profiles().profileNames.size(), profiles.size()); // no "Default" added
 }
 
 void TestStartup::unreadableProfileIsReportedAndKept()
@@ -192,9 +192,9 @@ void TestStartup::unreadableProfileIsReportedAndKept()
     ServiceRegistry services(platform.registry);
     prepareStartup(services);
     GlobalDataManager& globals = services.get<GlobalDataManager>();
-    QCOMPARE(globals.currentProfileName, QStringLiteral("Band"));
-    QCOMPARE(globals.startupProblems.size(), qsizetype(1));
-    QVERIFY(globals.startupProblems.first().contains(broken));
+    QCOMPARE(globals.profiles().currentProfileName, QStringLiteral("Band"));
+    QCOMPARE(globals.startup().startupProblems.size(), qsizetype(1));
+    QVERIFY(globals.startup().startupProblems.first().contains(broken));
 
     Settings overwrite;
     overwrite.profileName = QStringLiteral("Live");
@@ -215,17 +215,17 @@ void TestStartup::deletedSourceIsClearedFromProfile()
     ServiceRegistry services(platform.registry);
     prepareStartup(services);
     GlobalDataManager& globals = services.get<GlobalDataManager>();
-    QCOMPARE(globals.sourceId, qint64(-1));
-    QVERIFY(globals.currentList.items.isEmpty());
+    QCOMPARE(globals.library().sourceId, qint64(-1));
+    QVERIFY(globals.library().currentList.items.isEmpty());
     const Result<Settings> saved = ProfileDirectory(platform.profilesDirectory()).fromFile(QStringLiteral("Default"));
     QVERIFY(saved.ok());
     QVERIFY(!saved->source.has_value());
 
     QVERIFY(globals.loadProfileWithSource(QStringLiteral("Good")).ok());
     globals.updateContent(true);
-    QCOMPARE(globals.sourceName, QStringLiteral("Band"));
-    QCOMPARE(globals.sourceFolder, QStringLiteral("/music/band"));
-    QCOMPARE(globals.currentList.items.size(), qsizetype(1));
+    QCOMPARE(globals.library().sourceName, QStringLiteral("Band"));
+    QCOMPARE(globals.library().sourceFolder, QStringLiteral("/music/band"));
+    QCOMPARE(globals.library().currentList.items.size(), qsizetype(1));
 }
 
 // A library that cannot be read says nothing about the sources: the profile keeps its own, so
@@ -269,9 +269,9 @@ void TestStartup::damagedLibraryLeavesProfileAlone()
         ServiceRegistry services(platform.registry);
         prepareStartup(services);
         GlobalDataManager& globals = services.get<GlobalDataManager>();
-        QCOMPARE(globals.startupProblems.size(), qsizetype(1));
-        QVERIFY(globals.currentList.items.isEmpty());
-        QCOMPARE(globals.settings.source, std::optional<qint64>(1));
+        QCOMPARE(globals.startup().startupProblems.size(), qsizetype(1));
+        QVERIFY(globals.library().currentList.items.isEmpty());
+        QCOMPARE(globals.profiles().settings.source, std::optional<qint64>(1));
         QCOMPARE(test::readFile(profilePath), profileBytes);
     }
 
@@ -283,9 +283,9 @@ void TestStartup::damagedLibraryLeavesProfileAlone()
     ServiceRegistry services(platform.registry);
     prepareStartup(services);
     GlobalDataManager& globals = services.get<GlobalDataManager>();
-    QVERIFY(globals.startupProblems.isEmpty());
-    QCOMPARE(globals.sourceName, QStringLiteral("Band"));
-    QCOMPARE(globals.currentList.items.size(), qsizetype(1));
+    QVERIFY(globals.startup().startupProblems.isEmpty());
+    QCOMPARE(globals.library().sourceName, QStringLiteral("Band"));
+    QCOMPARE(globals.library().currentList.items.size(), qsizetype(1));
 }
 
 void TestStartup::storedGeometryAndAlwaysOnTop()
@@ -344,10 +344,10 @@ void TestStartup::themeToggleMirrorsDarkMode()
     connect(&theme, &ThemeProvider::themeChanged, this, [&changes] { ++changes; });
     theme.toggleTheme(false);
     QCOMPARE(theme.themeMode(), ThemeMode::light);
-    QVERIFY(!globals.darkMode);
+    QVERIFY(!globals.windowState().darkMode);
     QCOMPARE(theme.colors().primary, QColor::fromRgba(0xFF0061A4));
     theme.toggleTheme(true);
-    QVERIFY(globals.darkMode);
+    QVERIFY(globals.windowState().darkMode);
     QCOMPARE(theme.colors().titleBarBackground, QColor::fromRgba(0xFF1565C0));
     QCOMPARE(changes, 2);
 }
@@ -368,7 +368,7 @@ void TestStartup::plainStartLogsNothing()
     prepareStartup(services);
     qInstallMessageHandler(previous);
     g_logged = nullptr;
-    QVERIFY(services.get<GlobalDataManager>().startupProblems.isEmpty());
+    QVERIFY(services.get<GlobalDataManager>().startup().startupProblems.isEmpty());
     QCOMPARE(logged, QStringList());
 }
 

@@ -368,10 +368,10 @@ void TestLegacyDatabase::startupReportsFailedMigration()
     prepareStartup(services);
     GlobalDataManager& globals = services.get<GlobalDataManager>();
 
-    QVERIFY(!globals.startupProblems.isEmpty());
-    QVERIFY2(globals.startupProblems.first().contains(platform.homeDirectory() + QStringLiteral("/tavrine.db")),
-             qPrintable(globals.startupProblems.first()));
-    QVERIFY(globals.sources.isEmpty());
+    QVERIFY(!globals.startup().startupProblems.isEmpty());
+    QVERIFY2(globals.startup().startupProblems.first().contains(platform.homeDirectory() + QStringLiteral("/tavrine.db")),
+             qPrintable(globals.startup().startupProblems.first()));
+    QVERIFY(globals.library().sources.isEmpty());
     globals.createSource(Source{-1, QStringLiteral("New"), QStringLiteral("New"), QStringLiteral("/new")});
     QVERIFY(!QFile::exists(platform.storeDirectory() + QStringLiteral("/sources.json")));
 }
@@ -390,10 +390,10 @@ void TestLegacyDatabase::startupMigrates()
     prepareStartup(services);
     GlobalDataManager& globals = services.get<GlobalDataManager>();
 
-    QVERIFY2(globals.startupProblems.isEmpty(), qPrintable(globals.startupProblems.join(QLatin1Char('\n'))));
-    QCOMPARE(globals.sources.size(), 2);
+    QVERIFY2(globals.startup().startupProblems.isEmpty(), qPrintable(globals.startup().startupProblems.join(QLatin1Char('\n'))));
+    QCOMPARE(globals.library().sources.size(), 2);
     QCOMPARE(readFile(platform.storeDirectory() + QStringLiteral("/songs.json")), kExpected.value(QStringLiteral("songs.json")));
-    QVERIFY(globals.profileNames.contains(QStringLiteral("Live")));
+    QVERIFY(globals.profiles().profileNames.contains(QStringLiteral("Live")));
 }
 
 QTEST_GUILESS_MAIN(TestLegacyDatabase)

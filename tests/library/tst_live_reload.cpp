@@ -73,7 +73,7 @@ private Q_SLOTS:
     void onlyFilesTheImportReadsStartAReload();
 
 private:
-    QString contentPath(const QString& name) const { return m_globals->sourceFolder + QLatin1Char('/') + name; }
+    QString contentPath(const QString& name) const { return m_globals->library().sourceFolder + QLatin1Char('/') + name; }
     // Waits for the watcher to see the edit, lets the quiet time pass and waits for the
     // reload it starts to end.
     bool reloadAfterEdit();
@@ -143,8 +143,7 @@ void TestLiveReload::shownSongKeepsItsPlaceAfterItsFileChanges()
 {
     QFETCH(bool, byRename);
     QSignalSpy remade(m_engine, &SongPageManager::songRemade);
-    m_globals->songIndex = 0;
-    m_globals->fromSearch = false;
+    m_engine->setQueue({m_globals->library().currentList, 0, false});
     m_engine->initSongPage();
     m_engine->setViewSize(QSizeF(800, 600));
     QTRY_VERIFY_WITH_TIMEOUT(m_engine->songLoaded(), kWaitMs);
@@ -232,7 +231,7 @@ void TestLiveReload::changedFilesReachTheLibrary()
     QVERIFY(reloadAfterEdit());
 
     QCOMPARE(homeTitles(), homeList);
-    QCOMPARE(titles(m_globals->allSongs), homeList);
+    QCOMPARE(titles(m_globals->library().allSongs), homeList);
     QCOMPARE(m_home->listTitle(), QStringLiteral("All Songs"));
     QCOMPARE(m_globals->getSetlistNames(), setlists);
     QCOMPARE(m_globals->store()->getSongByFilename(QStringLiteral("Beta")).midiReceive.isSet(), betaMapped);
@@ -270,7 +269,7 @@ void TestLiveReload::damagedFileLeavesTheLibraryAsItWas()
     QCOMPARE(m_alerts.size(), 1);
     QVERIFY2(m_alerts.first().contains(QLatin1String("Broken.txt")), qPrintable(m_alerts.first()));
     QCOMPARE(homeTitles(), homeBefore);
-    QCOMPARE(titles(m_globals->allSongs), homeBefore);
+    QCOMPARE(titles(m_globals->library().allSongs), homeBefore);
     QCOMPARE(m_globals->store()->content().songs.size(), songsBefore.size());
     for (qsizetype i = 0; i < songsBefore.size(); ++i)
         QCOMPARE(dumpCompact(m_globals->store()->content().songs.at(i).toMap()), dumpCompact(songsBefore.at(i).toMap()));

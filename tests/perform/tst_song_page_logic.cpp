@@ -266,7 +266,7 @@ void TestSongPageLogic::init()
     m_clock = clock.get();
     m_services = library.start(std::move(clock));
     m_globals = &m_services->get<GlobalDataManager>();
-    QCOMPARE(m_globals->sourceFolder, library.contentFolder());
+    QCOMPARE(m_globals->library().sourceFolder, library.contentFolder());
     m_engine = &m_services->get<SongPageManager>();
     m_engine->setFrameTickerFactory([] { return std::make_unique<test::ManualFrameTicker>(); });
 }
@@ -285,9 +285,8 @@ void TestSongPageLogic::open(const QList<SetlistItem>& items, qint64 index)
     Setlist list;
     list.name = QStringLiteral("Gig");
     list.items = items;
-    m_globals->currentList = list;
-    m_globals->songIndex = index;
-    m_globals->fromSearch = false;
+    m_globals->library().currentList = list;
+    m_engine->setQueue({list, index, false});
     m_engine->initSongPage();
     m_engine->setViewSize(QSizeF(kViewWidth, kViewHeight));
     QVERIFY(QTest::qWaitFor([this] { return m_engine->songLoaded(); }, 5000));
@@ -341,7 +340,7 @@ bool TestSongPageLogic::neighboursPrepared(int count)
 PrompterSong TestSongPageLogic::coldModel(const SetlistItem& item) const
 {
     PrompterTranslator translator(m_engine->settings());
-    translator.setDarkMode(m_globals->darkMode);
+    translator.setDarkMode(m_globals->windowState().darkMode);
     return QCoro::waitFor(translator.stringToPrompter(m_globals->getSongLines(item.songID), item.title));
 }
 
@@ -361,8 +360,8 @@ void TestSongPageLogic::startMaster(QTcpSocket& slave)
     connect.startServer(QStringLiteral("Tavrine"));
     slave.connectToHost(QHostAddress::LocalHost, quint16(connect.listeningPort()));
     QVERIFY(QTest::qWaitFor([&] { return connect.clientCount() == 1; }, 5000));
-    m_globals->settings.tavrineConnect = true;
-    m_globals->settings.connectRole = QStringLiteral("master");
+    m_globals->profiles().settings.tavrineConnect = true;
+    m_globals->profiles().settings.connectRole = QStringLiteral("master");
 }
 
 void TestSongPageLogic::linkCantabile(test::CantabileStandIn& host)
@@ -373,8 +372,8 @@ void TestSongPageLogic::linkCantabile(test::CantabileStandIn& host)
     QCoro::Task<> linked = cantabile.connect();
     QVERIFY(QTest::qWaitFor([&] { return linked.isReady(); }, 5000));
     QCOMPARE(cantabile.linkStatus(), ConnectionStatus::connected);
-    m_globals->settings.cantabileNetwork = true;
-    m_globals->settings.cantabileSendPC = true;
+    m_globals->profiles().settings.cantabileNetwork = true;
+    m_globals->profiles().settings.cantabileSendPC = true;
 }
 
 void TestSongPageLogic::attachMidi()
@@ -431,7 +430,7 @@ void TestSongPageLogic::statusTransitions()
     QFETCH(ScrollStatus, status);
     QFETCH(QString, word);
 
-    m_globals->settings.startOnDown = startOnDown;
+    m_globals->profiles().settings.startOnDown = startOnDown;
     open({songItem(song)});
     for (const QString& step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         if (const std::optional<ActionTypes> action = actionNamed(step))
@@ -536,7 +535,7 @@ void TestSongPageLogic::pageMovesIgnorePausesAndStopAtEnd()
 
 void TestSongPageLogic::playWithoutScrollInfoMovesAFullPage()
 {
-    m_globals->settings.fullPageAmount = 90;
+    m_globals->profiles().settings.fullPageAmount = 90;
     open({songItem(QStringLiteral("Plain"))});
     QVERIFY(!m_engine->song().hasScrollInfo);
     QVERIFY(m_engine->song().height > m_engine->focusOffset());
@@ -719,7 +718,7 @@ void TestSongPageLogic::clockText()
     QFETCH(bool, clock24Hrs);
     QFETCH(QString, text);
 
-    m_globals->settings.clock24Hrs = clock24Hrs;
+    m_globals->profiles().settings.clock24Hrs = clock24Hrs;
     open({songItem(QStringLiteral("Timed"))});
     QCOMPARE(m_engine->clockText(), QStringLiteral("00:00"));
     m_engine->disposeSongPage(); // the clock timer would fire every second on the way
@@ -769,7 +768,7 @@ void TestSongPageLogic::actionsSendMidiKeysAndCommands()
     startMaster(slave);
     TLConnectHelper& connect = tlConnect();
 
-    Settings& s = m_globals->settings;
+    Settings& s = m_globals->profiles().settings;
     s.midi = true;
     s.midiOutKeys = true;
     s.midiOutKeyUp = 0x9040;        // note 64
@@ -818,15 +817,15 @@ void TestSongPageLogic::announcements()
     test::CantabileStandIn host;
     linkCantabile(host);
 
-    Settings& s = m_globals->settings;
+    Settings& s = m_globals->profiles().settings;
     s.midi = midiOn;
     s.midiOutPC = midiOutPC;
     s.midiAlwaysSendBankSelect = true;
     s.tavrineConnect = master;
     s.cantabileNetwork = cantabileOn;
     // "Plain" sends program 3 of bank 1 (value 128 + 3); the divider sends program 9.
-    m_globals->pcOut.insert(songId(QStringLiteral("Plain")), 131);
-    m_globals->nonSongOut.insert(QStringLiteral("--- Break ---"), 9);
+    m_globals->library().pcOut.insert(songId(QStringLiteral("Plain")), 131);
+    m_globals->library().nonSongOut.insert(QStringLiteral("--- Break ---"), 9);
     open({songItem(QStringLiteral("Timed")), songItem(QStringLiteral("Plain")), otherItem(QStringLiteral("Break"), ItemType::section)});
     drain(slave, connect);
     m_devices->sent.clear();
@@ -857,8 +856,8 @@ void TestSongPageLogic::newestLoadWins()
     test::CantabileStandIn host;
     linkCantabile(host);
 
-    m_globals->pcOut.insert(songId(QStringLiteral("Plain")), 4);
-    m_globals->pcOut.insert(songId(QStringLiteral("Tempo")), 5);
+    m_globals->library().pcOut.insert(songId(QStringLiteral("Plain")), 4);
+    m_globals->library().pcOut.insert(songId(QStringLiteral("Tempo")), 5);
     open({songItem(QStringLiteral("Timed")), songItem(QStringLiteral("Plain")), songItem(QStringLiteral("Tempo"))});
     drain(slave, connect);
     int finished = 0;
@@ -943,7 +942,7 @@ void TestSongPageLogic::outOfRangeIndexLoadsNothing()
 {
     open({songItem(QStringLiteral("Timed"))}, 0);
     m_engine->disposeSongPage();
-    m_globals->songIndex = -1;
+    m_engine->setQueue({m_globals->library().currentList, -1, false});
     m_engine->initSongPage();
     QCOMPARE(m_engine->titleText(), QStringLiteral("no song"));
     QVERIFY(!m_engine->songLoaded());
@@ -986,7 +985,7 @@ void TestSongPageLogic::actionsDuringALoadAreIgnored()
     startMaster(slave);
     test::CantabileStandIn host;
     linkCantabile(host);
-    m_globals->pcOut.insert(songId(QStringLiteral("Tempo")), 5);
+    m_globals->library().pcOut.insert(songId(QStringLiteral("Tempo")), 5);
     open({entry(from), songItem(QStringLiteral("Tempo")), songItem(QStringLiteral("Plain"))});
     drain(slave, tlConnect());
 
@@ -1028,7 +1027,7 @@ void TestSongPageLogic::universalWithoutScrollInfoPagesDown()
     QFETCH(QString, song);
     QFETCH(bool, autoScroll);
 
-    m_globals->settings.autoScroll = autoScroll;
+    m_globals->profiles().settings.autoScroll = autoScroll;
     open({songItem(song), songItem(QStringLiteral("Tempo"))});
     // Each press moves a full page, as play does, until the song is finished.
     int presses = 0;
@@ -1114,7 +1113,7 @@ void TestSongPageLogic::midiKeyPerAction()
     QFETCH(QString, sent);
 
     attachMidi();
-    Settings& s = m_globals->settings;
+    Settings& s = m_globals->profiles().settings;
     s.midi = true;
     s.midiOutKeys = true;
     s.midiOutKeyPausePlay = 0x9001;
@@ -1147,18 +1146,19 @@ void TestSongPageLogic::opensTheChosenList()
     QFETCH(QString, title);
     QFETCH(QString, next);
 
-    m_globals->currentList.items = {songItem(QStringLiteral("Timed")), songItem(QStringLiteral("Plain")),
-                                    songItem(QStringLiteral("Stop"))};
-    m_globals->songIndex = 1;
-    m_globals->searchList.items = {songItem(QStringLiteral("Tempo")), songItem(QStringLiteral("Double"))};
-    m_globals->searchIndex = 0;
-    m_globals->fromSearch = fromSearch;
+    Setlist home;
+    home.items = {songItem(QStringLiteral("Timed")), songItem(QStringLiteral("Plain")), songItem(QStringLiteral("Stop"))};
+    Setlist results;
+    results.items = {songItem(QStringLiteral("Tempo")), songItem(QStringLiteral("Double"))};
+    m_globals->library().currentList = home;
+    m_engine->setQueue({fromSearch ? results : home, index, fromSearch});
     m_engine->initSongPage();
     QVERIFY(QTest::qWaitFor([this] { return m_engine->songLoaded(); }, 5000));
     QCOMPARE(m_engine->entryIndex(), index);
     QCOMPARE(m_engine->titleText(), title);
     QCOMPARE(m_engine->nextText(), next);
     QCOMPARE(m_engine->setlist().items.size(), fromSearch ? 2 : 3);
+    QCOMPARE(m_engine->playsSearchResults(), fromSearch);
 }
 
 void TestSongPageLogic::pageUpMovesHalfAPage_data()
@@ -1181,7 +1181,7 @@ void TestSongPageLogic::pageUpMovesHalfAPage()
     QFETCH(int, ups);
     QFETCH(double, position);
 
-    m_globals->settings.halfPageAmount = halfPageAmount;
+    m_globals->profiles().settings.halfPageAmount = halfPageAmount;
     open({songItem(QStringLiteral("Plain"))});
     // Every page down of the table ends before the end of the song.
     QVERIFY(m_engine->endPosition() > 1.2 * kViewHeight);
@@ -1300,7 +1300,7 @@ void TestSongPageLogic::pageMoveTakesTheSameTimeAtAnyFrameRate()
 {
     QFETCH(double, interval);
     QFETCH(int, droppedFrameAt);
-    m_globals->settings.scrollSpeed = 8;
+    m_globals->profiles().settings.scrollSpeed = 8;
     open({songItem(QStringLiteral("Plain"))});
     act(ActionTypes::down);
     const double start = m_engine->position();
@@ -1375,7 +1375,7 @@ void TestSongPageLogic::findsTheFirstMatch()
 
     const QString timed = QStringLiteral("Timed");
     const QString plain = QStringLiteral("Plain");
-    m_globals->allSongs.items = {songItem(plain), songItem(timed), songItem(timed), songItem(plain)};
+    m_globals->library().allSongs.items = {songItem(plain), songItem(timed), songItem(timed), songItem(plain)};
     open({otherItem(QStringLiteral("Break"), ItemType::section), songItem(timed), songItem(plain), songItem(timed), songItem(plain)});
     qint64 found = -2;
     if (find == QLatin1String("songInList")) {
@@ -1487,8 +1487,8 @@ void TestSongPageLogic::preparesTheSongsBesideTheEntry()
         // Nothing is loaded, so nothing finishes loading either.
         Setlist setlist;
         setlist.items = items;
-        m_globals->currentList = setlist;
-        m_globals->songIndex = index;
+        m_globals->library().currentList = setlist;
+        m_engine->setQueue({setlist, index, false});
         m_engine->initSongPage();
         m_engine->setViewSize(QSizeF(kViewWidth, kViewHeight));
     } else {
@@ -1585,14 +1585,14 @@ void TestSongPageLogic::changedConditionsDropNeighbours()
     open(items);
     QVERIFY(neighboursPrepared(1));
     // The fixture names each file after its song.
-    const QString nextFile = m_globals->sourceFolder + QStringLiteral("/Tempo.txt");
+    const QString nextFile = m_globals->library().sourceFolder + QStringLiteral("/Tempo.txt");
     if (change == QLatin1String("overrides")) {
         m_engine->setOverrides(3, 2);
     } else if (change == QLatin1String("theme")) {
-        m_globals->darkMode = !m_globals->darkMode;
+        m_globals->windowState().darkMode = !m_globals->windowState().darkMode;
     } else if (change == QLatin1String("profile")) {
-        m_globals->settings.textSize += 10;
-        m_globals->songIndex = 0;
+        m_globals->profiles().settings.textSize += 10;
+        m_engine->setQueue({m_globals->library().currentList, 0, false});
         m_engine->initSongPage();
         QVERIFY(QTest::qWaitFor([this] { return m_engine->songLoaded(); }, 5000));
     } else if (change == QLatin1String("view size")) {

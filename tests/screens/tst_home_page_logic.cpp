@@ -105,7 +105,7 @@ void TestHomePageLogic::startWith(const std::function<void(Settings&)>& adjust)
     m_home = &m_services->get<HomePageManager>();
     m_view.globals = m_globals;
     m_home->setView(&m_view);
-    m_globals->showWelcome = false;
+    m_globals->startup().showWelcome = false;
 }
 
 void TestHomePageLogic::startupOrder_data()
@@ -129,7 +129,7 @@ void TestHomePageLogic::startupOrder()
     QFETCH(int, answer);
     QFETCH(QStringList, expected);
     startWith();
-    m_globals->startupSyncBehavior = behavior;
+    m_globals->startup().startupSyncBehavior = behavior;
     m_view.twoOptionsAnswer = answer;
     m_home->start();
     QVERIFY(m_view.calls.isEmpty()); // nothing before the first frame
@@ -162,7 +162,7 @@ void TestHomePageLogic::initialView()
     m_home->start();
     m_home->firstFrameShown();
     QCOMPARE(m_home->listTitle(), title);
-    QCOMPARE(m_globals->currentList.name, title);
+    QCOMPARE(m_globals->library().currentList.name, title);
     QCOMPARE(m_view.only({"alert:"}), alerts);
 }
 
@@ -194,7 +194,7 @@ void TestHomePageLogic::settingsScreenHasTheLinksClosed()
     m_view.settingsPageAction = [&] {
         closedWhileOpen = !midi.interfaceConnected();
         // What leaving the settings screen leaves behind.
-        m_globals->settings.fullScreen = true;
+        m_globals->profiles().settings.fullScreen = true;
         if (otherSource)
             m_globals->setSource(-1);
     };

@@ -113,11 +113,10 @@ void TestSearchPageLogic::typingFilters()
     QFETCH(QStringList, titles);
     startWith();
     m_search->open();
-    QVERIFY(m_globals->fromSearch);
     m_search->setSearchText(text);
     QCOMPARE(rowTitles(*m_search->results()), titles);
     QCOMPARE(m_search->resultCount(), titles.size() - 1);
-    QCOMPARE(m_globals->searchList.items.size(), titles.size() - 1);
+    QCOMPARE(m_globals->library().searchList.items.size(), titles.size() - 1);
 }
 
 void TestSearchPageLogic::clearingEmptiesAtOnce()
@@ -137,7 +136,7 @@ void TestSearchPageLogic::clearingEmptiesAtOnce()
     m_search->open();
     QCOMPARE(m_search->searchText(), QString());
     QCOMPARE(m_search->resultCount(), 0);
-    QVERIFY(m_globals->searchList.items.isEmpty());
+    QVERIFY(m_globals->library().searchList.items.isEmpty());
 }
 
 void TestSearchPageLogic::rowsShowColourAndEnergy_data()
@@ -186,19 +185,15 @@ void TestSearchPageLogic::openingAResultPlaysTheResults()
     m_globals->loadAllSongs();
     m_search->open();
     m_search->setSearchText(QStringLiteral("an")); // Alpha, Bravo
-    Setlist listOnSongPage;
-    bool fromSearchOnSongPage = false;
-    m_view.whileSongPage = [&] {
-        listOnSongPage = m_globals->searchList;
-        fromSearchOnSongPage = m_globals->fromSearch;
-    };
     QCoro::waitFor(m_search->showSongAndWait(1));
     QCOMPARE(m_view.only({"songPage:", "closeMidiAlerts"}), test::strings({"closeMidiAlerts", "songPage:1"}));
-    QVERIFY(fromSearchOnSongPage);
-    QCOMPARE(listOnSongPage.name, QStringLiteral("Search Results"));
-    QCOMPARE(listOnSongPage.items.size(), 2);
-    QCOMPARE(m_globals->searchIndex, 1);
-    QCOMPARE(m_globals->currentList.name, QStringLiteral("All Songs")); // the home list is left alone
+    const SongPageQueue& queue = m_view.queueWhenOpened;
+    QVERIFY(queue.searchResults);
+    QCOMPARE(queue.index, 1);
+    QCOMPARE(queue.list.name, QStringLiteral("Search Results"));
+    QCOMPARE(queue.list.items.size(), 2);
+    QCOMPARE(queue.list.items.at(1).title, QStringLiteral("Bravo"));
+    QCOMPARE(m_globals->library().currentList.name, QStringLiteral("All Songs")); // the home list is left alone
 
     // The empty last row and rows that are not there open nothing.
     m_view.calls.clear();
@@ -234,7 +229,7 @@ void TestSearchPageLogic::linkEventsWhileShown()
     auto& midi = m_services->get<MidiHelper>();
     auto& links = m_services->get<LinkConnections>();
     // The links are wired as the home screen opens them at start-up.
-    links.connectCallbacks(m_globals->settings);
+    links.connectCallbacks(m_globals->profiles().settings);
     m_search->open();
     // Program changes and MIDI keys do nothing here; the alert texts show.
     QVERIFY(midi.programChangeCallback);
@@ -280,17 +275,18 @@ void TestSearchPageLogic::homeTakesTheCallbacksBack()
     auto& home = m_services->get<HomePageManager>();
     auto& midi = m_services->get<MidiHelper>();
     m_globals->loadAllSongs();
-    QCoro::waitFor(home.openConnections(m_globals->settings));
+    QCoro::waitFor(home.openConnections(m_globals->profiles().settings));
     m_view.whileSearchPage = [&] {
         m_search->open();
         m_search->close();
     };
     home.openSearch();
-    QVERIFY(!m_globals->fromSearch);
     QVERIFY(midi.programChangeCallback);
     m_view.calls.clear();
     midi.programChangeCallback(3); // Alpha, on the home screen again
     QCOMPARE(m_view.only({"songPage:"}), test::strings({"songPage:0"}));
+    QVERIFY(!m_view.queueWhenOpened.searchResults);
+    QCOMPARE(m_view.queueWhenOpened.list.name, m_globals->library().currentList.name);
 }
 
 void TestSearchPageLogic::aboutTexts()

@@ -217,10 +217,10 @@ void TestSettingsPageLogic::colorCorrection()
     SettingsEntryModel& model = screen(qPrintable(screenId));
     const int at = model.rowOfKey(key);
     QVERIFY(at >= 0);
-    const QString before = m_globals->settingsCache.getValue(key, QString()).toString();
+    const QString before = m_globals->profiles().settingsCache.getValue(key, QString()).toString();
     const QString message = model.setValue(at, picked);
     QCOMPARE(message.isEmpty(), !stored.isEmpty());
-    QCOMPARE(m_globals->settingsCache.getValue(key, QString()).toString(), stored.isEmpty() ? before : stored);
+    QCOMPARE(m_globals->profiles().settingsCache.getValue(key, QString()).toString(), stored.isEmpty() ? before : stored);
 }
 
 void TestSettingsPageLogic::sliderStaysInRange_data()
@@ -242,7 +242,7 @@ void TestSettingsPageLogic::sliderStaysInRange()
     const int at = row("songDisplay", "scrollSpeed");
     const QString message = screen("songDisplay").setValue(at, value);
     QCOMPARE(message.isEmpty(), stored >= 0);
-    QCOMPARE(m_globals->settingsCache.getValue(QStringLiteral("scrollSpeed"), 0.0).toDouble(), stored >= 0 ? stored : 20.0);
+    QCOMPARE(m_globals->profiles().settingsCache.getValue(QStringLiteral("scrollSpeed"), 0.0).toDouble(), stored >= 0 ? stored : 20.0);
 }
 
 void TestSettingsPageLogic::midiCommandRefusedIsNotStored()
@@ -250,10 +250,10 @@ void TestSettingsPageLogic::midiCommandRefusedIsNotStored()
     start([](Settings& s) { s.midiInKeyUp = 0x9000 + 60; });
     const int at = row("midi", "midiInKeyUp");
     QCOMPARE(screen("midi").setValue(at, QStringLiteral("N E#4")), QStringLiteral("Not a valid MIDI command"));
-    QCOMPARE(m_globals->settingsCache.getValue(QStringLiteral("midiInKeyUp"), QString()).toString(), QStringLiteral("N C4"));
+    QCOMPARE(m_globals->profiles().settingsCache.getValue(QStringLiteral("midiInKeyUp"), QString()).toString(), QStringLiteral("N C4"));
     QCOMPARE(screen("midi").setValue(at, QStringLiteral("cc 7")), QString());
     QVERIFY(m_settings->leave().isEmpty());
-    QCOMPARE(m_globals->settings.midiInKeyUp, 0xB000 + 7);
+    QCOMPARE(m_globals->profiles().settings.midiInKeyUp, 0xB000 + 7);
 }
 
 // The label says "(no http:)": the link builds "ws://" + address + "/api/socket" itself.
@@ -281,7 +281,7 @@ void TestSettingsPageLogic::cantabileAddressWithoutScheme()
     QVERIFY(at >= 0);
     const QString message = screen("cantabile").setValue(at, text);
     QCOMPARE(message.isEmpty(), accepted);
-    QCOMPARE(m_globals->settingsCache.getValue(QStringLiteral("cantabileHost"), QString()).toString(),
+    QCOMPARE(m_globals->profiles().settingsCache.getValue(QStringLiteral("cantabileHost"), QString()).toString(),
              accepted ? text : QStringLiteral("before:1"));
 }
 
@@ -333,12 +333,12 @@ void TestSettingsPageLogic::leavingSavesProfileAndPreferences()
     screen("songDisplay").setValue(row("songDisplay", "textSize"), 30.0);
     QVERIFY(m_settings->leave().isEmpty());
 
-    Settings expected = m_globals->settings;
+    Settings expected = m_globals->profiles().settings;
     expected.textSize = 30;
     expected.source.reset();
     const QString path = m_platform->profilesDirectory() + QStringLiteral("/Default.json");
     QCOMPARE(test::readFile(path), expected.toJson());
-    QCOMPARE(m_globals->sourceId, qint64(-1));
+    QCOMPARE(m_globals->library().sourceId, qint64(-1));
     const QVariantMap& prefs = m_platform->preferences->values;
     QCOMPARE(prefs.value(QStringLiteral("selectedProfile")).toString(), QStringLiteral("Default"));
     QCOMPARE(prefs.value(QStringLiteral("selectProfileOnStart")).toBool(), true);
@@ -370,7 +370,7 @@ void TestSettingsPageLogic::failedSaveIsReportedAndFileKept()
     QCOMPARE(m_alerts, QStringList{message});
     QCOMPARE(test::readFile(path), before);
     // The edit is kept in the running profile: the next save tries again.
-    QCOMPARE(m_globals->settings.textSize, qint64(40));
+    QCOMPARE(m_globals->profiles().settings.textSize, qint64(40));
 }
 
 void TestSettingsPageLogic::switchingProfileSavesThenLoads()
@@ -389,8 +389,8 @@ void TestSettingsPageLogic::switchingProfileSavesThenLoads()
     screen("songDisplay").setValue(row("songDisplay", "textSize"), 33.0);
     QVERIFY(main.choose(selected, 1).isEmpty());
     QCOMPARE(main.data(main.index(selected), SettingsEntryModel::ValueTextRole).toString(), QStringLiteral("Other"));
-    QCOMPARE(m_globals->settings.profileName, QStringLiteral("Other"));
-    QCOMPARE(m_globals->settingsCache.getValue(QStringLiteral("textSize"), 0.0).toDouble(), 50.0);
+    QCOMPARE(m_globals->profiles().settings.profileName, QStringLiteral("Other"));
+    QCOMPARE(m_globals->profiles().settingsCache.getValue(QStringLiteral("textSize"), 0.0).toDouble(), 50.0);
     QCOMPARE(screen("keyboard").data(screen("keyboard").index(row("keyboard", "keyUp")), SettingsEntryModel::ValueRole)
                  .toString(),
              QStringLiteral("K"));
@@ -429,9 +429,9 @@ void TestSettingsPageLogic::learnKey()
     QCOMPARE(m_settings->learningKey(), QStringLiteral("keyNextSong"));
     QVERIFY(m_settings->keyPressed(Qt::Key_PageDown));
     QCOMPARE(m_settings->learningKey(), QString());
-    QCOMPARE(m_globals->settingsCache.getValue(QStringLiteral("keyNextSong"), QString()).toString(), QStringLiteral("{PGDN}"));
+    QCOMPARE(m_globals->profiles().settingsCache.getValue(QStringLiteral("keyNextSong"), QString()).toString(), QStringLiteral("{PGDN}"));
     QVERIFY(m_settings->leave().isEmpty());
-    QCOMPARE(m_globals->settings.keyNextSong, QStringLiteral("{PGDN}"));
+    QCOMPARE(m_globals->profiles().settings.keyNextSong, QStringLiteral("{PGDN}"));
 }
 
 void TestSettingsPageLogic::learnTimesOutAndCancels()
@@ -444,7 +444,7 @@ void TestSettingsPageLogic::learnTimesOutAndCancels()
     QCOMPARE(m_settings->learningKey(), QString());
     QCOMPARE(m_alerts, QStringList{"Nothing was received in 8 seconds"});
     QVERIFY(!m_settings->keyPressed(Qt::Key_B));
-    QCOMPARE(m_globals->settingsCache.getValue(QStringLiteral("keyUp"), QString()).toString(), QStringLiteral("- none -"));
+    QCOMPARE(m_globals->profiles().settingsCache.getValue(QStringLiteral("keyUp"), QString()).toString(), QStringLiteral("- none -"));
 
     m_settings->learnKey(QStringLiteral("keyUp"));
     m_settings->cancelLearning();
@@ -472,7 +472,7 @@ void TestSettingsPageLogic::learnMidiFromInterface()
     m_midiDevices->receive(QByteArray::fromHex("913C64")); // another channel: not taken
     m_midiDevices->receive(QByteArray::fromHex("B24040"));
     QTRY_COMPARE(m_settings->learningKey(), QString());
-    QCOMPARE(m_globals->settingsCache.getValue(QStringLiteral("midiInKeyDown"), QString()).toString(), QStringLiteral("CC 64"));
+    QCOMPARE(m_globals->profiles().settingsCache.getValue(QStringLiteral("midiInKeyDown"), QString()).toString(), QStringLiteral("CC 64"));
     QVERIFY(!midi.interfaceConnected());
 }
 

@@ -123,14 +123,13 @@ void TestSongPageControls::openPage(const std::function<void(Settings&)>& adjust
     m_engine->setFrameTickerFactory([] { return std::make_unique<test::ManualFrameTicker>(); });
     m_controls = &m_services->get<SongPageControls>();
     m_controls->setMessages(&m_messages);
-    m_globals->loadSetlist(m_globals->setlists.first().id);
-    m_globals->songIndex = 0;
-    m_globals->fromSearch = false;
+    m_globals->loadSetlist(m_globals->library().setlists.first().id);
+    // A page opened from the search screen plays the results; what counts here is that the
+    // queue says so, so the setlist stands in for them.
+    m_engine->setQueue({m_globals->library().currentList, 0, fromSearch});
     m_controls->open();
     m_engine->setViewSize(QSizeF(600, 800));
     QVERIFY(QTest::qWaitFor([this] { return m_engine->songLoaded(); }, 5000));
-    // A page opened from the search screen plays the results; what counts here is the flag.
-    m_globals->fromSearch = fromSearch;
 }
 
 void TestSongPageControls::sizes_data()
@@ -345,7 +344,7 @@ void TestSongPageControls::tempoNudgeByKeysAndMidi()
         profile.midiInKeys = true;
         profile.midiInKeyScrollSlower = 0x9000 + 61;
     });
-    const QString songPath = m_globals->sourceFolder + QStringLiteral("/Alpha.txt");
+    const QString songPath = m_globals->library().sourceFolder + QStringLiteral("/Alpha.txt");
     QFile before(songPath);
     QVERIFY(before.open(QIODevice::ReadOnly));
     const QByteArray songBytes = before.readAll();

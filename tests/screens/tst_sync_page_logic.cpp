@@ -224,7 +224,7 @@ void TestSyncPageLogic::screenShowsTheSyncAndClosesWhenComplete()
     test::ManualClock& clock = *owned;
     std::unique_ptr<ServiceRegistry> services = library.start(std::move(owned));
     GlobalDataManager& globals = services->get<GlobalDataManager>();
-    globals.autoCloseSync = autoClose;
+    globals.startup().autoCloseSync = autoClose;
     if (!readable)
         QVERIFY(globals.store()->reTargetSource(1, QStringLiteral("/nonexistent/tavrine")).ok());
     SyncPageManager& sync = services->get<SyncPageManager>();

@@ -242,10 +242,10 @@ void TestUserSetlistsLogic::entriesSavedInOrderAndReadBackByteForByte()
 
     // Shown on the home screen, in the same order with the songs' titles and artists.
     m_setlists->show(QStringLiteral("Friday"));
-    QCOMPARE(m_globals->currentList.name, QStringLiteral("Friday"));
-    QCOMPARE(entryTexts(m_globals->currentList),
+    QCOMPARE(m_globals->library().currentList.name, QStringLiteral("Friday"));
+    QCOMPARE(entryTexts(m_globals->library().currentList),
              (QStringList{"song:Alpha", "section:Set 2", "instruction:tune down", "song:\u00C9mile"}));
-    QCOMPARE(m_globals->currentList.items.at(3).subtitle, QStringLiteral("Zo\u00E9"));
+    QCOMPARE(m_globals->library().currentList.items.at(3).subtitle, QStringLiteral("Zo\u00E9"));
 }
 
 void TestUserSetlistsLogic::leavingWithUnsavedChangesAsks_data()
@@ -293,7 +293,7 @@ void TestUserSetlistsLogic::missingSongShowsAsInstruction()
     QCOMPARE(m_setlists->names()->names(), (QStringList{"Mine", "Old"}));
 
     m_setlists->show(QStringLiteral("Old"));
-    QCOMPARE(entryTexts(m_globals->currentList),
+    QCOMPARE(entryTexts(m_globals->library().currentList),
              (QStringList{"song:Alpha", "instruction:missing: Gone Song", "instruction:", "section:Set 2"}));
 
     // The editor shows it the same way and keeps the song's name: saved unchanged, the file
@@ -320,11 +320,11 @@ void TestUserSetlistsLogic::syncKeepsTheUsersSetlists()
     m_setlists->refresh();
     QCOMPARE(m_setlists->names()->names(), QStringList{"Mine"});
     m_setlists->show(QStringLiteral("Mine"));
-    QCOMPARE(entryTexts(m_globals->currentList),
+    QCOMPARE(entryTexts(m_globals->library().currentList),
              (QStringList{"song:Charlie", "instruction:count in", "instruction:missing: Alpha"}));
     const Song charlie = m_globals->store()->getSongByFilename(QStringLiteral("Charlie"));
     QVERIFY(charlie.id != -1);
-    QCOMPARE(m_globals->currentList.items.at(0).songID, charlie.id);
+    QCOMPARE(m_globals->library().currentList.items.at(0).songID, charlie.id);
 }
 
 void TestUserSetlistsLogic::shownSetlistPlaysWithTheLibrarysSongs()
@@ -338,14 +338,14 @@ void TestUserSetlistsLogic::shownSetlistPlaysWithTheLibrarysSongs()
     // The song page opens on the row of the shown list and finds the songs by file name, as a
     // TL Connect master names them.
     QCOMPARE(m_globals->findSongFileNameInSetlist(QStringLiteral("Alpha")), 2);
-    QCOMPARE(m_globals->getSongFileNameForID(m_globals->currentList.items.at(0).songID), QStringLiteral("Charlie"));
+    QCOMPARE(m_globals->getSongFileNameForID(m_globals->library().currentList.items.at(0).songID), QStringLiteral("Charlie"));
 
     // Any other list ends the title bar's actions on it.
     home.loadSetlistAt(0);
     QVERIFY(!m_setlists->shown());
     m_setlists->show(QStringLiteral("Mine"));
     QVERIFY(home.backRequested() == false);
-    QCOMPARE(m_globals->currentList.name, QStringLiteral("All Songs"));
+    QCOMPARE(m_globals->library().currentList.name, QStringLiteral("All Songs"));
     QVERIFY(!m_setlists->shown());
 }
 
@@ -367,7 +367,7 @@ void TestUserSetlistsLogic::deleteAsksFirst()
     QTRY_VERIFY(done);
     QVERIFY(!QFile::exists(userFile(QStringLiteral("Mine"))));
     QCOMPARE(m_setlists->names()->count(), 0);
-    QCOMPARE(m_globals->currentList.name, QStringLiteral("All Songs"));
+    QCOMPARE(m_globals->library().currentList.name, QStringLiteral("All Songs"));
     QVERIFY(!m_setlists->shown());
 }
 
@@ -399,14 +399,14 @@ void TestUserSetlistsLogic::copyToSongFilesAsksBeforeReplacing()
     QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"Mine.TXT"});
 
     // Imported from the song files, it is the same list.
-    const Setlist own = m_globals->currentList;
+    const Setlist own = m_globals->library().currentList;
     SyncPageManager& sync = m_services->get<SyncPageManager>();
     QCOMPARE(QCoro::waitFor(sync.syncAll(ignoreLine, ignoreLine)), SyncResult::complete);
     m_globals->updateContent(false);
     const qsizetype index = m_globals->getSetlistNames().indexOf(QStringLiteral("Mine"));
     QVERIFY(index >= 0);
-    m_globals->loadSetlist(m_globals->setlists.at(index).id);
-    QCOMPARE(entryTexts(m_globals->currentList), entryTexts(own));
+    m_globals->loadSetlist(m_globals->library().setlists.at(index).id);
+    QCOMPARE(entryTexts(m_globals->library().currentList), entryTexts(own));
 }
 
 QTEST_GUILESS_MAIN(TestUserSetlistsLogic)

@@ -16,6 +16,8 @@ public:
     qint64 songPageResult = -1;
     qint64 songIndexWhenOpened = -1;
     QString listWhenOpened;
+    // The queue the song page was last opened on.
+    SongPageQueue queueWhenOpened;
     GlobalDataManager* globals = nullptr;
     // Run while the song page or the search screen is "shown".
     std::function<void()> whileSongPage;
@@ -46,11 +48,12 @@ public:
     }
     void showProgress(const QString& message) override { calls << QStringLiteral("progress:") + message; }
     void hideProgress() override { calls << QStringLiteral("hideProgress"); }
-    QCoro::Task<qint64> openSongPage() override
+    QCoro::Task<qint64> openSongPage(SongPageQueue queue) override
     {
-        songIndexWhenOpened = globals->songIndex;
-        listWhenOpened = globals->currentList.name;
-        calls << QStringLiteral("songPage:%1").arg(globals->fromSearch ? globals->searchIndex : globals->songIndex);
+        songIndexWhenOpened = queue.index;
+        listWhenOpened = queue.list.name;
+        calls << QStringLiteral("songPage:%1").arg(queue.index);
+        queueWhenOpened = std::move(queue);
         if (whileSongPage)
             whileSongPage();
         co_return songPageResult;

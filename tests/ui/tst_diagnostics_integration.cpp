@@ -123,7 +123,7 @@ void TestDiagnosticsIntegration::openScreen(const std::function<void(Settings&)>
     QTRY_VERIFY(!welcome->isVisible());
     // The home screen's links are up before the diagnostics screen takes them over.
     ServiceRegistry& services = m_app->services();
-    const Settings& profile = services.get<GlobalDataManager>().settings;
+    const Settings& profile = services.get<GlobalDataManager>().profiles().settings;
     if (profile.tavrineConnect) {
         QTRY_VERIFY(services.get<TLConnectHelper>().serverStatus() != ConnectionStatus::disconnected
                     || services.get<TLConnectHelper>().clientStatus() != ConnectionStatus::disconnected);

@@ -164,24 +164,24 @@ void TestLibraryScreens::addSourceSyncAndSeeItsSongs()
     QVERIFY(!program.item(QStringLiteral("syncPage")));
 
     // Stored without the trailing slash; the first source is the profile's.
-    QCOMPARE(globals.sources.size(), 1);
-    QCOMPARE(globals.sources.first().name, QStringLiteral("Gig"));
-    QCOMPARE(globals.sources.first().dropboxFolder, folder);
-    QCOMPARE(globals.settingsCache.getInt(QStringLiteral("source")), globals.sources.first().id);
+    QCOMPARE(globals.library().sources.size(), 1);
+    QCOMPARE(globals.library().sources.first().name, QStringLiteral("Gig"));
+    QCOMPARE(globals.library().sources.first().dropboxFolder, folder);
+    QCOMPARE(globals.profiles().settingsCache.getInt(QStringLiteral("source")), globals.library().sources.first().id);
     QVERIFY(test::readFile(platform.storeDirectory() + QStringLiteral("/sources.json")).contains(QByteArray(folder.toUtf8() + '"')));
     QCOMPARE(accessibleName(program.item(QStringLiteral("sourceRow:Gig"))).left(11), QStringLiteral("Gig, active"));
 
     // Tapping the active source leaves the profile without one; tapping again chooses it.
     program.click(QStringLiteral("sourceRow:Gig"));
-    QCOMPARE(globals.settingsCache.getInt(QStringLiteral("source")), -1);
+    QCOMPARE(globals.profiles().settingsCache.getInt(QStringLiteral("source")), -1);
     program.click(QStringLiteral("sourceRow:Gig"));
-    QCOMPARE(globals.settingsCache.getInt(QStringLiteral("source")), globals.sources.first().id);
+    QCOMPARE(globals.profiles().settingsCache.getInt(QStringLiteral("source")), globals.library().sources.first().id);
 
     // Leaving the settings screen applies the cache to the profile.
     program.app.navigation().pop();
     QVERIFY(globals.updateSettingsFromCache().ok());
     QVERIFY(globals.saveCurrentProfile().ok());
-    QVERIFY(globals.loadProfileWithSource(globals.currentProfileName).ok());
+    QVERIFY(globals.loadProfileWithSource(globals.profiles().currentProfileName).ok());
 
     // The drawer's "Sync" opens the sync screen, which syncs by itself.
     program.click(QStringLiteral("syncEntry"));
@@ -194,8 +194,8 @@ void TestLibraryScreens::addSourceSyncAndSeeItsSongs()
     QVERIFY(program.item(QStringLiteral("syncAgainButton"))->isEnabled());
     QVERIFY(sync.statusText().contains(QStringLiteral("saving files")));
     program.app.navigation().pop();
-    QTRY_COMPARE(globals.allSongs.items.size(), 2);
-    QTRY_COMPARE(globals.currentList.items.size(), 2);
+    QTRY_COMPARE(globals.library().allSongs.items.size(), 2);
+    QTRY_COMPARE(globals.library().currentList.items.size(), 2);
 
     // Deleting the active source: asked first, then gone from the library and the profile.
     globals.updateSettingsCache();
@@ -206,8 +206,8 @@ void TestLibraryScreens::addSourceSyncAndSeeItsSongs()
     QCOMPARE(program.popups().dialogContent(), QStringLiteral("Really delete source 'Gig'?"));
     QCOMPARE(program.popups().firstOption(), QStringLiteral("Cancel"));
     program.click(QStringLiteral("secondButton"));
-    QTRY_VERIFY(globals.sources.isEmpty());
-    QCOMPARE(globals.settingsCache.getInt(QStringLiteral("source")), -1);
+    QTRY_VERIFY(globals.library().sources.isEmpty());
+    QCOMPARE(globals.profiles().settingsCache.getInt(QStringLiteral("source")), -1);
     QCOMPARE(test::readFile(platform.storeDirectory() + QStringLiteral("/sources.json")), QByteArray("[]"));
     QCOMPARE(test::readFile(platform.storeDirectory() + QStringLiteral("/songs.json")), QByteArray("[]"));
     QVERIFY(profileFile(platform, QStringLiteral("Default")).contains("\"source\":null"));
@@ -265,7 +265,7 @@ void TestLibraryScreens::sourceDialogsRefuseBadInput()
     program.click(QStringLiteral("firstButton")); // Cancel
     QTRY_VERIFY(!program.popups().isDialogOpen());
     QCOMPARE(test::readFile(platform.storeDirectory() + QStringLiteral("/sources.json")), sources);
-    QCOMPARE(program.globals().sources.size(), 1);
+    QCOMPARE(program.globals().library().sources.size(), 1);
 
     // The edit button refuses the same folders with a banner and changes nothing.
     if (!folderError.isEmpty()) {
@@ -275,7 +275,7 @@ void TestLibraryScreens::sourceDialogsRefuseBadInput()
         program.type(folder);
         QTRY_VERIFY(!program.popups().isDialogOpen());
         QCOMPARE(test::readFile(platform.storeDirectory() + QStringLiteral("/sources.json")), sources);
-        QCOMPARE(program.globals().sources.first().dropboxFolder, library.contentFolder());
+        QCOMPARE(program.globals().library().sources.first().dropboxFolder, library.contentFolder());
     }
 }
 
@@ -377,7 +377,7 @@ void TestLibraryScreens::profilesFromSharedFileAndClipboard()
     program.popups().answer(0);
     QTRY_VERIFY(bannerTexts(program.popups()).contains(QStringLiteral("File cannot be read as a profile!")));
     QVERIFY(!program.popups().isDialogOpen());
-    QCOMPARE(program.globals().profileNames, test::strings({"Default"}));
+    QCOMPARE(program.globals().profiles().profileNames, test::strings({"Default"}));
 
     QVERIFY(program.item(QStringLiteral("addFromDropbox")));
     program.app.profilesObject()->addFromDropbox();
@@ -407,7 +407,7 @@ void TestLibraryScreens::profilesFromSharedFileAndClipboard()
     Settings expectedClip = clip;
     expectedClip.source = -1;
     QCOMPARE(profileFile(platform, QStringLiteral("Clip")), expectedClip.toJson());
-    QVERIFY(program.globals().currentProfileName == QStringLiteral("Default")); // unchanged
+    QVERIFY(program.globals().profiles().currentProfileName == QStringLiteral("Default")); // unchanged
 
     // Rename: an existing name is refused, then the new one replaces the file.
     program.click(QStringLiteral("renameProfile:Clip"));
@@ -430,7 +430,7 @@ void TestLibraryScreens::profilesFromSharedFileAndClipboard()
     QCOMPARE(program.popups().dialogContent(), QStringLiteral("Really delete profile 'Gig'?"));
     program.click(QStringLiteral("secondButton"));
     QTRY_VERIFY(!QFile::exists(platform.profilesDirectory() + QStringLiteral("/Gig.json")));
-    QCOMPARE(program.globals().profileNames, test::strings({"Default", "Stage"}));
+    QCOMPARE(program.globals().profiles().profileNames, test::strings({"Default", "Stage"}));
     const QByteArray active = profileFile(platform, QStringLiteral("Default"));
     program.app.profilesObject()->remove(QStringLiteral("Default"));
     QTRY_VERIFY(program.popups().isDialogOpen());
@@ -440,8 +440,8 @@ void TestLibraryScreens::profilesFromSharedFileAndClipboard()
 
     // A tap on another profile makes it the active one.
     program.click(QStringLiteral("profileRow:Stage"));
-    QTRY_COMPARE(program.globals().currentProfileName, QStringLiteral("Stage"));
-    QCOMPARE(program.globals().settings.textSize, 31);
+    QTRY_COMPARE(program.globals().profiles().currentProfileName, QStringLiteral("Stage"));
+    QCOMPARE(program.globals().profiles().settings.textSize, 31);
 }
 
 void TestLibraryScreens::profileNamesAreChecked_data()

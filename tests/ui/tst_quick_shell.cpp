@@ -638,6 +638,7 @@ void TestQuickShell::searchTypingOpensAResultOnTheResults()
     QCOMPARE(engine.setlist().name, QStringLiteral("Search Results"));
     QCOMPARE(engine.setlist().items.size(), 2);
     QCOMPARE(engine.entryIndex(), 1);
+    QVERIFY(engine.playsSearchResults());
 
     // Back on the song page returns to the results; back there to the home list.
     QQuickItem* songBack = shell.item("backButton");
@@ -650,8 +651,7 @@ void TestQuickShell::searchTypingOpensAResultOnTheResults()
     QCOMPARE(accessibleName(searchBack), QStringLiteral("Back"));
     QVERIFY(QMetaObject::invokeMethod(searchBack, "clicked"));
     QTRY_COMPARE(shell.app->navigation().depth(), 1);
-    QTRY_VERIFY(!shell.app->services().get<GlobalDataManager>().fromSearch);
-    QCOMPARE(shell.app->services().get<GlobalDataManager>().currentList.name, QStringLiteral("All Songs"));
+    QCOMPARE(shell.app->services().get<GlobalDataManager>().library().currentList.name, QStringLiteral("All Songs"));
 }
 
 void TestQuickShell::aboutShowsVersionAndOpensLinks()

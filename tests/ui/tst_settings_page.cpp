@@ -276,7 +276,7 @@ void TestSettingsPage::refusedMidiCommandShowsTheMessage()
     QTRY_VERIFY(shown->isVisible());
     QCOMPARE(accessibleName(shown), QStringLiteral("Not a valid MIDI command"));
     QVERIFY(editor->property("visible").toBool()); // the editor stays open with the message
-    QCOMPARE(m_app->services().get<GlobalDataManager>().settingsCache.getValue(QStringLiteral("midiOutKeyUp"), QString()),
+    QCOMPARE(m_app->services().get<GlobalDataManager>().profiles().settingsCache.getValue(QStringLiteral("midiOutKeyUp"), QString()),
              QVariant(QString()));
     QCOMPARE(up->property("value").toString(), QString());
 
@@ -422,9 +422,9 @@ void TestSettingsPage::renamedActiveProfileOpensOnTheNextStart()
     startApp();
     QCOMPARE(m_app->homeObject()->profileName(), QStringLiteral("Stage"));
     const GlobalDataManager& next = m_app->services().get<GlobalDataManager>();
-    QCOMPARE(next.sourceName, QStringLiteral("Band"));
-    QCOMPARE(next.allSongs.items.size(), 1);
-    QCOMPARE(next.allSongs.items.first().title, QStringLiteral("Alpha"));
+    QCOMPARE(next.library().sourceName, QStringLiteral("Band"));
+    QCOMPARE(next.library().allSongs.items.size(), 1);
+    QCOMPARE(next.library().allSongs.items.first().title, QStringLiteral("Alpha"));
 }
 
 QTEST_MAIN(TestSettingsPage)

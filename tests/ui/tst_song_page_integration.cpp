@@ -357,7 +357,7 @@ void TestSongPageIntegration::aLongLoadShowsPleaseWait()
     QTRY_VERIFY(!view->isWaiting());
 
     // Bravo (song 2) is announced to the host as program 7; the host holds its answer.
-    m_app->app().services().get<GlobalDataManager>().pcOut.insert(2, 7);
+    m_app->app().services().get<GlobalDataManager>().library().pcOut.insert(2, 7);
     host.setDefaultReply(CantabileStandIn::Reply::late);
     SongPageManager& engine = *m_app->app().engineObject();
     QCoro::Task<> move = engine.doAction(ActionTypes::next);

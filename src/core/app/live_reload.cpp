@@ -20,12 +20,12 @@ enum class ListKind { allSongs, setlist, book, other };
 // Which of the source's lists `list` is, told by the lists of the library it was made from.
 ListKind kindOf(const Setlist& list, const GlobalDataManager& globals)
 {
-    if (list.id == -1 && list.name == globals.allSongs.name)
+    if (list.id == -1 && list.name == globals.library().allSongs.name)
         return ListKind::allSongs;
     const auto same = [&list](const auto& record) { return record.id == list.id && record.name == list.name; };
-    if (std::any_of(globals.setlists.cbegin(), globals.setlists.cend(), same))
+    if (std::any_of(globals.library().setlists.cbegin(), globals.library().setlists.cend(), same))
         return ListKind::setlist;
-    if (std::any_of(globals.books.cbegin(), globals.books.cend(), same))
+    if (std::any_of(globals.library().books.cbegin(), globals.library().books.cend(), same))
         return ListKind::book;
     return ListKind::other;
 }
@@ -36,15 +36,15 @@ std::optional<Setlist> readAgain(ListKind kind, const QString& name, const Globa
     const MemoryDatabaseHelper& store = *globals.store();
     switch (kind) {
     case ListKind::allSongs:
-        return globals.allSongs;
+        return globals.library().allSongs;
     case ListKind::setlist:
-        for (const Setlist& setlist : globals.setlists) {
+        for (const Setlist& setlist : globals.library().setlists) {
             if (setlist.name == name)
                 return store.getSetlist(setlist.id);
         }
         break;
     case ListKind::book:
-        for (const Book& book : globals.books) {
+        for (const Book& book : globals.library().books) {
             if (book.name == name)
                 return store.getBook(book.id);
         }
@@ -115,7 +115,7 @@ QCoro::Task<> LiveReload::reloadOnce()
         co_return;
     QPointer<LiveReload> self(this);
     const LibraryContent before = store->content();
-    const Setlist shown = m_globals.currentList;
+    const Setlist shown = m_globals.library().currentList;
     const ListKind kind = kindOf(shown, m_globals);
 
     const auto progress = [](const QString& line) { qCDebug(lcLibrary).noquote() << line; };
@@ -141,15 +141,15 @@ QCoro::Task<> LiveReload::reloadOnce()
         }
         [[fallthrough]];
     case ImportResult::Outcome::imported: {
-        m_globals.setSource(m_globals.sourceId);
+        m_globals.setSource(m_globals.library().sourceId);
         m_globals.updateContent(false);
-        m_globals.searchList = lookup.lookUpAgain(m_globals.searchList);
+        m_globals.library().searchList = lookup.lookUpAgain(m_globals.library().searchList);
         if (std::optional<Setlist> again = readAgain(kind, shown.name, m_globals)) {
             m_globals.loadList(std::move(*again));
         } else {
             // A list made elsewhere (a setlist of the user's own), or one whose file went: the
             // same entries. Set in place, so that its screen goes on treating it as its own.
-            m_globals.currentList = lookup.lookUpAgain(shown);
+            m_globals.library().currentList = lookup.lookUpAgain(shown);
         }
         m_home.showListAgain();
         break;

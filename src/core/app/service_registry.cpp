@@ -77,7 +77,7 @@ void ServiceRegistry::registerServices()
     // The keys as the screen on top takes them, by the active profile's key table.
     add<InputRouter>("InputRouter", [this] {
         GlobalDataManager& globals = get<GlobalDataManager>();
-        return std::make_unique<InputRouter>([&globals]() -> const Settings& { return globals.settings; });
+        return std::make_unique<InputRouter>([&globals]() -> const Settings& { return globals.profiles().settings; });
     });
     add<SettingsPageManager>("SettingsPageManager", [this] {
         return std::make_unique<SettingsPageManager>(get<GlobalDataManager>(), get<PreferencesManager>(), get<MidiHelper>(),

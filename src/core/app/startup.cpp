@@ -39,10 +39,10 @@ void prepareStartup(ServiceRegistry& services)
 
     if (auto* window = platform.get<WindowManager>(QString::fromLatin1(platform_names::kWindowManager))) {
         window->initialize();
-        window->setPosition(globals.windowPosition);
-        window->setSize(globals.windowSize);
+        window->setPosition(globals.windowState().windowPosition);
+        window->setSize(globals.windowState().windowSize);
         window->setMinimumSize(QSize(400, 600));
-        if (globals.settings.alwaysOnTop)
+        if (globals.profiles().settings.alwaysOnTop)
             window->setAlwaysOnTop(true);
     }
 }

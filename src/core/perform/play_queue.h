@@ -15,6 +15,15 @@ QString dividerText(const SetlistItem& item);
 // The first entry of `list` that is the song `songId`; -1 for none.
 qint64 indexOfSong(const Setlist& list, qint64 songId);
 
+// What a song page is opened on: the list it plays, the entry it starts at, and whether the
+// list is the search screen's results. Program changes and TL Connect song loads steer a page
+// through the list the home screen shows, so a page playing search results ignores them.
+struct SongPageQueue {
+    Setlist list;
+    qint64 index = -1;
+    bool searchResults = false;
+};
+
 // The list a song page plays and the entry it stands on.
 //
 // The position may lie outside the list (a page opened on an index the list no longer has):

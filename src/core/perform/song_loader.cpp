@@ -12,14 +12,14 @@ namespace tavrine {
 SongLoader::SongLoader(GlobalDataManager& globals, QObject* parent)
     : QObject(parent),
       m_globals(globals),
-      m_translator(globals.settings),
-      m_neighbourTranslator(globals.settings)
+      m_translator(globals.profiles().settings),
+      m_neighbourTranslator(globals.profiles().settings)
 {
     // The translators read the theme at the start of each translation and load pictures
     // through the global data manager, which knows the content folder.
     for (PrompterTranslator* translator : {&m_translator, &m_neighbourTranslator}) {
-        translator->setDarkModeSource([&globals] { return globals.darkMode; });
-        translator->setDarkMode(globals.darkMode);
+        translator->setDarkModeSource([&globals] { return globals.windowState().darkMode; });
+        translator->setDarkMode(globals.windowState().darkMode);
         translator->setPictureLoader(
             [&globals](const QString& name, double percent) { return globals.getPicture(name, percent); });
     }
@@ -45,7 +45,7 @@ ModelKey SongLoader::keyFor(const SetlistItem& item, QSizeF viewSize, bool withO
     key.title = item.title;
     key.lines = m_globals.getSongLines(item.songID);
     key.settings = m_s;
-    key.darkMode = m_globals.darkMode;
+    key.darkMode = m_globals.windowState().darkMode;
     key.addTranspose = withOverrides ? m_translator.getAddTranspose() : 0;
     key.capoOverride = withOverrides ? m_translator.getCapoOverride() : -1;
     key.viewSize = viewSize;
@@ -119,7 +119,7 @@ TranslationInput SongLoader::translationInput(const ModelKey& key) const
     input.addTranspose = key.addTranspose;
     input.capoOverride = key.capoOverride;
     // The folder and size as they are now, copied: the worker never reads the live state.
-    input.pictures = [folder = m_globals.sourceFolder, size = m_globals.settings.pictureSize](const QString& name,
+    input.pictures = [folder = m_globals.library().sourceFolder, size = m_globals.profiles().settings.pictureSize](const QString& name,
                                                                                             double percent) {
         return readFolderPicture(folder, name, percent, size);
     };

@@ -117,7 +117,7 @@ void SongPageManager::updateTitle(const QString& title)
 
 void SongPageManager::initSongPage()
 {
-    m_s = m_globals.settings;
+    m_s = m_globals.profiles().settings;
     m_loader.setSettings(m_s);
     m_scroll.setSettings(m_s);
     m_announcer.setSettings(m_s);
@@ -134,14 +134,11 @@ void SongPageManager::initSongPage()
 
     m_scroll.setStatus(ScrollStatus::ready);
 
-    if (m_globals.fromSearch) {
-        m_queue.setList(m_globals.searchList);
-        setEntryIndex(m_globals.searchIndex);
-    } else {
-        m_queue.setList(m_globals.currentList);
-        setEntryIndex(m_globals.songIndex);
-    }
-    m_loader.setDarkMode(m_globals.darkMode);
+    // Kept after use: a page opened again without a new queue opens where the last one did.
+    m_searchResults = m_pendingQueue.searchResults;
+    m_queue.setList(m_pendingQueue.list);
+    setEntryIndex(m_pendingQueue.index);
+    m_loader.setDarkMode(m_globals.windowState().darkMode);
     m_pageOpen = true;
 
     reset();
@@ -416,7 +413,7 @@ QCoro::Task<> SongPageManager::reloadSong()
 QCoro::Task<> SongPageManager::loadAllSongs()
 {
     m_globals.loadAllSongs();
-    m_queue.setList(m_globals.currentList);
+    m_queue.setList(m_globals.library().currentList);
     // Made models are used only where their key still matches; missing neighbours follow.
     m_neighbours.schedule();
     co_return;
@@ -424,12 +421,12 @@ QCoro::Task<> SongPageManager::loadAllSongs()
 
 qint64 SongPageManager::findSonginSetlist(qint64 songId) const
 {
-    return indexOfSong(m_globals.currentList, songId);
+    return indexOfSong(m_globals.library().currentList, songId);
 }
 
 qint64 SongPageManager::findSonginAll(qint64 songId) const
 {
-    return indexOfSong(m_globals.allSongs, songId);
+    return indexOfSong(m_globals.library().allSongs, songId);
 }
 
 qint64 SongPageManager::findSongTitleInSetlist(const QString& title) const

@@ -90,6 +90,11 @@ public:
     static constexpr qsizetype kInPlaceLineLimit = SongLoader::kInPlaceLineLimit;
     void setInPlaceLineLimit(qsizetype lines) { m_loader.setInPlaceLineLimit(lines); }
 
+    // The list and entry the next initSongPage opens on; the opener hands them in just
+    // before the page shows, and they stay until another queue is handed in.
+    void setQueue(SongPageQueue queue) { m_pendingQueue = std::move(queue); }
+    // The page plays the search screen's results (see SongPageQueue).
+    bool playsSearchResults() const { return m_searchResults; }
     void initSongPage();
     void disposeSongPage();
 
@@ -221,6 +226,8 @@ private:
     Settings m_s;
 
     PlayQueue m_queue;
+    SongPageQueue m_pendingQueue;
+    bool m_searchResults = false;
     SongLoader m_loader;
     NeighbourCache m_neighbours;
     ScrollEngine m_scroll;

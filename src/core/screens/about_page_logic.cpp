@@ -19,7 +19,7 @@ AboutPageManager::AboutPageManager(GlobalDataManager& globals, PlatformRegistry&
 {
 }
 
-QString AboutPageManager::versionText() const { return m_globals.versionText; }
+QString AboutPageManager::versionText() const { return m_globals.startup().versionText; }
 
 void AboutPageManager::open() { setLinkError({}); }
 

@@ -29,12 +29,12 @@ DiagnosticsPageManager::DiagnosticsPageManager(GlobalDataManager& globals, MidiH
 
 QCoro::Task<> DiagnosticsPageManager::doProfileDiagnostics(StatusWriter writer)
 {
-    const Settings profile = m_globals.settings;
+    const Settings profile = m_globals.profiles().settings;
     co_await writer(QStringLiteral("Profile name: ") + profile.profileName + QStringLiteral("\n"));
-    const QString source = m_globals.sourceId < 0 || m_globals.sourceName.isEmpty() ? QStringLiteral("- none -")
-                                                                                      : m_globals.sourceName;
+    const QString source = m_globals.library().sourceId < 0 || m_globals.library().sourceName.isEmpty() ? QStringLiteral("- none -")
+                                                                                      : m_globals.library().sourceName;
     co_await writer(QStringLiteral("Connected Source: ") + source + QStringLiteral("\n"));
-    co_await writer(QString::number(m_globals.allSongs.items.size()) + QStringLiteral(" Songs"));
+    co_await writer(QString::number(m_globals.library().allSongs.items.size()) + QStringLiteral(" Songs"));
 
     const QStringList setlists = m_globals.getSetlistNames();
     co_await writer(QStringLiteral("\n") + QString::number(setlists.size()) + QStringLiteral(" Setlists"));
@@ -123,12 +123,12 @@ QString DiagnosticsPageManager::formatDateTime(const QDateTime& time)
 
 QCoro::Task<> DiagnosticsPageManager::checkMidiConfig(StatusWriter writer)
 {
-    co_await m_midiTest.checkMidiConfig(m_globals.settings, std::move(writer));
+    co_await m_midiTest.checkMidiConfig(m_globals.profiles().settings, std::move(writer));
 }
 
 QCoro::Task<bool> DiagnosticsPageManager::midiListen(StatusWriter writer)
 {
-    co_return co_await m_midiTest.midiListen(m_globals.settings, std::move(writer));
+    co_return co_await m_midiTest.midiListen(m_globals.profiles().settings, std::move(writer));
 }
 
 QCoro::Task<> DiagnosticsPageManager::midiStopListen(StatusWriter writer)
@@ -152,12 +152,12 @@ QCoro::Task<> DiagnosticsPageManager::midiCheckSongs(StatusWriter writer)
 
 QCoro::Task<> DiagnosticsPageManager::cantabilePrintConfiguration(StatusWriter writer)
 {
-    co_await m_cantabileTest.cantabilePrintConfiguration(m_globals.settings, std::move(writer));
+    co_await m_cantabileTest.cantabilePrintConfiguration(m_globals.profiles().settings, std::move(writer));
 }
 
 QCoro::Task<bool> DiagnosticsPageManager::cantabileConnect(StatusWriter writer)
 {
-    co_return co_await m_cantabileTest.cantabileConnect(m_globals.settings, std::move(writer));
+    co_return co_await m_cantabileTest.cantabileConnect(m_globals.profiles().settings, std::move(writer));
 }
 
 QCoro::Task<> DiagnosticsPageManager::cantabileDisconnect(StatusWriter writer)
@@ -167,17 +167,17 @@ QCoro::Task<> DiagnosticsPageManager::cantabileDisconnect(StatusWriter writer)
 
 QCoro::Task<> DiagnosticsPageManager::tlListConfiguration(StatusWriter writer)
 {
-    co_await m_connectTest.tlListConfiguration(m_globals.settings, std::move(writer));
+    co_await m_connectTest.tlListConfiguration(m_globals.profiles().settings, std::move(writer));
 }
 
 QCoro::Task<bool> DiagnosticsPageManager::tlcConnect(StatusWriter writer)
 {
-    co_return co_await m_connectTest.tlcConnect(m_globals.settings, std::move(writer));
+    co_return co_await m_connectTest.tlcConnect(m_globals.profiles().settings, std::move(writer));
 }
 
 QCoro::Task<> DiagnosticsPageManager::tlcDisconnect(StatusWriter writer)
 {
-    co_await m_connectTest.tlcDisconnect(m_globals.settings, std::move(writer));
+    co_await m_connectTest.tlcDisconnect(m_globals.profiles().settings, std::move(writer));
 }
 
 } // namespace tavrine

@@ -61,8 +61,8 @@ HomePageManager::~HomePageManager() = default;
 
 QStringList HomePageManager::setlistNames() const { return m_globals.getSetlistNames(); }
 QStringList HomePageManager::bookNames() const { return m_globals.getBookNames(); }
-QStringList HomePageManager::profileNames() const { return m_globals.profileNames; }
-QString HomePageManager::profileName() const { return m_globals.currentProfileName; }
+QStringList HomePageManager::profileNames() const { return m_globals.profiles().profileNames; }
+QString HomePageManager::profileName() const { return m_globals.profiles().currentProfileName; }
 
 void HomePageManager::setDontShowWelcome(bool on)
 {
@@ -77,11 +77,10 @@ void HomePageManager::setDontShowWelcome(bool on)
 
 void HomePageManager::start()
 {
-    m_globals.fromSearch = false;
     if (m_globals.getScreenDiag() >= 7)
-        m_globals.bigScreen = true;
-    m_welcomeMode = m_globals.showWelcome;
-    m_profileSelectMode = m_globals.selectProfileOnStart;
+        m_globals.windowState().bigScreen = true;
+    m_welcomeMode = m_globals.startup().showWelcome;
+    m_profileSelectMode = m_globals.startup().selectProfileOnStart;
     m_globals.refreshScreenSettings();
     redraw();
     Q_EMIT modeChanged();
@@ -101,15 +100,15 @@ QCoro::Task<> HomePageManager::doPostInit()
     co_await startupSync();
     if (!self)
         co_return;
-    co_await initializeView(m_globals.settings);
+    co_await initializeView(m_globals.profiles().settings);
     if (!self)
         co_return;
-    co_await openConnections(m_globals.settings);
+    co_await openConnections(m_globals.profiles().settings);
 }
 
 QCoro::Task<> HomePageManager::startupSync()
 {
-    switch (m_globals.startupSyncBehavior) {
+    switch (m_globals.startup().startupSyncBehavior) {
     case 1: co_await askToSync(); break;
     case 2: co_await syncMeSilent(); break;
     default: break;
@@ -126,7 +125,7 @@ QCoro::Task<> HomePageManager::askToSync()
     if (answer == 1)
         co_await syncMe();
     else
-        co_await openConnections(m_globals.settings);
+        co_await openConnections(m_globals.profiles().settings);
 }
 
 QCoro::Task<> HomePageManager::syncMe()
@@ -204,7 +203,7 @@ void HomePageManager::welcomeOk()
     Q_EMIT modeChanged();
     if (m_profileSelectMode)
         return; // the profile selector comes next; it continues the start-up
-    const Settings profile = m_globals.settings;
+    const Settings profile = m_globals.profiles().settings;
     startDetached([](HomePageManager* self, Settings profile) -> QCoro::Task<> {
         QPointer<HomePageManager> guard(self);
         co_await self->initializeView(profile);
@@ -224,16 +223,16 @@ void HomePageManager::selectProfile(const QString& name) { startDetached(selectP
 QCoro::Task<> HomePageManager::selectProfileSteps(QString name)
 {
     QPointer<HomePageManager> self(this);
-    co_await closeConnections(m_globals.settings);
+    co_await closeConnections(m_globals.profiles().settings);
     if (!self)
         co_return;
     if (Status status = m_globals.loadProfileWithSource(name); !status)
         m_view->showAlert(status.error);
     m_globals.storeCurrentProfileToPrefs();
     m_globals.updateContent(false);
-    startDetached(initializeView(m_globals.settings));
+    startDetached(initializeView(m_globals.profiles().settings));
     m_globals.refreshScreenSettings();
-    co_await openConnections(m_globals.settings);
+    co_await openConnections(m_globals.profiles().settings);
     if (!self)
         co_return;
     m_profileSelectMode = false;
@@ -248,7 +247,7 @@ void HomePageManager::loadList(std::function<void()> load)
 {
     load();
     m_lastViewedIndex = -1;
-    m_listTitle = m_globals.currentList.name;
+    m_listTitle = m_globals.library().currentList.name;
     redraw();
     if (m_view)
         m_view->scrollToRow(0, false);
@@ -256,7 +255,7 @@ void HomePageManager::loadList(std::function<void()> load)
 
 void HomePageManager::showListAgain()
 {
-    m_listTitle = m_globals.currentList.name;
+    m_listTitle = m_globals.library().currentList.name;
     redraw();
 }
 
@@ -267,27 +266,27 @@ void HomePageManager::loadAllSongs()
 
 void HomePageManager::loadSetlistAt(int index)
 {
-    if (index < 0 || index >= m_globals.setlists.size())
+    if (index < 0 || index >= m_globals.library().setlists.size())
         return;
-    const qint64 id = m_globals.setlists.at(index).id;
+    const qint64 id = m_globals.library().setlists.at(index).id;
     loadList([this, id] { m_globals.loadSetlist(id); });
 }
 
 void HomePageManager::loadBookAt(int index)
 {
-    if (index < 0 || index >= m_globals.books.size())
+    if (index < 0 || index >= m_globals.library().books.size())
         return;
-    const qint64 id = m_globals.books.at(index).id;
+    const qint64 id = m_globals.library().books.at(index).id;
     loadList([this, id] { m_globals.loadBook(id); });
 }
 
 QString HomePageManager::emptyHint() const
 {
-    if (m_globals.sourceId < 0 || m_globals.sourceName.isEmpty())
+    if (m_globals.library().sourceId < 0 || m_globals.library().sourceName.isEmpty())
         return QStringLiteral("No songs yet.\nChoose a content source with your song files to fill the library.");
-    if (m_globals.allSongs.items.isEmpty()) {
+    if (m_globals.library().allSongs.items.isEmpty()) {
         return QStringLiteral("No songs yet.\nChoose \"Sync\" in the menu to read the song files of \"%1\" from %2.")
-            .arg(m_globals.sourceName, m_globals.sourceFolder);
+            .arg(m_globals.library().sourceName, m_globals.library().sourceFolder);
     }
     return QStringLiteral("This list is empty.");
 }
@@ -296,15 +295,15 @@ void HomePageManager::redraw()
 {
     // The screens opened from here let the display sleep again when they close.
     keepDisplayAwake();
-    m_drawnProfile = m_globals.settings;
-    m_sizes = homeSizesFor(m_drawnProfile.listTextSize, m_globals.bigScreen);
+    m_drawnProfile = m_globals.profiles().settings;
+    m_sizes = homeSizesFor(m_drawnProfile.listTextSize, m_globals.windowState().bigScreen);
     HomeListModel::Options options;
     options.useColor = m_drawnProfile.useColorInList;
     options.useEnergy = m_drawnProfile.useEnergyInList;
     options.hideArtist = m_drawnProfile.hideArtist;
     options.highlightLastViewed = m_drawnProfile.highlightLastViewed;
     options.lastViewedIndex = m_lastViewedIndex;
-    m_model.setList(m_globals.currentList, options);
+    m_model.setList(m_globals.library().currentList, options);
     m_setlists.setNames(setlistNames());
     m_books.setNames(bookNames());
     m_profiles.setNames(profileNames());
@@ -329,17 +328,17 @@ QCoro::Task<> HomePageManager::openSettingsAndWait()
 {
     QPointer<HomePageManager> self(this);
     m_view->closeMidiAlerts();
-    co_await closeConnections(m_globals.settings);
+    co_await closeConnections(m_globals.profiles().settings);
     if (!self)
         co_return;
-    const QString folder = m_globals.sourceFolder;
+    const QString folder = m_globals.library().sourceFolder;
     const int syncs = m_sync.finishedSyncs();
     co_await m_view->openSettingsPage();
     if (!self)
         co_return;
-    m_drawnProfile = m_globals.settings;
+    m_drawnProfile = m_globals.profiles().settings;
     // Another source, or a sync started from the sources screen: the lists are read again.
-    if (m_globals.sourceFolder != folder || m_sync.finishedSyncs() != syncs) {
+    if (m_globals.library().sourceFolder != folder || m_sync.finishedSyncs() != syncs) {
         m_globals.updateContent(false);
         co_await initializeView(m_drawnProfile);
         if (!self)
@@ -355,16 +354,17 @@ QCoro::Task<> HomePageManager::openSettingsAndWait()
 QCoro::Task<> HomePageManager::showSongAndWait(qint64 row)
 {
     QPointer<HomePageManager> self(this);
-    m_globals.fromSearch = false;
-    m_globals.songIndex = row;
     m_view->closeMidiAlerts();
-    const qint64 result = co_await m_view->openSongPage();
+    // A named queue, not a braced temporary in the co_await: GCC destroys such a temporary
+    // argument twice.
+    SongPageQueue queue{m_globals.library().currentList, row, false};
+    const qint64 result = co_await m_view->openSongPage(std::move(queue));
     if (!self)
         co_return;
     const qint64 shownRow = result < 0 ? 0 : result;
     m_lastViewedIndex = result < 0 ? -1 : result;
-    m_links.refreshStatuses(m_globals.settings);
-    m_listTitle = m_globals.currentList.name;
+    m_links.refreshStatuses(m_globals.profiles().settings);
+    m_listTitle = m_globals.library().currentList.name;
     redraw();
     m_pedal.placeAt(shownRow);
     m_view->scrollToRow(shownRow, true);
@@ -380,7 +380,6 @@ QCoro::Task<> HomePageManager::openSearchAndWait()
     if (!self)
         co_return;
     keepDisplayAwake();
-    m_globals.fromSearch = false;
 }
 
 void HomePageManager::openAbout() { startDetached(openAboutAndWait()); }
@@ -483,15 +482,15 @@ bool HomePageManager::receiveCommand(const Command& command)
 
 void HomePageManager::onMidiCode(qint64 code)
 {
-    if (!m_globals.settings.midiInKeys)
+    if (!m_globals.profiles().settings.midiInKeys)
         return;
-    if (const std::optional<ActionTypes> action = actionForMidiCode(m_globals.settings, code))
+    if (const std::optional<ActionTypes> action = actionForMidiCode(m_globals.profiles().settings, code))
         receiveCommand({*action, CommandOrigin::midi});
 }
 
 void HomePageManager::onMidiProgramChange(int program)
 {
-    if (!m_globals.settings.midiInPC)
+    if (!m_globals.profiles().settings.midiInPC)
         return;
     onProgramChange(program);
 }
@@ -506,13 +505,13 @@ void HomePageManager::onProgramChange(int program)
 
 void HomePageManager::openRowForSong(qint64 songId)
 {
-    const qint64 row = rowOfSong(m_globals.currentList, songId);
+    const qint64 row = rowOfSong(m_globals.library().currentList, songId);
     if (row >= 0) {
         showSong(row);
         return;
     }
-    const qint64 allRow = rowOfSong(m_globals.allSongs, songId);
-    if (m_globals.settings.midiChangeToAllOnPC && allRow >= 0) {
+    const qint64 allRow = rowOfSong(m_globals.library().allSongs, songId);
+    if (m_globals.profiles().settings.midiChangeToAllOnPC && allRow >= 0) {
         loadAllSongs();
         showSong(allRow);
     }
@@ -525,7 +524,7 @@ void HomePageManager::onNetworkSongLoad(const QString& text)
         showSong(row);
         return;
     }
-    if (m_globals.settings.midiChangeToAllOnPC) {
+    if (m_globals.profiles().settings.midiChangeToAllOnPC) {
         const qint64 allRow = m_globals.findSongFileNameInAll(text);
         if (allRow >= 0) {
             loadAllSongs();
@@ -545,7 +544,7 @@ void HomePageManager::onNetworkSongLoad(const QString& text)
 
 void HomePageManager::onCantabileControlChange(int value)
 {
-    const QString message = cantabileMessageFor(m_globals.settings, value);
+    const QString message = cantabileMessageFor(m_globals.profiles().settings, value);
     if (!message.isEmpty())
         m_view->showCantabileMidiAlert(message);
 }
@@ -562,7 +561,7 @@ void HomePageManager::onMidiAlert(const MidiAlertMessage& message) { m_view->pro
 
 bool HomePageManager::backRequested()
 {
-    if (m_globals.currentList.name != QLatin1String("All Songs")) {
+    if (m_globals.library().currentList.name != QLatin1String("All Songs")) {
         loadAllSongs();
         m_lastBackPressMs.reset();
         return false;
@@ -582,7 +581,7 @@ bool HomePageManager::backRequested()
 void HomePageManager::windowClosing()
 {
     m_globals.storeScreenToPrefs();
-    startDetached(closeConnections(m_globals.settings));
+    startDetached(closeConnections(m_globals.profiles().settings));
     if (m_wakeLock)
         m_wakeLock->disable();
     m_view->closeWindow();

@@ -37,15 +37,15 @@ bool validProfileCharacters(const QString& name)
 
 ProfilePageManager::ProfilePageManager(GlobalDataManager& globals, QObject* parent) : QObject(parent), m_globals(globals) {}
 
-QStringList ProfilePageManager::getAllProfiles() const { return m_globals.profileNames; }
+QStringList ProfilePageManager::getAllProfiles() const { return m_globals.profiles().profileNames; }
 
-bool ProfilePageManager::isActiveProfile(const QString& name) const { return name == m_globals.currentProfileName; }
+bool ProfilePageManager::isActiveProfile(const QString& name) const { return name == m_globals.profiles().currentProfileName; }
 
 QString ProfilePageManager::loadProfile(const QString& name)
 {
     // The settings screen's edits of the active profile are kept; a cache that was never
     // loaded holds no edits and must not replace the profile with defaults.
-    if (!m_globals.settingsCache.values().isEmpty()) {
+    if (!m_globals.profiles().settingsCache.values().isEmpty()) {
         if (Status status = m_globals.updateSettingsFromCache(); !status)
             return status.error;
     }
@@ -54,7 +54,7 @@ QString ProfilePageManager::loadProfile(const QString& name)
     if (Status status = m_globals.loadProfileWithSource(name); !status)
         return status.error;
     m_globals.updateSettingsCache();
-    m_globals.settingsCache.setInt(QStringLiteral("source"), m_globals.sourceId);
+    m_globals.profiles().settingsCache.setInt(QStringLiteral("source"), m_globals.library().sourceId);
     return {};
 }
 
@@ -66,7 +66,7 @@ void ProfilePageManager::updateProfiles()
 
 QString ProfilePageManager::deleteProfile(const QString& name)
 {
-    if (m_globals.profileNames.size() == 1)
+    if (m_globals.profiles().profileNames.size() == 1)
         return QStringLiteral("Can't delete the last profile");
     if (isActiveProfile(name))
         return QStringLiteral("Can't delete active profile");
@@ -95,8 +95,8 @@ QString ProfilePageManager::renameProfile(const QString& oldName, const QString&
     if (Status status = m_globals.renameProfile(oldName, newName); !status)
         return status.error;
     const QString key = QStringLiteral("profileName");
-    if (m_globals.settingsCache.getValue(key, QString()).toString() == oldName)
-        m_globals.settingsCache.setBool(key, newName);
+    if (m_globals.profiles().settingsCache.getValue(key, QString()).toString() == oldName)
+        m_globals.profiles().settingsCache.setBool(key, newName);
     return {};
 }
 
@@ -105,7 +105,7 @@ ProfilePageManager::NameCheck ProfilePageManager::checkNewName(const QString& na
     const QString trimmed = name.trimmed();
     if (!validProfileCharacters(trimmed))
         return NameCheck::badCharacters;
-    if (m_globals.profileNames.contains(trimmed))
+    if (m_globals.profiles().profileNames.contains(trimmed))
         return NameCheck::exists;
     return NameCheck::valid;
 }
@@ -176,7 +176,7 @@ QString ProfilePageManager::readFile(const QString& path)
 QVariantList ProfilePageManager::rows() const
 {
     QVariantList rows;
-    for (const QString& name : m_globals.profileNames)
+    for (const QString& name : m_globals.profiles().profileNames)
         rows.append(QVariantMap{{QStringLiteral("name"), name}, {QStringLiteral("active"), isActiveProfile(name)}});
     return rows;
 }

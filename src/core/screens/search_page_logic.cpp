@@ -24,9 +24,8 @@ int SearchPageManager::resultCount() const { return int(m_model.list().items.siz
 
 void SearchPageManager::open()
 {
-    m_profile = m_globals.settings;
-    m_sizes = homeSizesFor(m_profile.listTextSize, m_globals.bigScreen);
-    m_globals.fromSearch = true;
+    m_profile = m_globals.profiles().settings;
+    m_sizes = homeSizesFor(m_profile.listTextSize, m_globals.windowState().bigScreen);
     m_globals.initSearchlist();
     m_text.clear();
     search();
@@ -64,7 +63,7 @@ void SearchPageManager::search()
     HomeListModel::Options options;
     options.useColor = m_profile.useColorInList;
     options.useEnergy = m_profile.useEnergyInList;
-    m_model.setList(m_globals.searchList, options);
+    m_model.setList(m_globals.library().searchList, options);
     Q_EMIT searchTextChanged();
 }
 
@@ -72,11 +71,9 @@ void SearchPageManager::showSong(qint64 row) { startDetached(showSongAndWait(row
 
 QCoro::Task<> SearchPageManager::showSongAndWait(qint64 row)
 {
-    if (row < 0 || row >= m_globals.searchList.items.size() || !m_opener)
+    if (row < 0 || row >= m_globals.library().searchList.items.size() || !m_opener)
         co_return;
     QPointer<SearchPageManager> self(this);
-    m_globals.fromSearch = true;
-    m_globals.searchIndex = row;
     if (m_messages)
         m_messages->closeMidiAlerts();
     const bool cantabile = m_profile.cantabileNetwork;
@@ -85,7 +82,9 @@ QCoro::Task<> SearchPageManager::showSongAndWait(qint64 row)
         if (!self)
             co_return;
     }
-    co_await m_opener->openSongPage();
+    // Named rather than a braced temporary in the co_await (see HomePageManager::showSongAndWait).
+    SongPageQueue queue{m_globals.library().searchList, row, true};
+    co_await m_opener->openSongPage(std::move(queue));
     if (!self)
         co_return;
     // The song page's lease went with it: the links are this screen's again.

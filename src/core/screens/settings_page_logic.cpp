@@ -223,28 +223,28 @@ void SettingsPageManager::buildChoices()
 SettingsPageManager::Choices SettingsPageManager::getProfiles() const
 {
     Choices choices;
-    for (qsizetype i = 0; i < m_globals.profileNames.size(); ++i)
-        choices.append({QVariant(qint64(i)), m_globals.profileNames[i]});
+    for (qsizetype i = 0; i < m_globals.profiles().profileNames.size(); ++i)
+        choices.append({QVariant(qint64(i)), m_globals.profiles().profileNames[i]});
     return choices;
 }
 
 qint64 SettingsPageManager::getCurrentProfileIndex() const
 {
-    const qsizetype at = m_globals.profileNames.indexOf(m_globals.settings.profileName);
+    const qsizetype at = m_globals.profiles().profileNames.indexOf(m_globals.profiles().settings.profileName);
     return at < 0 ? 0 : qint64(at);
 }
 
 SettingsPageManager::Choices SettingsPageManager::getSourcesByID() const
 {
     Choices choices{{QVariant(qint64(-1)), kNone}};
-    for (const Source& source : m_globals.sources)
+    for (const Source& source : m_globals.library().sources)
         choices.append({QVariant(source.id), source.name});
     return choices;
 }
 
 qint64 SettingsPageManager::getCurrentSourceID() const
 {
-    const QVariant value = m_globals.settingsCache.values().value(kSource);
+    const QVariant value = m_globals.profiles().settingsCache.values().value(kSource);
     return isInteger(value) ? value.toLongLong() : -1;
 }
 
@@ -253,7 +253,7 @@ QCoro::Task<> SettingsPageManager::getMidiInterfaces()
     QStringList names = m_midi.getMidiInterfaces();
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a < b; });
     Choices choices{{QString(), kNone}};
-    const QString stored = m_globals.settingsCache.getValue(QStringLiteral("midiInPort"), QString()).toString();
+    const QString stored = m_globals.profiles().settingsCache.getValue(QStringLiteral("midiInPort"), QString()).toString();
     if (!stored.isEmpty() && !names.contains(stored))
         choices.append({stored, QString(stored + QStringLiteral(" <disconnected>"))});
     for (const QString& name : std::as_const(names))
@@ -366,7 +366,7 @@ QString SettingsPageManager::duplicateBindingOf(const SettingsEntry& entry) cons
     const BindingGroup group = bindingGroupOf(entry);
     if (group == BindingGroup::none)
         return {};
-    const SettingsCache& cache = m_globals.settingsCache;
+    const SettingsCache& cache = m_globals.profiles().settingsCache;
     // Keys compare as the names the table stores; MIDI commands by their codes, so "N 60"
     // and "N C4" are the same note.
     const auto binding = [&](const SettingsEntry& e) -> QString {
@@ -393,7 +393,7 @@ QString SettingsPageManager::duplicateBindingOf(const SettingsEntry& entry) cons
 
 QVariant SettingsPageManager::valueOf(const SettingsEntry& entry) const
 {
-    const SettingsCache& cache = m_globals.settingsCache;
+    const SettingsCache& cache = m_globals.profiles().settingsCache;
     switch (entry.kind) {
     case EntryKind::toggle: return cache.getBool(entry.key);
     case EntryKind::slider: return cache.getValue(entry.key, 0.0).toDouble();
@@ -416,7 +416,7 @@ QVariant SettingsPageManager::valueOf(const SettingsEntry& entry) const
 
 QString SettingsPageManager::setValue(const SettingsEntry& entry, const QVariant& value)
 {
-    SettingsCache& cache = m_globals.settingsCache;
+    SettingsCache& cache = m_globals.profiles().settingsCache;
     switch (entry.kind) {
     case EntryKind::toggle: cache.setBool(entry.key, value.toBool()); break;
     case EntryKind::slider: {
@@ -481,7 +481,7 @@ QString SettingsPageManager::setValue(const SettingsEntry& entry, const QVariant
 
 QString SettingsPageManager::switchProfile(qint64 index)
 {
-    if (index < 0 || index >= m_globals.profileNames.size())
+    if (index < 0 || index >= m_globals.profiles().profileNames.size())
         return QStringLiteral("Not one of the choices");
     const qint64 current = getCurrentProfileIndex();
     QString message;
@@ -490,7 +490,7 @@ QString SettingsPageManager::switchProfile(qint64 index)
     } else if (Status saved = m_globals.saveCurrentProfile(); !saved) {
         // Switching now would lose the edits of the profile that could not be saved.
         message = saved.error;
-    } else if (Status loaded = m_globals.loadProfileWithSource(m_globals.profileNames[index]); !loaded) {
+    } else if (Status loaded = m_globals.loadProfileWithSource(m_globals.profiles().profileNames[index]); !loaded) {
         message = loaded.error;
     }
     if (!message.isEmpty()) {
@@ -499,13 +499,13 @@ QString SettingsPageManager::switchProfile(qint64 index)
         Q_EMIT valuesChanged();
         return message;
     }
-    const bool promptforProfile = m_globals.settingsCache.getBool(QStringLiteral("promptforProfile"));
+    const bool promptforProfile = m_globals.profiles().settingsCache.getBool(QStringLiteral("promptforProfile"));
     m_globals.updateSettingsCache();
-    m_globals.settingsCache.setBool(QStringLiteral("promptforProfile"), promptforProfile);
-    if (m_globals.sourceId >= 0)
-        m_globals.settingsCache.setInt(kSource, m_globals.sourceId);
+    m_globals.profiles().settingsCache.setBool(QStringLiteral("promptforProfile"), promptforProfile);
+    if (m_globals.library().sourceId >= 0)
+        m_globals.profiles().settingsCache.setInt(kSource, m_globals.library().sourceId);
     else
-        m_globals.settingsCache.remove(kSource);
+        m_globals.profiles().settingsCache.remove(kSource);
     m_globals.setSettingsCacheSelectedProfile(index);
     Q_EMIT valuesChanged();
     return {};
@@ -523,12 +523,12 @@ Status SettingsPageManager::saveOnExit()
 void SettingsPageManager::saveProfileSelection()
 {
     m_globals.storeCurrentProfileToPrefs();
-    m_preferences.setSelectProfileOnStart(m_globals.settingsCache.getBool(QStringLiteral("promptforProfile")));
+    m_preferences.setSelectProfileOnStart(m_globals.profiles().settingsCache.getBool(QStringLiteral("promptforProfile")));
 }
 
 void SettingsPageManager::saveSyncOption()
 {
-    const SettingsCache& cache = m_globals.settingsCache;
+    const SettingsCache& cache = m_globals.profiles().settingsCache;
     m_preferences.setStartupSyncBehavior(cache.getInt(QStringLiteral("startupSyncBehavior")));
     m_preferences.setSyncOnStartup(cache.getBool(QStringLiteral("syncOnStartup")));
     m_preferences.setAutoCloseSync(cache.getBool(QStringLiteral("autoCloseSync")));
@@ -555,14 +555,14 @@ void SettingsPageManager::report(const QString& message)
 
 void SettingsPageManager::learnMidi(const QString& key)
 {
-    const QString port = m_globals.settingsCache.getValue(QStringLiteral("midiInPort"), QString()).toString();
+    const QString port = m_globals.profiles().settingsCache.getValue(QStringLiteral("midiInPort"), QString()).toString();
     if (port.isEmpty()) {
         cancelLearning();
         report(QStringLiteral("Choose a MIDI device first"));
         return;
     }
     startLearning(key, EntryLearn::midi, QStringLiteral("Play a note or move a controller on %1").arg(port));
-    m_midi.setReceiveChannel(m_globals.settingsCache.getValue(QStringLiteral("midiInChannel"), qint64(-1)).toLongLong());
+    m_midi.setReceiveChannel(m_globals.profiles().settingsCache.getValue(QStringLiteral("midiInChannel"), qint64(-1)).toLongLong());
     // The link calls back while it handles a packet: the learned value is taken after that.
     const auto take = [this](qint64 code) {
         QMetaObject::invokeMethod(
@@ -621,7 +621,7 @@ void SettingsPageManager::learned(const QString& value)
         return;
     const QString key = m_learnKey;
     finishLearning({});
-    m_globals.settingsCache.setBool(key, value);
+    m_globals.profiles().settingsCache.setBool(key, value);
     Q_EMIT valuesChanged();
 }
 

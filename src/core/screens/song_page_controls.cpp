@@ -57,7 +57,7 @@ SongPageControls::~SongPageControls() = default;
 
 void SongPageControls::open()
 {
-    m_profile = m_globals.settings;
+    m_profile = m_globals.profiles().settings;
     m_sizes = songPageSizesFor(m_profile);
     Q_EMIT profileChanged();
     takeLinks();
@@ -170,7 +170,7 @@ void SongPageControls::onProgramChange(int program) { startDetached(goToProgram(
 
 QCoro::Task<> SongPageControls::goToProgram(int program)
 {
-    if (m_globals.fromSearch)
+    if (m_engine.playsSearchResults())
         co_return;
     const qint64 songId = m_globals.getPCInID(program);
     if (songId < 0)
@@ -214,7 +214,7 @@ void SongPageControls::onConnectSongChange(const QString& name) { startDetached(
 
 QCoro::Task<> SongPageControls::goToSongFile(QString name)
 {
-    if (m_globals.fromSearch || !m_profile.connectChangeSongs)
+    if (m_engine.playsSearchResults() || !m_profile.connectChangeSongs)
         co_return;
     QPointer<SongPageControls> self(this);
     const qint64 index = co_await m_engine.findSongFileNameInSetlist(name);

@@ -40,13 +40,13 @@ bool isReadableFolder(const QString& folder)
 
 SourcePageManager::SourcePageManager(GlobalDataManager& globals, QObject* parent) : QObject(parent), m_globals(globals) {}
 
-QList<Source> SourcePageManager::getAllSources() const { return m_globals.sources; }
+QList<Source> SourcePageManager::getAllSources() const { return m_globals.library().sources; }
 
-QString SourcePageManager::getCurrentProfile() const { return m_globals.currentProfileName; }
+QString SourcePageManager::getCurrentProfile() const { return m_globals.profiles().currentProfileName; }
 
 qint64 SourcePageManager::cacheSource() const
 {
-    return m_globals.settingsCache.containsKey(kSourceKey) ? m_globals.settingsCache.getInt(kSourceKey) : -1;
+    return m_globals.profiles().settingsCache.containsKey(kSourceKey) ? m_globals.profiles().settingsCache.getInt(kSourceKey) : -1;
 }
 
 bool SourcePageManager::isActiveSource(const QString& name) const
@@ -59,7 +59,7 @@ void SourcePageManager::toggleSource(const QString& name)
     if (!m_globals.sourceExists(name))
         return;
     const qint64 id = m_globals.getSourceID(name);
-    m_globals.settingsCache.setInt(kSourceKey, id == cacheSource() ? -1 : id);
+    m_globals.profiles().settingsCache.setInt(kSourceKey, id == cacheSource() ? -1 : id);
     Q_EMIT rowsChanged();
 }
 
@@ -67,12 +67,12 @@ QString SourcePageManager::createSource(const QString& name, QString folder)
 {
     if (folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
-    const bool first = m_globals.sources.isEmpty();
+    const bool first = m_globals.library().sources.isEmpty();
     const Result<qint64> created = m_globals.createSource(Source{-1, name, name, folder});
     if (!created)
         return created.error();
     if (first)
-        m_globals.settingsCache.setInt(kSourceKey, created.value());
+        m_globals.profiles().settingsCache.setInt(kSourceKey, created.value());
     return {};
 }
 
@@ -86,7 +86,7 @@ QString SourcePageManager::changeTarget(qint64 id, const QString& folder)
 QString SourcePageManager::deleteSource(const QString& name)
 {
     if (isActiveSource(name))
-        m_globals.settingsCache.setInt(kSourceKey, -1);
+        m_globals.profiles().settingsCache.setInt(kSourceKey, -1);
     return m_globals.deleteSource(name).error;
 }
 
@@ -109,7 +109,7 @@ int SourcePageManager::validateDirectory(const QString& text)
 
 QVariantList SourcePageManager::rows() const
 {
-    QList<Source> sorted = m_globals.sources;
+    QList<Source> sorted = m_globals.library().sources;
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const Source& a, const Source& b) { return compareSpecial(a.name, b.name) < 0; });
     QVariantList rows;
@@ -198,7 +198,7 @@ QCoro::Task<> SourcePageManager::editSourceSteps(QString name)
     QPointer<SourcePageManager> self(this);
     const qint64 id = m_globals.getSourceID(name);
     QString current;
-    for (const Source& source : std::as_const(m_globals.sources)) {
+    for (const Source& source : std::as_const(m_globals.library().sources)) {
         if (source.id == id)
             current = source.dropboxFolder;
     }

@@ -109,7 +109,7 @@ QCoro::Task<> SyncPageManager::syncFromScreen()
         co_return;
     setResult(result);
     setSyncing(false);
-    if (result == SyncResult::complete && m_globals.autoCloseSync) {
+    if (result == SyncResult::complete && m_globals.startup().autoCloseSync) {
         co_await m_clock.sleep(std::chrono::milliseconds(500));
         if (self && !m_syncing)
             Q_EMIT closeRequested();

@@ -172,7 +172,7 @@ QCoro::Task<> UserSetlistsManager::copySteps(QString name)
     if (!m_popups)
         co_return;
     QPointer<UserSetlistsManager> self(this);
-    const QString sourceFolder = m_globals.sourceFolder;
+    const QString sourceFolder = m_globals.library().sourceFolder;
     // A content folder that is not there is never made here: only the sources screen does that.
     if (sourceFolder.isEmpty() || !QDir(sourceFolder).exists()) {
         showAlert(QStringLiteral("No song files folder to copy to"));

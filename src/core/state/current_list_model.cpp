@@ -5,7 +5,7 @@
 namespace tavrine {
 
 CurrentListModel::CurrentListModel(GlobalDataManager& globals, QObject* parent)
-    : QAbstractListModel(parent), m_globals(globals), m_rows(int(globals.currentList.items.size()))
+    : QAbstractListModel(parent), m_globals(globals), m_rows(int(globals.library().currentList.items.size()))
 {
     connect(&m_globals, &GlobalDataManager::currentListChanged, this, &CurrentListModel::reload);
 }
@@ -13,18 +13,18 @@ CurrentListModel::CurrentListModel(GlobalDataManager& globals, QObject* parent)
 void CurrentListModel::reload()
 {
     beginResetModel();
-    m_rows = int(m_globals.currentList.items.size());
+    m_rows = int(m_globals.library().currentList.items.size());
     endResetModel();
     Q_EMIT countChanged();
 }
 
 int CurrentListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows; }
 
-QString CurrentListModel::listName() const { return m_globals.currentList.name; }
+QString CurrentListModel::listName() const { return m_globals.library().currentList.name; }
 
 QVariant CurrentListModel::data(const QModelIndex& index, int role) const
 {
-    const auto& items = m_globals.currentList.items;
+    const auto& items = m_globals.library().currentList.items;
     if (!index.isValid() || index.row() >= m_rows || index.row() >= items.size())
         return {};
     const SetlistItem& item = items.at(index.row());

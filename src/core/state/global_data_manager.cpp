@@ -52,24 +52,24 @@ void GlobalDataManager::setLegacyMigration(MemoryDatabaseHelper::LegacyMigration
 
 void GlobalDataManager::initGlobals()
 {
-    startupProblems.clear();
+    m_startup.startupProblems.clear();
 
     m_store = std::make_unique<MemoryDatabaseHelper>(storeDirectory());
     m_store->setLegacyMigration(m_legacyMigration);
     if (Status status = m_store->initDB(); !status)
-        startupProblems << status.error;
+        m_startup.startupProblems << status.error;
 
-    bigScreen = getScreenDiag() >= 7.0;
+    m_window.bigScreen = getScreenDiag() >= 7.0;
     getSourcesFromDB();
-    settingsCache.init();
+    m_profiles.settingsCache.init();
 
     getProfileNamesFromFiles();
-    if (profileNames.isEmpty()) {
+    if (m_profiles.profileNames.isEmpty()) {
         Settings profile = createInitializedProfile();
         profile.source.reset();
         if (Status status = saveProfile(profile); !status) {
             qCWarning(lcProfile).noquote() << status.error;
-            startupProblems << status.error;
+            m_startup.startupProblems << status.error;
         }
         getProfileNamesFromFiles();
     }
@@ -78,7 +78,7 @@ void GlobalDataManager::initGlobals()
     chooseAndLoadProfile();
 
     if (auto* package = m_platform.get<PackageInfo>(QString::fromLatin1(platform_names::kPackageInfo)))
-        versionText = package->versionName() + QStringLiteral(" b") + package->buildNumber();
+        m_startup.versionText = package->versionName() + QStringLiteral(" b") + package->buildNumber();
 
     readStartupPreferences();
 }
@@ -87,12 +87,12 @@ void GlobalDataManager::chooseAndLoadProfile()
 {
     QString wanted = m_preferences.getSelectedProfile().value_or(QString());
     if (!profileExists(wanted))
-        wanted = profileExists(kDefaultProfile) ? kDefaultProfile : profileNames.value(0);
+        wanted = profileExists(kDefaultProfile) ? kDefaultProfile : m_profiles.profileNames.value(0);
 
     // A profile file that cannot be read is reported and left alone; the next candidates
     // are "Default" and then every other profile in list order.
     QStringList candidates{wanted};
-    candidates << kDefaultProfile << profileNames;
+    candidates << kDefaultProfile << m_profiles.profileNames;
     candidates.removeDuplicates();
     for (const QString& name : std::as_const(candidates)) {
         if (!profileExists(name))
@@ -101,33 +101,33 @@ void GlobalDataManager::chooseAndLoadProfile()
         if (status)
             return;
         qCWarning(lcProfile).noquote() << status.error;
-        startupProblems << status.error;
+        m_startup.startupProblems << status.error;
     }
     // Nothing readable: run on a new profile in memory; saving it never replaces a damaged file.
-    settings = createInitializedProfile();
-    currentProfileName = settings.profileName;
+    m_profiles.settings = createInitializedProfile();
+    m_profiles.currentProfileName = m_profiles.settings.profileName;
     setSource(-1);
     Q_EMIT settingsChanged();
 }
 
 void GlobalDataManager::readStartupPreferences()
 {
-    showWelcome = m_preferences.showWelcomeScreen().value_or(true);
-    selectProfileOnStart = m_preferences.selectProfileOnStart().value_or(false);
+    m_startup.showWelcome = m_preferences.showWelcomeScreen().value_or(true);
+    m_startup.selectProfileOnStart = m_preferences.selectProfileOnStart().value_or(false);
 
     const std::optional<qint64> behavior = m_preferences.startupSyncBehavior();
     const std::optional<bool> olderSyncFlag = m_preferences.syncOnStartup();
     if (behavior || !olderSyncFlag) {
-        startupSyncBehavior = behavior.value_or(0);
+        m_startup.startupSyncBehavior = behavior.value_or(0);
     } else {
         // Only the older yes/no preference exists: convert it once and keep it in place.
-        startupSyncBehavior = *olderSyncFlag ? 1 : 0;
-        m_preferences.setStartupSyncBehavior(startupSyncBehavior);
+        m_startup.startupSyncBehavior = *olderSyncFlag ? 1 : 0;
+        m_preferences.setStartupSyncBehavior(m_startup.startupSyncBehavior);
     }
-    autoCloseSync = m_preferences.autoCloseSync().value_or(false);
+    m_startup.autoCloseSync = m_preferences.autoCloseSync().value_or(false);
 
-    windowPosition = QPoint(int(m_preferences.windowX().value_or(10)), int(m_preferences.windowY().value_or(10)));
-    windowSize = QSize(int(m_preferences.windowWidth().value_or(600)), int(m_preferences.windowHeight().value_or(800)));
+    m_window.windowPosition = QPoint(int(m_preferences.windowX().value_or(10)), int(m_preferences.windowY().value_or(10)));
+    m_window.windowSize = QSize(int(m_preferences.windowWidth().value_or(600)), int(m_preferences.windowHeight().value_or(800)));
 }
 
 // ---- directories and screen ---------------------------------------------------------
@@ -168,19 +168,19 @@ void GlobalDataManager::refreshScreenSettings()
     if (!window)
         return;
     const bool full = window->isFullScreen();
-    const bool wanted = settings.fullScreen;
+    const bool wanted = m_profiles.settings.fullScreen;
     if (full && !wanted) {
         window->setFullScreen(false);
-        window->setPosition(windowPosition);
-        window->setSize(windowSize);
+        window->setPosition(m_window.windowPosition);
+        window->setSize(m_window.windowSize);
     } else if (!full && wanted) {
-        windowPosition = window->position();
-        windowSize = window->size();
+        m_window.windowPosition = window->position();
+        m_window.windowSize = window->size();
         window->setFullScreen(true);
         window->setAlwaysOnTop(false);
     }
     if (!wanted)
-        window->setAlwaysOnTop(settings.alwaysOnTop);
+        window->setAlwaysOnTop(m_profiles.settings.alwaysOnTop);
 }
 
 void GlobalDataManager::storeScreenToPrefs()
@@ -200,7 +200,7 @@ void GlobalDataManager::storeScreenToPrefs()
 
 void GlobalDataManager::getProfileNamesFromFiles()
 {
-    profileNames = ProfileDirectory(profilesDirectory()).getProfileNames();
+    m_profiles.profileNames = ProfileDirectory(profilesDirectory()).getProfileNames();
 }
 
 Result<Settings> GlobalDataManager::getProfile(const QString& name) const
@@ -214,10 +214,10 @@ Settings GlobalDataManager::createInitializedProfile() const
 {
     Settings profile;
     profile.profileName = kDefaultProfile;
-    profile.textSize = bigScreen ? 28 : 18;
-    profile.pictureSize = bigScreen ? 100 : 50;
-    profile.headerSize = bigScreen ? 2 : 1;
-    profile.footerSize = bigScreen ? 2 : 1;
+    profile.textSize = m_window.bigScreen ? 28 : 18;
+    profile.pictureSize = m_window.bigScreen ? 100 : 50;
+    profile.headerSize = m_window.bigScreen ? 2 : 1;
+    profile.footerSize = m_window.bigScreen ? 2 : 1;
     return profile;
 }
 
@@ -238,7 +238,7 @@ Status GlobalDataManager::createProfile(const Settings& profile)
 
 Status GlobalDataManager::deleteProfile(const QString& name)
 {
-    if (!profileExists(name) || name == currentProfileName)
+    if (!profileExists(name) || name == m_profiles.currentProfileName)
         return Status::success();
     if (Status status = ProfileDirectory(profilesDirectory()).deleteFile(name); !status) {
         qCWarning(lcProfile).noquote() << status.error;
@@ -263,9 +263,9 @@ Status GlobalDataManager::renameProfile(const QString& oldName, const QString& n
     if (Status status = ProfileDirectory(profilesDirectory()).deleteFile(oldName); !status)
         return status;
     getProfileNamesFromFiles();
-    if (oldName == currentProfileName) {
-        currentProfileName = newName;
-        settings.profileName = newName;
+    if (oldName == m_profiles.currentProfileName) {
+        m_profiles.currentProfileName = newName;
+        m_profiles.settings.profileName = newName;
     }
     // The next start opens the profile it opened before, under its new name, whatever
     // happens before the settings screen stores its choice.
@@ -283,18 +283,18 @@ Status GlobalDataManager::loadProfileWithSource(const QString& name)
         m_unreadableProfiles.insert(name);
         return Status::failure(loaded.error());
     }
-    settings = loaded.value();
-    currentProfileName = settings.profileName;
+    m_profiles.settings = loaded.value();
+    m_profiles.currentProfileName = m_profiles.settings.profileName;
 
     qint64 id = -1;
-    if (settings.source && sourceIdExists(*settings.source)) {
-        id = *settings.source;
-    } else if (settings.source && libraryReadable()) {
+    if (m_profiles.settings.source && sourceIdExists(*m_profiles.settings.source)) {
+        id = *m_profiles.settings.source;
+    } else if (m_profiles.settings.source && libraryReadable()) {
         // The profile's source was deleted: forget it, and keep the file in step. A library
         // that could not be read says nothing about its sources: the profile keeps its own,
         // so that it finds the library again once the user has mended the file.
-        settings.source.reset();
-        if (Status status = saveProfile(settings); !status)
+        m_profiles.settings.source.reset();
+        if (Status status = saveProfile(m_profiles.settings); !status)
             qCWarning(lcProfile).noquote() << status.error;
     }
     setSource(id);
@@ -304,14 +304,14 @@ Status GlobalDataManager::loadProfileWithSource(const QString& name)
 
 bool GlobalDataManager::libraryReadable() const { return m_store && m_store->loadError().isEmpty(); }
 
-Status GlobalDataManager::saveCurrentProfile() { return saveProfile(settings); }
+Status GlobalDataManager::saveCurrentProfile() { return saveProfile(m_profiles.settings); }
 
-void GlobalDataManager::storeCurrentProfileToPrefs() { m_preferences.setSelectedProfile(currentProfileName); }
+void GlobalDataManager::storeCurrentProfileToPrefs() { m_preferences.setSelectedProfile(m_profiles.currentProfileName); }
 
 QList<QPair<QString, QString>> GlobalDataManager::getProfilesInDropbox() const
 {
     QList<QPair<QString, QString>> found;
-    for (const Source& source : sources) {
+    for (const Source& source : m_library.sources) {
         const QDir folder(source.dropboxFolder + QStringLiteral("/Profiles"));
         if (source.dropboxFolder.isEmpty() || !folder.exists())
             continue;
@@ -329,16 +329,16 @@ QList<QPair<QString, QString>> GlobalDataManager::getProfilesInDropbox() const
 
 void GlobalDataManager::updateSettingsCache()
 {
-    settingsCache.removeAll();
-    settingsCache.loadSettings(settings);
-    settingsCache.setBool(QStringLiteral("promptforProfile"), selectProfileOnStart);
-    settingsCache.setBool(QStringLiteral("autoCloseSync"), autoCloseSync);
-    settingsCache.setInt(QStringLiteral("startupSyncBehavior"), startupSyncBehavior);
+    m_profiles.settingsCache.removeAll();
+    m_profiles.settingsCache.loadSettings(m_profiles.settings);
+    m_profiles.settingsCache.setBool(QStringLiteral("promptforProfile"), m_startup.selectProfileOnStart);
+    m_profiles.settingsCache.setBool(QStringLiteral("autoCloseSync"), m_startup.autoCloseSync);
+    m_profiles.settingsCache.setInt(QStringLiteral("startupSyncBehavior"), m_startup.startupSyncBehavior);
 }
 
 Status GlobalDataManager::updateSettingsFromCache()
 {
-    const QVariantMap& values = settingsCache.values();
+    const QVariantMap& values = m_profiles.settingsCache.values();
     const auto typed = [&values](const char* key, QMetaType::Type type, bool integer) -> Status {
         const QVariant value = values.value(QLatin1String(key));
         if (!value.isValid())
@@ -354,31 +354,31 @@ Status GlobalDataManager::updateSettingsFromCache()
         if (!status)
             return status;
     }
-    settings = Settings::fromMapSet(values);
-    selectProfileOnStart = settingsCache.getBool(QStringLiteral("promptforProfile"));
-    autoCloseSync = settingsCache.getBool(QStringLiteral("autoCloseSync"));
-    startupSyncBehavior = settingsCache.getInt(QStringLiteral("startupSyncBehavior"));
+    m_profiles.settings = Settings::fromMapSet(values);
+    m_startup.selectProfileOnStart = m_profiles.settingsCache.getBool(QStringLiteral("promptforProfile"));
+    m_startup.autoCloseSync = m_profiles.settingsCache.getBool(QStringLiteral("autoCloseSync"));
+    m_startup.startupSyncBehavior = m_profiles.settingsCache.getInt(QStringLiteral("startupSyncBehavior"));
     Q_EMIT settingsChanged();
     return Status::success();
 }
 
-void GlobalDataManager::setSettingsCacheSelectedProfile(qint64 index) { settingsCache.setIntSync(index); }
+void GlobalDataManager::setSettingsCacheSelectedProfile(qint64 index) { m_profiles.settingsCache.setIntSync(index); }
 
 // ---- sources --------------------------------------------------------------------------
 
 void GlobalDataManager::getSourcesFromDB()
 {
-    sources = m_store ? m_store->getSources() : QList<Source>();
+    m_library.sources = m_store ? m_store->getSources() : QList<Source>();
     rebuildSourceMaps();
 }
 
 void GlobalDataManager::rebuildSourceMaps()
 {
-    sourceIdByName.clear();
-    sourceNameById.clear();
-    for (const Source& source : std::as_const(sources)) {
-        sourceIdByName.insert(source.name, source.id);
-        sourceNameById.insert(source.id, source.name);
+    m_library.sourceIdByName.clear();
+    m_library.sourceNameById.clear();
+    for (const Source& source : std::as_const(m_library.sources)) {
+        m_library.sourceIdByName.insert(source.name, source.id);
+        m_library.sourceNameById.insert(source.id, source.name);
     }
 }
 
@@ -403,7 +403,7 @@ Status GlobalDataManager::deleteSource(const QString& name)
     getSourcesFromDB();
     QStringList problems;
     const ProfileDirectory directory(profilesDirectory());
-    for (const QString& profileName : std::as_const(profileNames)) {
+    for (const QString& profileName : std::as_const(m_profiles.profileNames)) {
         Result<Settings> profile = directory.fromFile(profileName);
         if (!profile) {
             qCWarning(lcProfile).noquote() << profile.error();
@@ -418,8 +418,8 @@ Status GlobalDataManager::deleteSource(const QString& name)
             }
         }
     }
-    if (settings.source && *settings.source == id)
-        settings.source.reset();
+    if (m_profiles.settings.source && *m_profiles.settings.source == id)
+        m_profiles.settings.source.reset();
     return problems.isEmpty() ? Status::success() : Status::failure(problems.join(QLatin1Char('\n')));
 }
 
@@ -437,32 +437,32 @@ Status GlobalDataManager::reTargetSource(qint64 id, const QString& folder)
 
 void GlobalDataManager::setSource(qint64 id)
 {
-    sourceId = id;
+    m_library.sourceId = id;
     if (!m_store)
         return;
     m_store->setSource(id);
     const Source source = m_store->getCurrentSource();
-    sourceName = source.name;
-    sourceFolder = source.dropboxFolder;
-    allSongs = m_store->getAllSongs();
-    pcOut = m_store->getPCOut();
-    nonSongOut = m_store->getNonSongOut();
-    pcIn = m_store->getPCIn();
+    m_library.sourceName = source.name;
+    m_library.sourceFolder = source.dropboxFolder;
+    m_library.allSongs = m_store->getAllSongs();
+    m_library.pcOut = m_store->getPCOut();
+    m_library.nonSongOut = m_store->getNonSongOut();
+    m_library.pcIn = m_store->getPCIn();
 }
 
 // ---- library facade -------------------------------------------------------------------
 
 void GlobalDataManager::updateContent(bool loadAll)
 {
-    setlists = m_store->getSetlists();
-    books = m_store->getBooks();
-    pcOut = m_store->getPCOut();
-    nonSongOut = m_store->getNonSongOut();
-    pcIn = m_store->getPCIn();
-    allSongs = m_store->getAllSongs();
+    m_library.setlists = m_store->getSetlists();
+    m_library.books = m_store->getBooks();
+    m_library.pcOut = m_store->getPCOut();
+    m_library.nonSongOut = m_store->getNonSongOut();
+    m_library.pcIn = m_store->getPCIn();
+    m_library.allSongs = m_store->getAllSongs();
     // The all-songs list was just built and sorted: copy it rather than build it again.
     if (loadAll)
-        currentList = allSongs;
+        m_library.currentList = m_library.allSongs;
     Q_EMIT contentChanged();
     if (loadAll)
         Q_EMIT currentListChanged();
@@ -470,32 +470,32 @@ void GlobalDataManager::updateContent(bool loadAll)
 
 void GlobalDataManager::loadAllSongs()
 {
-    currentList = m_store->getAllSongs();
+    m_library.currentList = m_store->getAllSongs();
     Q_EMIT currentListChanged();
 }
 
 void GlobalDataManager::loadSetlist(qint64 id)
 {
-    currentList = m_store->getSetlist(id);
+    m_library.currentList = m_store->getSetlist(id);
     Q_EMIT currentListChanged();
 }
 
 void GlobalDataManager::loadBook(qint64 id)
 {
-    currentList = m_store->getBook(id);
+    m_library.currentList = m_store->getBook(id);
     Q_EMIT currentListChanged();
 }
 
 void GlobalDataManager::loadList(Setlist list)
 {
-    currentList = std::move(list);
+    m_library.currentList = std::move(list);
     Q_EMIT currentListChanged();
 }
 
 QStringList GlobalDataManager::getSetlistNames() const
 {
     QStringList names;
-    for (const Setlist& setlist : setlists)
+    for (const Setlist& setlist : m_library.setlists)
         names << setlist.name;
     return names;
 }
@@ -503,14 +503,14 @@ QStringList GlobalDataManager::getSetlistNames() const
 QStringList GlobalDataManager::getBookNames() const
 {
     QStringList names;
-    for (const Book& book : books)
+    for (const Book& book : m_library.books)
         names << book.name;
     return names;
 }
 
-void GlobalDataManager::initSearchlist() { searchList = Setlist(); }
+void GlobalDataManager::initSearchlist() { m_library.searchList = Setlist(); }
 
-void GlobalDataManager::updateSearchlist(const QString& text) { searchList = findSongs(text); }
+void GlobalDataManager::updateSearchlist(const QString& text) { m_library.searchList = findSongs(text); }
 
 Setlist GlobalDataManager::findSongs(const QString& text) const
 {
@@ -532,12 +532,12 @@ qint64 GlobalDataManager::findSongInList(const Setlist& list, const QString& bas
 
 qint64 GlobalDataManager::findSongFileNameInSetlist(const QString& baseName) const
 {
-    return findSongInList(currentList, baseName);
+    return findSongInList(m_library.currentList, baseName);
 }
 
 qint64 GlobalDataManager::findSongFileNameInAll(const QString& baseName) const
 {
-    return findSongInList(allSongs, baseName);
+    return findSongInList(m_library.allSongs, baseName);
 }
 
 QString GlobalDataManager::getSongFileNameForID(qint64 id) const
@@ -553,18 +553,18 @@ QStringList GlobalDataManager::getSongsNoMidiSend() const { return m_store->getS
 QStringList GlobalDataManager::getSongLines(qint64 songId) const
 {
     const Song song = m_store ? m_store->getSong(songId) : Song();
-    if (song.id == -1 || sourceFolder.isEmpty())
+    if (song.id == -1 || m_library.sourceFolder.isEmpty())
         return {};
-    const QStringList lines = readTextLines(sourceFolder + QLatin1Char('/') + song.fileName);
+    const QStringList lines = readTextLines(m_library.sourceFolder + QLatin1Char('/') + song.fileName);
     if (!lines.isEmpty())
         return lines;
     return {QStringLiteral("Error reading file!"), QStringLiteral("Filename: ") + song.fileName,
-            QStringLiteral("path: ") + sourceFolder};
+            QStringLiteral("path: ") + m_library.sourceFolder};
 }
 
 QCoro::Task<QImage> GlobalDataManager::getPicture(const QString& fileName, double percent) const
 {
-    return loadFolderPicture(sourceFolder, fileName, percent, settings.pictureSize);
+    return loadFolderPicture(m_library.sourceFolder, fileName, percent, m_profiles.settings.pictureSize);
 }
 
 void GlobalDataManager::setWelcomeScreen() { m_preferences.setShowWelcomeScreen(); }

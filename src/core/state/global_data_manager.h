@@ -4,15 +4,12 @@
 #include "core/library/records.h"
 #include "core/profile/profile_directory.h"
 #include "core/profile/settings.h"
-#include "core/state/settings_cache.h"
+#include "core/state/session_state.h"
 #include "core/util/result.h"
 
-#include <QHash>
 #include <QImage>
 #include <QObject>
-#include <QPoint>
 #include <QSet>
-#include <QSize>
 #include <QCoroTask>
 #include <memory>
 
@@ -26,8 +23,10 @@ class PreferencesManager;
 // and the start-up flags. Also the facade through which screens reach the library store,
 // the profile files and the song and picture files of the current content folder.
 //
-// Screens read the fields in place; they write only songIndex, searchIndex, fromSearch and
-// bigScreen.
+// The state lives in four parts, each reached through its accessor: the profile session, the
+// library session, the window state and the start-up flags. Screens read them; the settings,
+// profiles and sources screens edit the settings cache, the home screen and the theme write
+// the window state, and the live reload puts the lists it read again in place.
 class GlobalDataManager : public QObject {
     Q_OBJECT
 public:
@@ -38,45 +37,24 @@ public:
     void setLegacyMigration(MemoryDatabaseHelper::LegacyMigration migration);
 
     // Prepares the global state at start-up. Problems that the user must hear of (a damaged
-    // store or profile file) are collected in startupProblems; start-up always completes.
+    // store or profile file) are collected in startup().startupProblems; start-up always
+    // completes.
     void initGlobals();
-    QStringList startupProblems;
+
+    ProfileSession& profiles() { return m_profiles; }
+    const ProfileSession& profiles() const { return m_profiles; }
+    LibrarySession& library() { return m_library; }
+    const LibrarySession& library() const { return m_library; }
+    WindowState& windowState() { return m_window; }
+    const WindowState& windowState() const { return m_window; }
+    StartupFlags& startup() { return m_startup; }
+    const StartupFlags& startup() const { return m_startup; }
 
     // ---- state
     MemoryDatabaseHelper* store() const { return m_store.get(); }
     // False when the library files could not be loaded (damaged, unreadable) and the store
     // runs empty and refuses every save.
     bool libraryReadable() const;
-    Settings settings;
-    SettingsCache settingsCache;
-    QStringList profileNames;
-    QString currentProfileName;
-    QList<Source> sources;
-    QHash<QString, qint64> sourceIdByName;
-    QHash<qint64, QString> sourceNameById;
-    qint64 sourceId = -1;
-    QString sourceName;
-    QString sourceFolder;
-    Setlist allSongs;
-    Setlist currentList;
-    Setlist searchList;
-    qint64 songIndex = -1;
-    qint64 searchIndex = -1;
-    bool fromSearch = false;
-    QList<Setlist> setlists;
-    QList<Book> books;
-    QHash<qint64, qint64> pcIn;
-    QHash<qint64, qint64> pcOut;
-    QHash<QString, qint64> nonSongOut;
-    bool bigScreen = false;
-    bool darkMode = true;
-    QString versionText;
-    bool showWelcome = true;
-    bool selectProfileOnStart = false;
-    qint64 startupSyncBehavior = 0;
-    bool autoCloseSync = false;
-    QPoint windowPosition{10, 10};
-    QSize windowSize{600, 800};
 
     // ---- directories and screen
     QString getHomeDirectory() const;
@@ -90,7 +68,7 @@ public:
 
     // ---- profiles
     void getProfileNamesFromFiles();
-    bool profileExists(const QString& name) const { return profileNames.contains(name); }
+    bool profileExists(const QString& name) const { return m_profiles.profileNames.contains(name); }
     Result<Settings> getProfile(const QString& name) const;
     Settings createInitializedProfile() const;
     Status createProfile(const Settings& profile);
@@ -108,10 +86,10 @@ public:
 
     // ---- sources
     void getSourcesFromDB();
-    bool sourceExists(const QString& name) const { return sourceIdByName.contains(name); }
-    bool sourceIdExists(qint64 id) const { return sourceNameById.contains(id); }
-    QString getSourceName(qint64 id) const { return sourceNameById.value(id); }
-    qint64 getSourceID(const QString& name) const { return sourceIdByName.value(name, -1); }
+    bool sourceExists(const QString& name) const { return m_library.sourceIdByName.contains(name); }
+    bool sourceIdExists(qint64 id) const { return m_library.sourceNameById.contains(id); }
+    QString getSourceName(qint64 id) const { return m_library.sourceNameById.value(id); }
+    qint64 getSourceID(const QString& name) const { return m_library.sourceIdByName.value(name, -1); }
     // Each returns why the library or a profile could not be saved; a library that could not
     // be saved stays as its files hold it.
     Result<qint64> createSource(const Source& source);
@@ -137,9 +115,9 @@ public:
     qint64 findSongFileNameInSetlist(const QString& baseName) const;
     qint64 findSongFileNameInAll(const QString& baseName) const;
     QString getSongFileNameForID(qint64 id) const;
-    qint64 getPCInID(qint64 value) const { return pcIn.value(value, -1); }
-    qint64 getSongOutPC(qint64 songId) const { return pcOut.value(songId, -1); }
-    qint64 getNonSongOutPC(const QString& title) const { return nonSongOut.value(title, -1); }
+    qint64 getPCInID(qint64 value) const { return m_library.pcIn.value(value, -1); }
+    qint64 getSongOutPC(qint64 songId) const { return m_library.pcOut.value(songId, -1); }
+    qint64 getNonSongOutPC(const QString& title) const { return m_library.nonSongOut.value(title, -1); }
     QStringList getSongsNoMidiReceive() const;
     QStringList getSongsNoMidiSend() const;
     QStringList getSongLines(qint64 songId) const;
@@ -169,6 +147,10 @@ private:
     MemoryDatabaseHelper::LegacyMigration m_legacyMigration;
     // Profiles whose files could not be read: never written over, so the user can mend them.
     QSet<QString> m_unreadableProfiles;
+    ProfileSession m_profiles;
+    LibrarySession m_library;
+    WindowState m_window;
+    StartupFlags m_startup;
 };
 
 } // namespace tavrine

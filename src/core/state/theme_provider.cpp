@@ -58,7 +58,7 @@ ThemeColors darkColors()
 
 ThemeProvider::ThemeProvider(GlobalDataManager& globals) : m_globals(globals)
 {
-    m_globals.darkMode = true;
+    m_globals.windowState().darkMode = true;
 }
 
 const ThemeColors& ThemeProvider::colorsFor(ThemeMode mode)
@@ -71,7 +71,7 @@ const ThemeColors& ThemeProvider::colorsFor(ThemeMode mode)
 void ThemeProvider::toggleTheme(bool dark)
 {
     m_mode = dark ? ThemeMode::dark : ThemeMode::light;
-    m_globals.darkMode = m_mode == ThemeMode::dark;
+    m_globals.windowState().darkMode = m_mode == ThemeMode::dark;
     Q_EMIT themeChanged(m_mode);
     Q_EMIT darkChanged();
 }

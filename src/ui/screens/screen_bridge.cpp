@@ -3,6 +3,7 @@
 #include "core/links/midi_alert.h"
 #include "core/messages/popup_dialogs.h"
 #include "core/messages/popup_host.h"
+#include "core/perform/song_page_logic.h"
 #include "core/platform/platform_services.h"
 #include "core/screens/link_connections.h"
 #include "core/screens/sync_page_logic.h"
@@ -11,8 +12,14 @@
 namespace tavrine {
 
 ScreenBridge::ScreenBridge(PopupHost& popups, MidiAlert& alerts, NavigationStack& navigation, SyncPageManager& sync,
-                           WindowManager* window, QObject* parent)
-    : QObject(parent), m_popups(popups), m_alerts(alerts), m_navigation(navigation), m_sync(sync), m_window(window)
+                           SongPageManager& songPage, WindowManager* window, QObject* parent)
+    : QObject(parent),
+      m_popups(popups),
+      m_alerts(alerts),
+      m_navigation(navigation),
+      m_sync(sync),
+      m_songPage(songPage),
+      m_window(window)
 {
 }
 
@@ -60,8 +67,10 @@ void ScreenBridge::hideProgress()
     Q_EMIT progressChanged();
 }
 
-QCoro::Task<qint64> ScreenBridge::openSongPage()
+// The page opens on the queue as it shows (its controls start the engine then).
+QCoro::Task<qint64> ScreenBridge::openSongPage(SongPageQueue queue)
 {
+    m_songPage.setQueue(std::move(queue));
     const QVariant result = co_await m_navigation.push(QStringLiteral("SongPage.qml"));
     bool ok = false;
     const qint64 row = result.toLongLong(&ok);

@@ -10,6 +10,7 @@ namespace tavrine {
 class MidiAlert;
 class NavigationStack;
 class PopupHost;
+class SongPageManager;
 class SyncPageManager;
 class WindowManager;
 
@@ -25,7 +26,7 @@ class ScreenBridge : public QObject, public HomeView {
     Q_PROPERTY(bool progressShown READ progressShown NOTIFY progressChanged)
 public:
     ScreenBridge(PopupHost& popups, MidiAlert& alerts, NavigationStack& navigation, SyncPageManager& sync,
-                 WindowManager* window, QObject* parent = nullptr);
+                 SongPageManager& songPage, WindowManager* window, QObject* parent = nullptr);
 
     QString progressText() const { return m_progressText; }
     bool progressShown() const { return m_progressShown; }
@@ -44,7 +45,7 @@ public:
     QCoro::Task<int> askTwoOptions(QString title, QString text, QString first, QString second) override;
     void showProgress(const QString& message) override;
     void hideProgress() override;
-    QCoro::Task<qint64> openSongPage() override;
+    QCoro::Task<qint64> openSongPage(SongPageQueue queue) override;
     QCoro::Task<> openSearchPage() override;
     QCoro::Task<> openSyncPage() override;
     QCoro::Task<> openSettingsPage() override;
@@ -69,6 +70,7 @@ private:
     MidiAlert& m_alerts;
     NavigationStack& m_navigation;
     SyncPageManager& m_sync;
+    SongPageManager& m_songPage;
     WindowManager* m_window;
     QString m_progressText;
     bool m_progressShown = false;
