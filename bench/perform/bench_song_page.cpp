@@ -103,8 +103,8 @@ struct Stage {
             item.songID = i + 1;
             list.items << item;
         }
-        globals->currentList = list;
-        globals->songIndex = 0;
+        globals->library().currentList = list;
+        engine->setQueue(SongPageQueue{list, 0, false});
         engine->initSongPage();
         engine->setViewSize(kView);
         paint();
@@ -190,8 +190,8 @@ struct LongStage {
             item.songID = i % kSongs + 1;
             list.items << item;
         }
-        globals.currentList = list;
-        globals.songIndex = 0;
+        globals.library().currentList = list;
+        engine->setQueue(SongPageQueue{list, 0, false});
         engine->initSongPage();
         engine->setViewSize(kView);
         paint();
