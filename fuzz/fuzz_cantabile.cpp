@@ -8,9 +8,11 @@
 #include "support/fuzz_support.h"
 #include "support/manual_clock.h"
 
+#include <QCoreApplication>
 #include <QTest>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 
 using namespace tavrine;
@@ -58,11 +60,20 @@ struct Rig {
 
 std::unique_ptr<Rig> rig;
 
+// A link that goes ends its waiting requests through the event loop: let them finish, so
+// nothing of the old link is left when the next one starts or the run ends.
+void dropRig()
+{
+    rig.reset();
+    QCoreApplication::sendPostedEvents();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     fuzz::startApplication(argc, argv, fuzz::AppKind::core);
+    std::atexit(dropRig);
     return 0;
 }
 
@@ -80,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     rig->host.sendText(message);
     if (!rig->sync()) {
         // A message may end the link as a host's close would; the next input starts anew.
-        rig.reset();
+        dropRig();
     }
     return 0;
 }

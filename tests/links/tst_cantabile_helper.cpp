@@ -897,7 +897,7 @@ void TestCantabileHelper::reconnectDoesNotWaitForCloseAnswers()
 void TestCantabileHelper::destroyedWhileWaiting()
 {
     // The link goes away (end of the program) while a request and a re-open wait: the waits
-    // end with their time-outs and touch nothing of it.
+    // end at once, without a time-out (the clock may go with the link), and touch nothing of it.
     ManualClock clock;
     CantabileStandIn host;
     host.setDefaultReply(Reply::silent);
@@ -909,9 +909,8 @@ void TestCantabileHelper::destroyedWhileWaiting()
     TRY_COMPARE(host.requests().size(), qsizetype(1));
     QCoro::Task<> loading = link->loadSong(5);
     link.reset();
-    clock.advance(2000);
-    QVERIFY(opening.isReady());
-    QVERIFY(loading.isReady());
+    TRY_VERIFY(opening.isReady());
+    TRY_VERIFY(loading.isReady());
     TRY_COMPARE(host.openClients(), 0);
 }
 

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -158,6 +159,11 @@ CantabileHelper::CantabileHelper(Clock& clock, QObject* parent)
 
 CantabileHelper::~CantabileHelper()
 {
+    // Requests still waiting end now rather than at their time-outs: the clock that would
+    // time them out may go with this link, and their frames would then wait for ever.
+    const std::vector<Waiter*> waiting = std::exchange(m_waiters, {});
+    for (Waiter* waiter : waiting)
+        waiter->latch.release(kFailed);
     if (m_socket) {
         QWebSocket* socket = m_socket.release();
         QObject::disconnect(socket, nullptr, this, nullptr);
