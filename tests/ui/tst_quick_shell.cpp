@@ -16,7 +16,7 @@
 #include "ui/shell/navigation_stack.h"
 #include "ui/app_entry.h"
 #include "ui/dialogs/transpose_dialog.h"
-#include "ui/items/ink_bands.h"
+#include "core/song/ink_bands.h"
 #include "ui/items/song_view.h"
 #include "ui/items/window_frame_ticker.h"
 #include "ui/shell/scene_graph_choice.h"

@@ -93,7 +93,10 @@ QCoro::Task<std::optional<PrompterSong>> SongLoader::makeModel(ModelKey key, boo
     const bool inPlace = !neighbour && key.lines.size() <= m_inPlaceLineLimit;
     if (m_translateInBackground && !inPlace) {
         BackgroundTranslator& worker = neighbour ? m_neighbourWorker : m_loadWorker;
-        QFuture<Translation> translating = worker.start(translationInput(key));
+        std::optional<TileConditions> paintAhead;
+        if (neighbour)
+            paintAhead = tileConditions(key);
+        QFuture<Translation> translating = worker.start(translationInput(key), std::move(paintAhead));
         Translation translation = co_await translating;
         if (!self)
             co_return std::nullopt;
@@ -106,7 +109,16 @@ QCoro::Task<std::optional<PrompterSong>> SongLoader::makeModel(ModelKey key, boo
     PrompterSong song = co_await translator.stringToPrompter(key.lines, key.title);
     if (!self)
         co_return std::nullopt;
+    // A neighbour is made ahead of time: its first screen is painted now too, never when the
+    // performer moves to it.
+    if (neighbour)
+        song.firstScreen = paintFirstScreen(song, tileConditions(key));
     co_return song;
+}
+
+TileConditions SongLoader::tileConditions(const ModelKey& key) const
+{
+    return TileConditions{key.viewSize, m_pixelRatio, key.darkMode, key.settings};
 }
 
 TranslationInput SongLoader::translationInput(const ModelKey& key) const

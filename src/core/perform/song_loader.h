@@ -58,6 +58,11 @@ public:
     static constexpr qsizetype kInPlaceLineLimit = 400;
     void setInPlaceLineLimit(qsizetype lines) { m_inPlaceLineLimit = lines; }
 
+    // The device pixel ratio of the view that shows the songs: neighbours come with their
+    // first screen painted for it.
+    void setPixelRatio(qreal ratio) { m_pixelRatio = ratio; }
+    qreal pixelRatio() const { return m_pixelRatio; }
+
     // The page's transpose and capo overrides, used by loads (never by neighbours).
     void setOverrides(int addTranspose, int capo) { m_translator.setOverrides(addTranspose, capo); }
     void clearOverrides() { m_translator.clearOverrides(); }
@@ -71,7 +76,8 @@ public:
     // The model of a load: waits for an earlier load's translation to end, then translates.
     // None when `stillWanted` says no after a wait (a newer load began) or the loader went away.
     QCoro::Task<std::optional<PrompterSong>> translateForLoad(ModelKey key, std::function<bool()> stillWanted);
-    // A neighbour's model, made on the neighbours' worker; none when the loader went away.
+    // A neighbour's model, made on the neighbours' worker with its first screen painted
+    // (see PrompterSong::firstScreen); none when the loader went away.
     QCoro::Task<std::optional<PrompterSong>> translateNeighbour(ModelKey key);
     // The screen of an entry that is not a song: its divider, a few lines down.
     PrompterSong dividerModel(const SetlistItem& item) const;
@@ -86,6 +92,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<std::optional<PrompterSong>> makeModel(ModelKey key, bool neighbour);
     TranslationInput translationInput(const ModelKey& key) const;
+    TileConditions tileConditions(const ModelKey& key) const;
 
     GlobalDataManager& m_globals;
     Settings m_s;
@@ -97,6 +104,7 @@ private:
     qsizetype m_inPlaceLineLimit = kInPlaceLineLimit;
     BackgroundTranslator m_loadWorker;
     BackgroundTranslator m_neighbourWorker;
+    qreal m_pixelRatio = 1;
     bool m_translating = false;
     int m_translationsRun = 0;
 };

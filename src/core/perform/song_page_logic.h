@@ -126,6 +126,8 @@ public:
     // The painter reports the view's size at every paint.
     void setViewSize(QSizeF size);
     QSizeF viewSize() const { return m_scroll.viewSize(); }
+    // The view's device pixel ratio, which neighbours' first screens are painted for.
+    void setPixelRatio(qreal ratio);
     bool songReady() const { return m_songReady; }
 
     // Called with the title line whenever it changes (set by the screen).

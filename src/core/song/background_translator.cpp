@@ -22,9 +22,14 @@ bool BackgroundTranslator::available()
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
-QFuture<Translation> BackgroundTranslator::start(TranslationInput input)
+QFuture<Translation> BackgroundTranslator::start(TranslationInput input, std::optional<TileConditions> paintAhead)
 {
-    return QtConcurrent::run(&m_worker, [input = std::move(input)] { return translateNow(input); });
+    return QtConcurrent::run(&m_worker, [input = std::move(input), paintAhead = std::move(paintAhead)] {
+        Translation translation = translateNow(input);
+        if (paintAhead)
+            translation.song.firstScreen = paintFirstScreen(translation.song, *paintAhead);
+        return translation;
+    });
 }
 
 std::optional<PrompterSong> BackgroundTranslator::adopt(Translation translation)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/song/laid_out_text.h"
+#include "core/song/song_tiles.h"
 #include "core/song/translator.h"
 
 #include <QFuture>
@@ -29,8 +30,10 @@ public:
     // translate on their own thread.
     static bool available();
 
-    // Starts translating `input` on the worker; the future ends with the translation.
-    QFuture<Translation> start(TranslationInput input);
+    // Starts translating `input` on the worker; the future ends with the translation. With
+    // `paintAhead` the worker also paints the song's first screen for those conditions (its
+    // own fonts shaped the glyphs, so it draws them), and the model carries it.
+    QFuture<Translation> start(TranslationInput input, std::optional<TileConditions> paintAhead = std::nullopt);
 
     // The finished translation's model, moved to this thread's fonts; none when one of its
     // fonts has no twin here (the caller then translates on its own thread).

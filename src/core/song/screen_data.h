@@ -20,6 +20,7 @@ struct Settings;
 class LaidOutText;
 class LayoutCache;
 class ThreadFonts;
+struct PaintedScreen;
 
 struct ColoredText {
     QString text;
@@ -139,6 +140,9 @@ public:
     QList<TempoEntry> tempos;
     QList<ScrollEntry> scrolls;
     QList<PauseEntry> pauses;
+    // The tiles of the song's first screen when they were painted ahead (a neighbour made
+    // on a worker); shown only under the conditions they were painted for.
+    std::shared_ptr<const PaintedScreen> firstScreen;
 };
 
 // Draws the lines of a song that intersect a view, for one scroll offset.

@@ -2,8 +2,8 @@
 
 #include "core/perform/song_page_logic.h"
 #include "core/song/color.h"
+#include "core/song/ink_bands.h"
 #include "core/song/screen_data.h"
-#include "ui/items/ink_bands.h"
 
 #include <QPainter>
 #include <QQuickWindow>
@@ -19,9 +19,8 @@ namespace tavrine {
 namespace {
 // Material grey (500) for the waiting text.
 constexpr unsigned kWaitingGrey = 0xFF9E9E9Eu;
-// Blank rows inside one band of ink: gaps up to this are drawn rather than split (fewer
-// nodes; a gap between a chord and its words is a few rows).
-constexpr double kInkJoinGap = 12;
+// Blank rows inside one band of ink of the waiting image.
+constexpr int kWaitingJoinRows = 12;
 
 // An uploaded tile: it owns the tile's texture and holds an image node for each band of ink,
 // all drawing from that texture. The texture is released with them.
@@ -114,6 +113,7 @@ void SongView::setEngine(SongPageManager* engine)
         // A song edited beside the program is drawn anew where it stands.
         m_engineConnections.push_back(connect(engine, &SongPageManager::songRemade, this, &SongView::followEngine));
         engine->setViewSize(size());
+        engine->setPixelRatio(pixelRatio());
         followEngine();
     }
     Q_EMIT engineChanged();
@@ -181,6 +181,9 @@ void SongView::updatePolish() { ensureTiles(); }
 
 void SongView::ensureTiles()
 {
+    // Neighbours are painted ahead for the screen the view is on now.
+    if (m_engine)
+        m_engine->setPixelRatio(pixelRatio());
     if (m_dirty) {
         m_dirty = false;
         m_tiles.clear();
@@ -191,13 +194,12 @@ void SongView::ensureTiles()
             paintWaiting();
             return;
         }
-        m_contentHeight = m_song->height;
-        for (const PrompterLine& line : m_song->lines)
-            m_contentHeight = std::max(m_contentHeight, line.y + line.height);
+        m_contentHeight = songContentHeight(*m_song);
         const int count = int(std::ceil(m_contentHeight / kTileHeight));
         m_tiles.resize(size_t(std::max(0, count)));
         for (size_t i = 0; i < m_tiles.size(); ++i)
             m_tiles[i].top = double(i) * kTileHeight;
+        takePaintedScreen();
     }
     if (!m_song)
         return;
@@ -205,8 +207,32 @@ void SongView::ensureTiles()
     for (int i = first; i < last; ++i) {
         Tile& tile = m_tiles[size_t(i)];
         if (tile.image.isNull())
-            paintTile(tile, tile.top, std::min<double>(kTileHeight, std::ceil(m_contentHeight - tile.top)));
+            paintTile(tile, std::min<double>(kTileHeight, std::ceil(m_contentHeight - tile.top)));
     }
+}
+
+void SongView::takePaintedScreen()
+{
+    const PaintedScreen* screen = m_song->firstScreen.get();
+    if (!screen || screen->conditions != tileConditions())
+        return;
+    for (const SongTile& painted : screen->tiles) {
+        const auto index = size_t(std::lround(painted.top / kTileHeight));
+        if (index >= m_tiles.size() || m_tiles[index].top != painted.top)
+            continue;
+        static_cast<SongTile&>(m_tiles[index]) = painted;
+        ++m_tilesTakenPainted;
+    }
+}
+
+TileConditions SongView::tileConditions() const
+{
+    return TileConditions{size(), pixelRatio(), m_dark, m_settings};
+}
+
+qreal SongView::pixelRatio() const
+{
+    return window() ? window()->effectiveDevicePixelRatio() : 1.0;
 }
 
 int SongView::tileCount() const
@@ -217,11 +243,7 @@ int SongView::tileCount() const
 std::pair<int, int> SongView::neededTiles() const
 {
     // A hidden song (negative offset) is about to show from its top.
-    const double top = std::max(0.0, m_scrollOffset);
-    const int count = int(m_tiles.size());
-    const int first = std::clamp(int(std::floor((top - kTileHeight) / kTileHeight)), 0, count);
-    const int last = std::clamp(int(std::ceil((top + height() + kTileHeight) / kTileHeight)), first, count);
-    return {first, last};
+    return tilesNear(m_scrollOffset, height(), int(m_tiles.size()));
 }
 
 bool SongView::tilesMissing() const
@@ -240,27 +262,20 @@ bool SongView::tilesMissing() const
 
 QColor SongView::backgroundColor() const
 {
-    return hex2Color(m_dark ? m_settings.backgroundColor : m_settings.dmBackgroundColor);
+    return songBackground(m_dark, m_settings);
 }
 
 double SongView::pixelOffset(double offset) const
 {
     if (offset < 0)
         return -1.0;
-    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
+    const qreal ratio = pixelRatio();
     return std::round(offset * ratio) / ratio;
 }
 
 QImage SongView::newImage(double width, double height) const
 {
-    const qreal ratio = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-    // Tiles on an opaque background are opaque images: the renderer then draws them without
-    // blending, and skips what lies under them (a frame's largest cost on a CPU renderer).
-    const QImage::Format format =
-        backgroundColor().alpha() == 255 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
-    QImage image(int(std::ceil(width * ratio)), int(std::ceil(height * ratio)), format);
-    image.setDevicePixelRatio(ratio);
-    return image;
+    return newTileImage(width, height, pixelRatio(), backgroundColor());
 }
 
 void SongView::paintWaiting()
@@ -279,27 +294,16 @@ void SongView::paintWaiting()
     painter.setPen(QColor::fromRgba(kWaitingGrey));
     painter.drawText(QRectF(25, 25, w - 25, h - 25), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Please wait..."));
     painter.end();
-    findInk(tile);
+    tile.ink = inkBands(tile.image, backgroundColor(), int(std::ceil(kWaitingJoinRows * pixelRatio())));
     ++m_paintCount;
     m_tiles.push_back(std::move(tile));
 }
 
-void SongView::paintTile(Tile& tile, double top, double height)
+void SongView::paintTile(Tile& tile, double height)
 {
     tile.image = newImage(std::floor(width()), height);
-    QPainter painter(&tile.image);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    const PrompterPainter prompter(&m_song->lines, top, m_dark, m_settings);
-    prompter.paint(painter, QSizeF(std::floor(width()), height));
-    painter.end();
-    findInk(tile);
+    paintSongTile(*m_song, tileConditions(), QSizeF(std::floor(width()), height), tile);
     ++m_paintCount;
-}
-
-void SongView::findInk(Tile& tile) const
-{
-    const int joinRows = int(std::ceil(kInkJoinGap * tile.image.devicePixelRatio()));
-    tile.ink = inkBands(tile.image, backgroundColor(), joinRows);
 }
 
 QSGNode* SongView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/profile/settings.h"
+#include "core/song/song_tiles.h"
 
 #include <QImage>
 #include <QPointer>
@@ -22,8 +23,9 @@ class SongPageManager;
 // so a frame of autoscroll never lays out text. A tile is painted when it first comes within
 // a tile's height of the view, and then kept until the song, the theme or the view's size
 // changes: a new song shows after painting the few tiles of its first screen, not all of it,
-// and each tile is drawn once however the song is scrolled. While no song is loaded it shows
-// "Please wait...".
+// and each tile is drawn once however the song is scrolled. A song whose first screen was
+// painted ahead (a prepared neighbour) shows those tiles instead, when they were painted for
+// this view as it is now. While no song is loaded it shows "Please wait...".
 //
 // The view takes its song, settings and offset either from a song page engine (`engine`)
 // or from the setters (tools and tests). Following an engine, the song on screen stays
@@ -37,7 +39,7 @@ class SongView : public QQuickItem {
     Q_PROPERTY(bool waiting READ isWaiting NOTIFY waitingChanged)
     Q_PROPERTY(QObject* engine READ engineObject WRITE setEngineObject NOTIFY engineChanged)
 public:
-    static constexpr int kTileHeight = 512;
+    static constexpr int kTileHeight = kSongTileHeight;
     // How long the last song stays on screen while the engine makes the next one.
     static constexpr int kHoldMs = 300;
 
@@ -64,6 +66,8 @@ public:
     void ensureTiles();
     // How many times the painter has drawn into a tile or the waiting image.
     int paintCount() const { return m_paintCount; }
+    // Tiles taken as painted ahead with their song, not painted here.
+    int tilesTakenPainted() const { return m_tilesTakenPainted; }
     // The tiles painted for the song (or the waiting image) as it is now.
     int tileCount() const;
 
@@ -79,11 +83,8 @@ protected:
     void geometryChange(const QRectF& newGeometry, const QRectF& oldGeometry) override;
 
 private:
-    struct Tile {
-        QImage image;
-        double top = 0;
-        // What of the image is not plain background, in its pixels: only this is drawn.
-        std::vector<QRect> ink;
+    // Only the ink of a tile's image is drawn.
+    struct Tile : SongTile {
         // The scene graph's node of the uploaded tile (its texture, and an image node per
         // band of ink); only updatePaintNode touches it.
         QSGNode* node = nullptr;
@@ -92,9 +93,12 @@ private:
     // The first and one past the last tile within a tile's height of the view.
     std::pair<int, int> neededTiles() const;
     bool tilesMissing() const;
-    void paintTile(Tile& tile, double top, double height);
+    void paintTile(Tile& tile, double height);
+    // Takes the tiles of the song's first screen painted ahead, where they fit this view now.
+    void takePaintedScreen();
     void paintWaiting();
-    void findInk(Tile& tile) const;
+    TileConditions tileConditions() const;
+    qreal pixelRatio() const;
     void followEngine();
     void followOffset();
     void endHold();
@@ -118,6 +122,7 @@ private:
     int m_generation = 0;     // bumped whenever every tile starts over
     int m_nodeGeneration = -1; // the generation the scene graph nodes show
     int m_paintCount = 0;
+    int m_tilesTakenPainted = 0;
     bool m_holding = false;   // showing the last song while the engine loads the next
     QTimer* m_holdTimer = nullptr;
 };

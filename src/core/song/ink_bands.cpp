@@ -1,4 +1,4 @@
-#include "ui/items/ink_bands.h"
+#include "core/song/ink_bands.h"
 
 #include <algorithm>
 #include <cstring>
