@@ -6,6 +6,7 @@
 #include "core/perform/song_page_logic.h"
 #include "core/profile/profile_directory.h"
 #include "core/song/background_translator.h"
+#include "core/song/song_tiles.h"
 #include "core/song/translator.h"
 #include "core/state/global_data_manager.h"
 #include "support/cantabile_stand_in.h"
@@ -239,6 +240,9 @@ private:
     PrompterSong coldModel(const SetlistItem& item) const;
     // `lines` painted at the top of a small view.
     QImage picture(const QList<PrompterLine>& lines) const;
+    // The song on screen carries its first screen painted ahead for the page as it is now
+    // (`ratio` the view's pixel ratio), the very tiles painting `item`'s cold model makes.
+    void checkPaintedAhead(const SetlistItem& item, qreal ratio) const;
     // The MIDI messages sent so far, in hexadecimal, separated by "|".
     QString midiSent() const;
     test::ManualFrameTicker* scrollTicker() const { return static_cast<test::ManualFrameTicker*>(m_engine->scrollTicker()); }
@@ -351,6 +355,23 @@ QImage TestSongPageLogic::picture(const QList<PrompterLine>& lines) const
     QPainter painter(&image);
     PrompterPainter(&lines, 0, true, m_engine->settings()).paint(painter, QSizeF(image.size()));
     return image;
+}
+
+void TestSongPageLogic::checkPaintedAhead(const SetlistItem& item, qreal ratio) const
+{
+    const PaintedScreen* screen = m_engine->song().firstScreen.get();
+    QVERIFY(screen);
+    const TileConditions now{m_engine->viewSize(), ratio, m_globals->windowState().darkMode, m_engine->settings()};
+    QVERIFY(screen->conditions == now);
+    const std::shared_ptr<const PaintedScreen> expected = paintFirstScreen(coldModel(item), now);
+    QVERIFY(!expected->tiles.empty());
+    QCOMPARE(screen->tiles.size(), expected->tiles.size());
+    for (size_t i = 0; i < expected->tiles.size(); ++i) {
+        QCOMPARE(screen->tiles[i].top, expected->tiles[i].top);
+        QCOMPARE(screen->tiles[i].image, expected->tiles[i].image);
+        QCOMPARE(QList<QRect>(screen->tiles[i].ink.begin(), screen->tiles[i].ink.end()),
+                 QList<QRect>(expected->tiles[i].ink.begin(), expected->tiles[i].ink.end()));
+    }
 }
 
 void TestSongPageLogic::startMaster(QTcpSocket& slave)
@@ -1572,6 +1593,7 @@ void TestSongPageLogic::changedConditionsDropNeighbours_data()
     QTest::newRow("theme") << "theme" << 1;
     QTest::newRow("profile") << "profile" << 1;
     QTest::newRow("view size") << "view size" << 1;
+    QTest::newRow("pixel ratio") << "pixel ratio" << 1;
     QTest::newRow("file") << "file" << 1;
     QTest::newRow("unreadable file") << "unreadable file" << 1;
 }
@@ -1597,6 +1619,8 @@ void TestSongPageLogic::changedConditionsDropNeighbours()
         QVERIFY(QTest::qWaitFor([this] { return m_engine->songLoaded(); }, 5000));
     } else if (change == QLatin1String("view size")) {
         m_engine->setViewSize(QSizeF(kViewWidth / 2, kViewHeight * 2));
+    } else if (change == QLatin1String("pixel ratio")) {
+        m_engine->setPixelRatio(2);
     } else if (change == QLatin1String("file")) {
         QFile file(nextFile);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -1617,8 +1641,19 @@ void TestSongPageLogic::changedConditionsDropNeighbours()
     QCOMPARE(m_engine->song().height, expected.height);
     QCOMPARE(m_engine->song().tempos.size(), expected.tempos.size());
     QCOMPARE(picture(m_engine->song().lines), picture(expected.lines));
-    // The neighbour on the other side is made again under the new conditions.
+    const qreal ratio = change == QLatin1String("pixel ratio") ? 2 : 1;
+    // A kept neighbour came with its first screen painted; a load paints nothing ahead.
+    if (translations == 0)
+        checkPaintedAhead(items.at(1), ratio);
+    else
+        QVERIFY(!m_engine->song().firstScreen);
+    // The neighbour on the other side is made again under the new conditions, and painted
+    // for them.
     QVERIFY(neighboursPrepared(1));
+    QCoro::Task<> back = m_engine->doAction(ActionTypes::previous);
+    QVERIFY(back.isReady());
+    QCOMPARE(m_engine->entryIndex(), 0);
+    checkPaintedAhead(items.at(0), ratio);
 }
 
 QTEST_MAIN(TestSongPageLogic)

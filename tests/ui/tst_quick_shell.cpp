@@ -7,7 +7,9 @@
 #include "core/perform/song_page_logic.h"
 #include "core/screens/about_page_logic.h"
 #include "core/state/global_data_manager.h"
+#include "core/song/ink_bands.h"
 #include "core/song/screen_data.h"
+#include "core/song/song_tiles.h"
 #include "core/state/theme_provider.h"
 #include "core/util/clock.h"
 #include "support/fake_platform.h"
@@ -16,7 +18,6 @@
 #include "ui/shell/navigation_stack.h"
 #include "ui/app_entry.h"
 #include "ui/dialogs/transpose_dialog.h"
-#include "core/song/ink_bands.h"
 #include "ui/items/song_view.h"
 #include "ui/items/window_frame_ticker.h"
 #include "ui/shell/scene_graph_choice.h"
@@ -102,6 +103,8 @@ private Q_SLOTS:
     void inkBandsHoldEveryPixelOffTheBackground();
     void songViewShowsWhatThePainterPaints();
     void songViewShowsANewSongInItsPlace();
+    void songViewShowsAFirstScreenPaintedAheadOnlyWhereItFits_data();
+    void songViewShowsAFirstScreenPaintedAheadOnlyWhereItFits();
     void theSoftwareRendererIsChosenWhereNoGpuDraws_data();
     void theSoftwareRendererIsChosenWhereNoGpuDraws();
     void softwareRendererShowsLiftedSurfaces();
@@ -316,6 +319,61 @@ void TestQuickShell::songViewShowsANewSongInItsPlace()
     painter.setRenderHint(QPainter::TextAntialiasing);
     PrompterPainter(&next->lines, 0, true, settings).paint(painter, QSizeF(400, 600));
     painter.end();
+    QCOMPARE(shot, painted);
+}
+
+void TestQuickShell::songViewShowsAFirstScreenPaintedAheadOnlyWhereItFits_data()
+{
+    QTest::addColumn<QString>("change"); // how the screen painted ahead differs from the view
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("as the view is") << "nothing" << true;
+    QTest::newRow("another theme") << "theme" << false;
+    QTest::newRow("another side margin") << "margin" << false;
+    QTest::newRow("another width") << "width" << false;
+    QTest::newRow("another pixel ratio") << "ratio" << false;
+}
+
+// A song that comes with its first screen painted (a prepared neighbour) shows those tiles
+// and paints none itself; painted for anything other than the view as it is, the screen is
+// left and the view paints the song. Either way the window shows what the painter paints.
+void TestQuickShell::songViewShowsAFirstScreenPaintedAheadOnlyWhereItFits()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, taken);
+    Settings settings;
+    settings.sideMargin = 20;
+    SongViewWindow shown(QSize(400, 600), settings);
+    shown.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+    const qreal ratio = shown.window.effectiveDevicePixelRatio();
+
+    TileConditions ahead{QSizeF(400, 600), ratio, true, settings};
+    if (change == QLatin1String("theme"))
+        ahead.dark = false;
+    else if (change == QLatin1String("margin"))
+        ahead.settings.sideMargin = 60;
+    else if (change == QLatin1String("width"))
+        ahead.viewSize.setWidth(300);
+    else if (change == QLatin1String("ratio"))
+        ahead.pixelRatio = 2 * ratio;
+    const std::shared_ptr<PrompterSong> song = songOfLines(100, 40, 4);
+    song->firstScreen = paintFirstScreen(*song, ahead);
+    // 4,000 pixels of song: the first screen and its margin are tiles 0 to 2 of 8.
+    QCOMPARE(song->firstScreen->tiles.size(), size_t(3));
+    const int paintsBefore = shown.view->paintCount();
+    shown.view->setSong(song);
+    const QImage shot = shown.window.grabWindow().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.view->tileCount(), 3);
+    QCOMPARE(shown.view->tilesTakenPainted(), taken ? 3 : 0);
+    QCOMPARE(shown.view->paintCount() - paintsBefore, taken ? 0 : 3);
+
+    QImage painted(shot.size(), QImage::Format_RGB32);
+    painted.setDevicePixelRatio(ratio);
+    QPainter painter(&painted);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    PrompterPainter(&song->lines, 0, true, settings).paint(painter, QSizeF(400, 600));
+    painter.end();
+    painted.setDevicePixelRatio(1);
     QCOMPARE(shot, painted);
 }
 

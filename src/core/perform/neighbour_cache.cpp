@@ -109,6 +109,15 @@ void NeighbourCache::prepareNext()
     // A load under way decides the neighbours anew when it ends.
     if (!m_open || m_preparing || !m_entryShown)
         return;
+    // The song left behind was shown after a load, which paints nothing ahead: its first
+    // screen is painted here, on the thread whose fonts its glyphs use, one song a turn.
+    for (PreparedSong& kept : m_prepared) {
+        if (!kept.song.firstScreen) {
+            m_loader.paintAhead(kept.song, kept.key);
+            schedule();
+            return;
+        }
+    }
     if (std::optional<ModelKey> key = missingNeighbour())
         prepare(std::move(*key)); // not awaited: it schedules the other neighbour when it ends
 }

@@ -22,6 +22,10 @@ class Timer;
 // machine's other core stays free for painting), and kept under their model key. A load
 // whose key matches takes the kept model instead of translating. The song leaving the
 // screen is kept too when it is a neighbour of the new entry.
+//
+// A kept neighbour carries its first screen painted (PrompterSong::firstScreen), so that a
+// move to it only hands finished tiles to the view: a neighbour made on the worker is painted
+// there; the song left behind is painted on this thread a little later, like a neighbour.
 class NeighbourCache : public QObject {
     Q_OBJECT
 public:

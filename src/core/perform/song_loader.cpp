@@ -112,8 +112,13 @@ QCoro::Task<std::optional<PrompterSong>> SongLoader::makeModel(ModelKey key, boo
     // A neighbour is made ahead of time: its first screen is painted now too, never when the
     // performer moves to it.
     if (neighbour)
-        song.firstScreen = paintFirstScreen(song, tileConditions(key));
+        paintAhead(song, key);
     co_return song;
+}
+
+void SongLoader::paintAhead(PrompterSong& song, const ModelKey& key) const
+{
+    song.firstScreen = paintFirstScreen(song, tileConditions(key));
 }
 
 TileConditions SongLoader::tileConditions(const ModelKey& key) const

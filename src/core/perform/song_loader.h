@@ -79,6 +79,9 @@ public:
     // A neighbour's model, made on the neighbours' worker with its first screen painted
     // (see PrompterSong::firstScreen); none when the loader went away.
     QCoro::Task<std::optional<PrompterSong>> translateNeighbour(ModelKey key);
+    // Paints the first screen of `song`, made under `key`, on this thread (whose fonts its
+    // glyphs must be drawn with).
+    void paintAhead(PrompterSong& song, const ModelKey& key) const;
     // The screen of an entry that is not a song: its divider, a few lines down.
     PrompterSong dividerModel(const SetlistItem& item) const;
 

@@ -21,6 +21,10 @@ namespace {
 constexpr unsigned kWaitingGrey = 0xFF9E9E9Eu;
 // Blank rows inside one band of ink of the waiting image.
 constexpr int kWaitingJoinRows = 12;
+// Images of tiles let go of kept to paint the next song's tiles into: about a first screen's
+// worth. Memory the allocator gives back to the system comes back as fresh pages, each a
+// page fault when the next song is painted into it, which cost more than the painting.
+constexpr size_t kSpareImages = 6;
 
 // An uploaded tile: it owns the tile's texture and holds an image node for each band of ink,
 // all drawing from that texture. The texture is released with them.
@@ -186,6 +190,12 @@ void SongView::ensureTiles()
         m_engine->setPixelRatio(pixelRatio());
     if (m_dirty) {
         m_dirty = false;
+        // The scene graph still shows these until the next frame drops their nodes; then
+        // a few become spares.
+        for (Tile& tile : m_tiles) {
+            if (!tile.image.isNull() && m_retired.size() < kSpareImages)
+                m_retired.push_back(std::move(tile.image));
+        }
         m_tiles.clear();
         ++m_generation;
         if (std::floor(width()) < 1 || std::floor(height()) < 1)
@@ -273,9 +283,29 @@ double SongView::pixelOffset(double offset) const
     return std::round(offset * ratio) / ratio;
 }
 
-QImage SongView::newImage(double width, double height) const
+QImage SongView::newImage(double width, double height)
 {
-    return newTileImage(width, height, pixelRatio(), backgroundColor());
+    QImage image = newTileImage(width, height, pixelRatio(), backgroundColor());
+    const auto spare = std::find_if(m_spare.begin(), m_spare.end(), [&](const QImage& candidate) {
+        return candidate.size() == image.size() && candidate.format() == image.format() &&
+               candidate.devicePixelRatio() == image.devicePixelRatio();
+    });
+    if (spare == m_spare.end())
+        return image;
+    // Painting covers every pixel with the background first.
+    QImage reused = std::move(*spare);
+    m_spare.erase(spare);
+    return reused;
+}
+
+void SongView::keepSpareImages()
+{
+    for (QImage& image : m_retired) {
+        // Shared (a first screen painted ahead, kept with its song) is not ours to paint over.
+        if (m_spare.size() < kSpareImages && image.isDetached())
+            m_spare.push_back(std::move(image));
+    }
+    m_retired.clear();
 }
 
 void SongView::paintWaiting()
@@ -336,6 +366,7 @@ QSGNode* SongView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
             tiles->removeChildNode(child);
             delete child;
         }
+        keepSpareImages();
         for (Tile& tile : m_tiles)
             tile.node = nullptr;
     }

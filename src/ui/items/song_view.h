@@ -103,7 +103,10 @@ private:
     void followOffset();
     void endHold();
     QColor backgroundColor() const;
-    QImage newImage(double width, double height) const;
+    // An image for a tile, a spare one of the same size when there is one.
+    QImage newImage(double width, double height);
+    // Keeps images of tiles that no node shows any more as spares, up to a few.
+    void keepSpareImages();
     // Where the song stands for `offset` on whole device pixels (the text stays crisp);
     // -1 for a hidden song.
     double pixelOffset(double offset) const;
@@ -117,6 +120,9 @@ private:
 
     // One slot per kTileHeight of the song, painted or not yet (a null image).
     std::vector<Tile> m_tiles;
+    // Images of the tiles of the last song or conditions, until the scene graph lets go of them.
+    std::vector<QImage> m_retired;
+    std::vector<QImage> m_spare;
     double m_contentHeight = 0;
     bool m_dirty = true;
     int m_generation = 0;     // bumped whenever every tile starts over
