@@ -38,6 +38,15 @@ void NeighbourCache::close()
     m_timer->stop();
 }
 
+void NeighbourCache::setPixelRatio(qreal ratio)
+{
+    if (ratio == m_loader.pixelRatio())
+        return;
+    m_loader.setPixelRatio(ratio);
+    drop();
+    schedule();
+}
+
 std::optional<PrompterSong> NeighbourCache::take(const ModelKey& key)
 {
     for (qsizetype i = 0; i < m_prepared.size(); ++i) {

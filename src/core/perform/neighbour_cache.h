@@ -40,6 +40,9 @@ public:
     void close();
     void setEntryShown(bool shown) { m_entryShown = shown; }
 
+    // The view's device pixel ratio; neighbours painted for another one are made again.
+    void setPixelRatio(qreal ratio);
+
     // Takes the model made under `key`, if there is one.
     std::optional<PrompterSong> take(const ModelKey& key);
     // Keeps the song leaving the screen (made under `key`) when it is a neighbour of the entry

@@ -98,16 +98,6 @@ void SongPageManager::setViewSize(QSizeF size)
     Q_EMIT songGeometryChanged();
 }
 
-void SongPageManager::setPixelRatio(qreal ratio)
-{
-    if (ratio == m_loader.pixelRatio())
-        return;
-    m_loader.setPixelRatio(ratio);
-    // Painted for the old ratio, the neighbours would be painted again when shown.
-    m_neighbours.drop();
-    m_neighbours.schedule();
-}
-
 QString SongPageManager::statusText() const
 {
     return statusWord(m_scroll.status());

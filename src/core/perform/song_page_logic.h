@@ -127,7 +127,7 @@ public:
     void setViewSize(QSizeF size);
     QSizeF viewSize() const { return m_scroll.viewSize(); }
     // The view's device pixel ratio, which neighbours' first screens are painted for.
-    void setPixelRatio(qreal ratio);
+    void setPixelRatio(qreal ratio) { m_neighbours.setPixelRatio(ratio); }
     bool songReady() const { return m_songReady; }
 
     // Called with the title line whenever it changes (set by the screen).
