@@ -38,11 +38,15 @@ std::pair<int, int> tilesNear(double offset, double viewHeight, int tileCount)
     return {first, last};
 }
 
+QImage::Format tileImageFormat(const QColor& background)
+{
+    return background.alpha() == 255 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+}
+
 QImage newTileImage(double width, double height, qreal pixelRatio, const QColor& background)
 {
-    const QImage::Format format =
-        background.alpha() == 255 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
-    QImage image(int(std::ceil(width * pixelRatio)), int(std::ceil(height * pixelRatio)), format);
+    QImage image(int(std::ceil(width * pixelRatio)), int(std::ceil(height * pixelRatio)),
+                 tileImageFormat(background));
     image.setDevicePixelRatio(pixelRatio);
     return image;
 }

@@ -49,6 +49,8 @@ double songContentHeight(const PrompterSong& song);
 // The first and one past the last tile within a tile's height of a view of `viewHeight` at
 // `offset`, of `tileCount` tiles (a negative offset counts as the top).
 std::pair<int, int> tilesNear(double offset, double viewHeight, int tileCount);
+// The format of a tile's image: opaque on an opaque background.
+QImage::Format tileImageFormat(const QColor& background);
 // An image for a tile `width` × `height` view pixels: opaque on an opaque background (a
 // renderer then draws it without blending and skips what lies under it).
 QImage newTileImage(double width, double height, qreal pixelRatio, const QColor& background);

@@ -285,13 +285,14 @@ double SongView::pixelOffset(double offset) const
 
 QImage SongView::newImage(double width, double height)
 {
-    QImage image = newTileImage(width, height, pixelRatio(), backgroundColor());
+    const qreal ratio = pixelRatio();
+    const QSize pixels(int(std::ceil(width * ratio)), int(std::ceil(height * ratio)));
+    const QImage::Format format = tileImageFormat(backgroundColor());
     const auto spare = std::find_if(m_spare.begin(), m_spare.end(), [&](const QImage& candidate) {
-        return candidate.size() == image.size() && candidate.format() == image.format() &&
-               candidate.devicePixelRatio() == image.devicePixelRatio();
+        return candidate.size() == pixels && candidate.format() == format && candidate.devicePixelRatio() == ratio;
     });
     if (spare == m_spare.end())
-        return image;
+        return newTileImage(width, height, ratio, backgroundColor());
     // Painting covers every pixel with the background first.
     QImage reused = std::move(*spare);
     m_spare.erase(spare);
