@@ -14,6 +14,7 @@
 #include "support/fake_platform.h"
 #include "support/library_fixture.h"
 #include "support/manual_clock.h"
+#include "support/test_main.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -1621,5 +1622,5 @@ void TestSongPageLogic::changedConditionsDropNeighbours()
     QVERIFY(neighboursPrepared(1));
 }
 
-QTEST_MAIN(TestSongPageLogic)
+TAVRINE_TEST_MAIN(TestSongPageLogic)
 #include "tst_song_page_logic.moc"

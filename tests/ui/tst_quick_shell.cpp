@@ -21,6 +21,7 @@
 #include "ui/items/window_frame_ticker.h"
 #include "ui/shell/scene_graph_choice.h"
 #include "ui/shell/software_style_mends.h"
+#include "support/test_main.h"
 
 #include <QAccessible>
 #include <QCoroTask>
@@ -688,5 +689,5 @@ void TestQuickShell::aboutShowsVersionAndOpensLinks()
              QStringLiteral("Could not launch ") + QString::fromLatin1(AboutPageManager::kDonationAddress));
 }
 
-QTEST_MAIN(TestQuickShell)
+TAVRINE_TEST_MAIN(TestQuickShell)
 #include "tst_quick_shell.moc"
