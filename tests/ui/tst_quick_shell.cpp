@@ -131,7 +131,7 @@ void TestQuickShell::firstScreenListsTheCurrentListWithNamedControls()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     // A first start shows the welcome page; its OK leads to the list.
-    QQuickItem* ok = findItem(window.rootObject(), "welcomeOk");
+    QQuickItem* ok = itemsNamed(window.rootObject(), QStringLiteral("welcomeOk")).value(0);
     QQuickItem* list = findItem(window.rootObject(), "currentList");
     QQuickItem* hint = findItem(window.rootObject(), "emptyHint");
     QVERIFY(ok && list && hint);
@@ -146,7 +146,7 @@ void TestQuickShell::firstScreenListsTheCurrentListWithNamedControls()
     QCOMPARE(list->property("count").toInt(), 1);
     QCOMPARE(accessibleName(hint), hint->property("text").toString());
 
-    QQuickItem* menu = findItem(window.rootObject(), "menuButton");
+    QQuickItem* menu = itemsNamed(window.rootObject(), QStringLiteral("menuButton")).value(0);
     QVERIFY(menu);
     QCOMPARE(accessibleName(menu), QStringLiteral("Menu"));
 
