@@ -60,12 +60,6 @@ App::~App()
     m_window.setSource(QUrl());
 }
 
-void App::registerQmlTypes()
-{
-    qmlRegisterUncreatableMetaObject(StageAction::staticMetaObject, "Tavrine.Control", 1, 0, "StageAction",
-                                     QStringLiteral("StageAction holds the names of the song page's actions"));
-}
-
 bool App::start()
 {
     // The style is chosen once per process, before the first QML loads.
@@ -82,7 +76,6 @@ bool App::start()
     loadApplicationFonts(findFontDirectory(
         {QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../share/tavrine/fonts")),
          QStringLiteral(TAVRINE_SOURCE_FONTS_DIR)}));
-    registerQmlTypes();
 
     m_services = m_clock ? std::make_unique<ServiceRegistry>(m_platform, std::move(m_clock))
                          : std::make_unique<ServiceRegistry>(m_platform);

@@ -68,7 +68,8 @@ class App : public QObject {
     Q_PROPERTY(tavrine::NavigationStack* navigation READ navigationObject CONSTANT)
     Q_PROPERTY(tavrine::CurrentListModel* currentList READ currentListObject CONSTANT)
     Q_PROPERTY(tavrine::TransposeDialog* transpose READ transposeObject CONSTANT)
-    Q_PROPERTY(QStringList problems READ problems CONSTANT)
+    // The start-up problems, one a line, as the home screen shows them.
+    Q_PROPERTY(QString problemText READ problemText CONSTANT)
     Q_PROPERTY(tavrine::ScreenBridge* screens READ screensObject CONSTANT)
     Q_PROPERTY(tavrine::HomePageManager* home READ homeObject CONSTANT)
     Q_PROPERTY(tavrine::LinkConnections* links READ linksObject CONSTANT)
@@ -103,7 +104,7 @@ public:
     NavigationStack* navigationObject() const { return m_navigation; }
     CurrentListModel* currentListObject() const { return m_currentList; }
     TransposeDialog* transposeObject() const { return m_transpose; }
-    QStringList problems() const { return m_problems; }
+    QString problemText() const { return m_problems.join(QLatin1Char('\n')); }
     ScreenBridge* screensObject() const { return m_screens; }
     HomePageManager* homeObject() const;
     LinkConnections* linksObject() const;
@@ -124,9 +125,6 @@ public:
     // The song page's settings button: the transpose dialog on the engine's overrides; an
     // answer sets them and reloads the song, a cancel changes nothing.
     Q_INVOKABLE void askTranspose();
-
-    // Registers the C++ items of the QML shell (the song view) with the QML engine.
-    static void registerQmlTypes();
 
 private:
     void onCloseRequested();

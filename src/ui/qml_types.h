@@ -4,6 +4,7 @@
 // Tavrine module: the screens name them as property types, and qmllint checks each binding
 // against their properties before the program runs. QML never creates one; the program makes
 // them and hands them to the screens.
+#include "core/control/actions.h"
 #include "core/messages/banner_model.h"
 #include "core/messages/popup_host.h"
 #include "core/perform/song_page_logic.h"
@@ -163,11 +164,25 @@ struct NameListModelQmlType {
     QML_UNCREATABLE("made by the program")
 };
 
+struct SettingsEntryModelQmlType {
+    Q_GADGET
+    QML_FOREIGN(tavrine::SettingsEntryModel)
+    QML_NAMED_ELEMENT(SettingsEntryModel)
+    QML_UNCREATABLE("made by the program")
+};
+
 struct SetlistEntryModelQmlType {
     Q_GADGET
     QML_FOREIGN(tavrine::SetlistEntryModel)
     QML_NAMED_ELEMENT(SetlistEntryModel)
     QML_UNCREATABLE("made by the program")
 };
+
+// The song page's action names (`StageAction.Next`): an enumeration only, nothing to create.
+namespace StageActionQmlType {
+Q_NAMESPACE
+QML_FOREIGN_NAMESPACE(tavrine::StageAction)
+QML_NAMED_ELEMENT(StageAction)
+} // namespace StageActionQmlType
 
 } // namespace tavrine

@@ -6,6 +6,7 @@
 #include "core/util/file_io.h"
 #include "support/fake_platform.h"
 #include "support/library_fixture.h"
+#include "support/test_main.h"
 
 #include <QDir>
 #include <QImage>
@@ -231,5 +232,5 @@ void TestGlobalData::findSongByFileName()
     QCOMPARE(m_globals->getSongFileNameForID(42), QString());
 }
 
-QTEST_MAIN(TestGlobalData)
+TAVRINE_TEST_MAIN(TestGlobalData)
 #include "tst_global_data.moc"

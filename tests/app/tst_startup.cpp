@@ -7,6 +7,7 @@
 #include "core/state/preferences_manager.h"
 #include "core/state/theme_provider.h"
 #include "support/fake_platform.h"
+#include "support/test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -352,7 +353,7 @@ void TestStartup::themeToggleMirrorsDarkMode()
     QCOMPARE(changes, 2);
 }
 
-QTEST_GUILESS_MAIN(TestStartup)
+TAVRINE_TEST_GUILESS_MAIN(TestStartup)
 void TestStartup::plainStartLogsNothing()
 {
     // The library version of the legacy reader is for those who ask for debug lines.

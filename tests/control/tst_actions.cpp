@@ -3,6 +3,7 @@
 
 #include "core/control/actions.h"
 #include "core/control/input_router.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -237,5 +238,5 @@ void TestActions::routerIgnoresRepeatsAndUnboundKeys()
     QCOMPARE(song.received.size(), size_t(1));
 }
 
-QTEST_GUILESS_MAIN(TestActions)
+TAVRINE_TEST_GUILESS_MAIN(TestActions)
 #include "tst_actions.moc"

@@ -1,5 +1,7 @@
 // Starts the real program twice, headless, on a throw-away home folder: the second start must
 // end at once with status 0 and have the first bring its window to the front.
+#include "support/test_main.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -66,5 +68,5 @@ void TestSecondStart::secondStartRaisesTheRunningWindow()
     QCOMPARE(first.state(), QProcess::Running);
 }
 
-QTEST_GUILESS_MAIN(TestSecondStart)
+TAVRINE_TEST_GUILESS_MAIN(TestSecondStart)
 #include "tst_second_start.moc"

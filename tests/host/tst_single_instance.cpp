@@ -1,4 +1,5 @@
 #include "backends/single_instance.h"
+#include "support/test_main.h"
 
 #include <QFile>
 #include <QLocalSocket>
@@ -155,5 +156,5 @@ void TestSingleInstance::defaultSocketIsInTheRuntimeFolder()
     QCOMPARE(SingleInstance::defaultSocketPath(), m_dir->filePath(QStringLiteral(TAVRINE_APP_ID ".instance")));
 }
 
-QTEST_GUILESS_MAIN(TestSingleInstance)
+TAVRINE_TEST_GUILESS_MAIN(TestSingleInstance)
 #include "tst_single_instance.moc"

@@ -2,6 +2,7 @@
 #include "core/library/library_sync.h"
 #include "core/library/memory_database.h"
 #include "support/fake_platform.h"
+#include "support/test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -623,5 +624,5 @@ void TestContentImport::syncLibraryRunsOnHomeDirectory()
     QCOMPARE(readFile(library.home() + QStringLiteral("/Database/songs.json")), QByteArray("{broken"));
 }
 
-QTEST_GUILESS_MAIN(TestContentImport)
+TAVRINE_TEST_GUILESS_MAIN(TestContentImport)
 #include "tst_content_import.moc"

@@ -11,6 +11,7 @@
 
 #include "core/library/memory_database.h"
 #include "support/fake_platform.h"
+#include "support/test_main.h"
 
 #include <QDir>
 #include <QProcess>
@@ -257,5 +258,5 @@ void TestCrashSafety::cleanupTestCase()
           m_replaced);
 }
 
-QTEST_GUILESS_MAIN(TestCrashSafety)
+TAVRINE_TEST_GUILESS_MAIN(TestCrashSafety)
 #include "tst_crash_safety.moc"

@@ -5,6 +5,7 @@
 #include "core/profile/profile_directory.h"
 #include "core/state/global_data_manager.h"
 #include "support/fake_platform.h"
+#include "support/test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -396,5 +397,5 @@ void TestLegacyDatabase::startupMigrates()
     QVERIFY(globals.profiles().profileNames.contains(QStringLiteral("Live")));
 }
 
-QTEST_GUILESS_MAIN(TestLegacyDatabase)
+TAVRINE_TEST_GUILESS_MAIN(TestLegacyDatabase)
 #include "tst_legacy_database.moc"

@@ -9,6 +9,7 @@
 #include "support/fake_platform.h"
 #include "support/library_fixture.h"
 #include "support/manual_clock.h"
+#include "support/test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -314,5 +315,5 @@ void TestLiveReload::onlyFilesTheImportReadsStartAReload()
     QCOMPARE(m_globals->store()->getSongByFilename(QStringLiteral("Delta")).id != -1, file == QLatin1String("Delta.chopro"));
 }
 
-QTEST_MAIN(TestLiveReload)
+TAVRINE_TEST_MAIN(TestLiveReload)
 #include "tst_live_reload.moc"

@@ -2,6 +2,7 @@
 #include "core/library/memory_database.h"
 #include "core/util/json.h"
 #include "support/fake_platform.h"
+#include "support/test_main.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -703,5 +704,5 @@ void TestMemoryDatabase::temporaryFilesOfOlderSavesAreRemoved()
     QCOMPARE(test::readFile(folder + QStringLiteral("/my notes.txt")), QByteArray("mine"));
 }
 
-QTEST_GUILESS_MAIN(TestMemoryDatabase)
+TAVRINE_TEST_GUILESS_MAIN(TestMemoryDatabase)
 #include "tst_memory_database.moc"

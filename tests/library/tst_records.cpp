@@ -1,4 +1,5 @@
 #include "core/library/records.h"
+#include "support/test_main.h"
 
 #include <QTest>
 #include <nlohmann/json.hpp>
@@ -171,5 +172,5 @@ void TestRecords::copyFromDetachesEntries()
     QVERIFY(original.copyWithoutItems().items.isEmpty());
 }
 
-QTEST_GUILESS_MAIN(TestRecords)
+TAVRINE_TEST_GUILESS_MAIN(TestRecords)
 #include "tst_records.moc"

@@ -1,5 +1,6 @@
 #include "core/library/memory_database.h"
 #include "support/fake_platform.h"
+#include "support/test_main.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -104,5 +105,5 @@ void TestStoreLookup::lookupFollowsChanges()
     QCOMPARE(store.updateMidiSend(QStringLiteral("Intro"), QStringLiteral("1")), -1);
 }
 
-QTEST_GUILESS_MAIN(TestStoreLookup)
+TAVRINE_TEST_GUILESS_MAIN(TestStoreLookup)
 #include "tst_store_lookup.moc"

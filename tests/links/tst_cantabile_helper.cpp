@@ -3,6 +3,7 @@
 #include "core/links/cantabile_helper.h"
 #include "support/cantabile_stand_in.h"
 #include "support/manual_clock.h"
+#include "support/test_main.h"
 
 #include <QTcpServer>
 #include <QtTest>
@@ -914,5 +915,5 @@ void TestCantabileHelper::destroyedWhileWaiting()
     TRY_COMPARE(host.openClients(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestCantabileHelper)
+TAVRINE_TEST_GUILESS_MAIN(TestCantabileHelper)
 #include "tst_cantabile_helper.moc"

@@ -1,5 +1,6 @@
 #include "core/links/midi_helper.h"
 #include "support/fake_midi_devices.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -530,5 +531,5 @@ void TestMidiHelper::noMidiSystem()
     QCOMPARE(recorder.take(), QStringList());
 }
 
-QTEST_GUILESS_MAIN(TestMidiHelper)
+TAVRINE_TEST_GUILESS_MAIN(TestMidiHelper)
 #include "tst_midi_helper.moc"

@@ -7,6 +7,7 @@
 #include "core/links/midi_helper.h"
 #include "support/fake_midi_devices.h"
 #include "support/jack_peer.h"
+#include "support/test_main.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -184,5 +185,5 @@ void TestMidiJackIntegration::startsQuietly()
     QCOMPARE(logged, QStringList());
 }
 
-QTEST_GUILESS_MAIN(TestMidiJackIntegration)
+TAVRINE_TEST_GUILESS_MAIN(TestMidiJackIntegration)
 #include "tst_midi_jack_integration.moc"

@@ -2,6 +2,7 @@
 #include "core/platform/platform_registry.h"
 #include "support/fake_service_discovery.h"
 #include "support/manual_clock.h"
+#include "support/test_main.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -913,5 +914,5 @@ void TestTLConnectHelper::discoveryProblemsAreAlertedAndLogged()
     QCOMPARE(device.logs.size(), 2);
 }
 
-QTEST_GUILESS_MAIN(TestTLConnectHelper)
+TAVRINE_TEST_GUILESS_MAIN(TestTLConnectHelper)
 #include "tst_tl_connect_helper.moc"

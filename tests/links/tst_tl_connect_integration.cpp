@@ -5,6 +5,7 @@
 #include "core/links/tl_connect_helper.h"
 #include "core/platform/platform_registry.h"
 #include "core/util/clock.h"
+#include "support/test_main.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -97,5 +98,5 @@ void TestTLConnectIntegration::masterAndSlaveThroughAvahi()
     slave.stopClient();
 }
 
-QTEST_GUILESS_MAIN(TestTLConnectIntegration)
+TAVRINE_TEST_GUILESS_MAIN(TestTLConnectIntegration)
 #include "tst_tl_connect_integration.moc"

@@ -4,6 +4,7 @@
 #include "core/messages/popup_host.h"
 #include "support/fake_platform.h"
 #include "support/manual_clock.h"
+#include "support/test_main.h"
 
 #include <QCoroTask>
 #include <QTest>
@@ -481,5 +482,5 @@ void TestPopupDialogs::cantabileMidiAlert()
     }
 }
 
-QTEST_MAIN(TestPopupDialogs)
+TAVRINE_TEST_MAIN(TestPopupDialogs)
 #include "tst_popup_dialogs.moc"

@@ -1,4 +1,5 @@
 #include "core/perform/play_queue.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -102,5 +103,5 @@ void TestPlayQueue::textsOfEntries()
     QCOMPARE(queue.indexOfTitle(QStringLiteral("Missing")), qint64(-1));
 }
 
-QTEST_GUILESS_MAIN(TestPlayQueue)
+TAVRINE_TEST_GUILESS_MAIN(TestPlayQueue)
 #include "tst_play_queue.moc"

@@ -1,5 +1,6 @@
 #include "core/perform/scroll_engine.h"
 #include "support/manual_clock.h"
+#include "support/test_main.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -202,5 +203,5 @@ void TestScrollEngine::pageMovesNeedAView()
     QVERIFY(m_engine->isManualMove());
 }
 
-QTEST_GUILESS_MAIN(TestScrollEngine)
+TAVRINE_TEST_GUILESS_MAIN(TestScrollEngine)
 #include "tst_scroll_engine.moc"

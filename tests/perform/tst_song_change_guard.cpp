@@ -2,6 +2,7 @@
 
 #include "core/perform/song_change_guard.h"
 #include "support/manual_clock.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -99,5 +100,5 @@ void TestSongChangeGuard::offOrStandingStillPasses()
     QVERIFY(guard.allows(Command{ActionTypes::next, CommandOrigin::key}, true));
 }
 
-QTEST_GUILESS_MAIN(TestSongChangeGuard)
+TAVRINE_TEST_GUILESS_MAIN(TestSongChangeGuard)
 #include "tst_song_change_guard.moc"

@@ -15,6 +15,7 @@
 #include "support/fake_platform.h"
 #include "support/library_fixture.h"
 #include "support/manual_clock.h"
+#include "support/test_main.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -1656,5 +1657,5 @@ void TestSongPageLogic::changedConditionsDropNeighbours()
     checkPaintedAhead(items.at(0), ratio);
 }
 
-QTEST_MAIN(TestSongPageLogic)
+TAVRINE_TEST_MAIN(TestSongPageLogic)
 #include "tst_song_page_logic.moc"

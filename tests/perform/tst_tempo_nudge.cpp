@@ -5,6 +5,7 @@
 #include "core/perform/song_speed_memory.h"
 #include "core/perform/tempo_nudge.h"
 #include "support/manual_clock.h"
+#include "support/test_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -225,5 +226,5 @@ void TestTempoNudge::damagedFileStartsEmptyAndIsKeptAside()
     QCOMPARE(restarted.speedOf(kSongB), 90);
 }
 
-QTEST_GUILESS_MAIN(TestTempoNudge)
+TAVRINE_TEST_GUILESS_MAIN(TestTempoNudge)
 #include "tst_tempo_nudge.moc"

@@ -1,6 +1,7 @@
 #include "core/profile/profile_directory.h"
 #include "core/profile/settings.h"
 #include "support/fake_platform.h"
+#include "support/test_main.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -261,5 +262,5 @@ void TestSettings::makeIntTruncates()
     QCOMPARE(makeInt(QVariant(QStringLiteral("7"))), qint64(0));
 }
 
-QTEST_GUILESS_MAIN(TestSettings)
+TAVRINE_TEST_GUILESS_MAIN(TestSettings)
 #include "tst_settings.moc"

@@ -12,6 +12,7 @@
 #include "support/fake_platform.h"
 #include "support/library_fixture.h"
 #include "support/manual_clock.h"
+#include "support/test_main.h"
 
 #include <QCoroTask>
 #include <QSignalSpy>
@@ -590,5 +591,5 @@ void TestDiagnosticsPageLogic::leavingDoesNotWaitForAReport()
              qPrintable(QString::number(m_clock->elapsedMs() - left)));
 }
 
-QTEST_GUILESS_MAIN(TestDiagnosticsPageLogic)
+TAVRINE_TEST_GUILESS_MAIN(TestDiagnosticsPageLogic)
 #include "tst_diagnostics_page_logic.moc"

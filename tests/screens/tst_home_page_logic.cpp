@@ -13,6 +13,7 @@
 #include "support/library_fixture.h"
 #include "support/manual_clock.h"
 #include "support/recording_home_view.h"
+#include "support/test_main.h"
 
 #include <QTest>
 
@@ -545,5 +546,5 @@ void TestHomePageLogic::emptyListSaysWhatToDoNext()
     QCOMPARE(m_home->emptyHint(), hint.arg(library.contentFolder()));
 }
 
-QTEST_GUILESS_MAIN(TestHomePageLogic)
+TAVRINE_TEST_GUILESS_MAIN(TestHomePageLogic)
 #include "tst_home_page_logic.moc"

@@ -8,6 +8,7 @@
 #include "support/fake_platform.h"
 #include "support/library_fixture.h"
 #include "support/manual_clock.h"
+#include "support/test_main.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -59,5 +60,5 @@ void TestProfilesPageLogic::copyToClipboard()
                            : QStringLiteral("Profile \"") + name + QStringLiteral("\" could not be copied to the clipboard."));
 }
 
-QTEST_MAIN(TestProfilesPageLogic)
+TAVRINE_TEST_MAIN(TestProfilesPageLogic)
 #include "tst_profiles_page_logic.moc"

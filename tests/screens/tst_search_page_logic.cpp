@@ -13,6 +13,7 @@
 #include "support/library_fixture.h"
 #include "support/manual_clock.h"
 #include "support/recording_home_view.h"
+#include "support/test_main.h"
 
 #include <QCoroTask>
 #include <QTest>
@@ -329,5 +330,5 @@ void TestSearchPageLogic::aboutLinks()
     QVERIFY(about.linkError().isEmpty());
 }
 
-QTEST_MAIN(TestSearchPageLogic)
+TAVRINE_TEST_MAIN(TestSearchPageLogic)
 #include "tst_search_page_logic.moc"

@@ -9,6 +9,7 @@
 #include "support/fake_platform.h"
 #include "support/library_fixture.h"
 #include "support/manual_clock.h"
+#include "support/test_main.h"
 
 #include <QSet>
 #include <QTest>
@@ -476,5 +477,5 @@ void TestSettingsPageLogic::learnMidiFromInterface()
     QVERIFY(!midi.interfaceConnected());
 }
 
-QTEST_GUILESS_MAIN(TestSettingsPageLogic)
+TAVRINE_TEST_GUILESS_MAIN(TestSettingsPageLogic)
 #include "tst_settings_page_logic.moc"

@@ -10,6 +10,7 @@
 #include "support/fake_platform.h"
 #include "support/library_fixture.h"
 #include "support/manual_clock.h"
+#include "support/test_main.h"
 
 #include <QFile>
 #include <QTest>
@@ -448,5 +449,5 @@ void TestSongPageControls::pedalGuard()
     }
 }
 
-QTEST_MAIN(TestSongPageControls)
+TAVRINE_TEST_MAIN(TestSongPageControls)
 #include "tst_song_page_controls.moc"

@@ -6,6 +6,7 @@
 #include "support/fake_platform.h"
 #include "support/library_fixture.h"
 #include "support/manual_clock.h"
+#include "support/test_main.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -246,5 +247,5 @@ void TestSyncPageLogic::screenShowsTheSyncAndClosesWhenComplete()
     QCOMPARE(closed.size(), closes ? 1 : 0);
 }
 
-QTEST_GUILESS_MAIN(TestSyncPageLogic)
+TAVRINE_TEST_GUILESS_MAIN(TestSyncPageLogic)
 #include "tst_sync_page_logic.moc"

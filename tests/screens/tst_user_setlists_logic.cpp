@@ -16,6 +16,7 @@
 #include "support/library_fixture.h"
 #include "support/manual_clock.h"
 #include "support/recording_home_view.h"
+#include "support/test_main.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -409,5 +410,5 @@ void TestUserSetlistsLogic::copyToSongFilesAsksBeforeReplacing()
     QCOMPARE(entryTexts(m_globals->library().currentList), entryTexts(own));
 }
 
-QTEST_GUILESS_MAIN(TestUserSetlistsLogic)
+TAVRINE_TEST_GUILESS_MAIN(TestUserSetlistsLogic)
 #include "tst_user_setlists_logic.moc"

@@ -1,4 +1,5 @@
 #include "core/song/chords.h"
+#include "support/test_main.h"
 
 #include <QtTest>
 
@@ -105,5 +106,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestChords)
+TAVRINE_TEST_GUILESS_MAIN(TestChords)
 #include "tst_chords.moc"

@@ -2,6 +2,7 @@
 // written for other ChordPro programs.
 #include "core/song/directive.h"
 #include "core/song/directive_vocabulary.h"
+#include "support/test_main.h"
 
 #include <QtTest>
 
@@ -165,5 +166,5 @@ void TestDirective::vocabulary()
     QCOMPARE(isMetaName(name), meta);
 }
 
-QTEST_GUILESS_MAIN(TestDirective)
+TAVRINE_TEST_GUILESS_MAIN(TestDirective)
 #include "tst_directive.moc"

@@ -1,4 +1,5 @@
 #include "core/song/picture_loader.h"
+#include "support/test_main.h"
 
 #include <QImage>
 #include <QTemporaryDir>
@@ -59,5 +60,5 @@ void TestPictureLoader::scaledSizeIsBounded()
     QVERIFY(scaled.width() <= kMaxPictureSide && scaled.height() <= kMaxPictureSide);
 }
 
-QTEST_GUILESS_MAIN(TestPictureLoader)
+TAVRINE_TEST_GUILESS_MAIN(TestPictureLoader)
 #include "tst_picture_loader.moc"

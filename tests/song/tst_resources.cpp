@@ -3,6 +3,7 @@
 
 #include "core/song/fonts.h"
 #include "core/util/resources.h"
+#include "support/test_main.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -113,5 +114,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestResources)
+TAVRINE_TEST_MAIN(TestResources)
 #include "tst_resources.moc"

@@ -4,6 +4,7 @@
 #include "core/song/laid_out_text.h"
 #include "core/song/picture_loader.h"
 #include "core/song/screen_data.h"
+#include "support/test_main.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -449,5 +450,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestScreenModel)
+TAVRINE_TEST_MAIN(TestScreenModel)
 #include "tst_screen_model.moc"

@@ -10,6 +10,7 @@
 #include "core/song/translator.h"
 #include "core/util/file_io.h"
 #include "core/util/json.h"
+#include "support/test_main.h"
 
 #include <QDir>
 #include <QPainter>
@@ -133,5 +134,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSongGolden)
+TAVRINE_TEST_MAIN(TestSongGolden)
 #include "tst_song_golden.moc"

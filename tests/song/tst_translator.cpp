@@ -2,6 +2,7 @@
 #include "core/song/color.h"
 #include "core/song/laid_out_text.h"
 #include "core/song/translator.h"
+#include "support/test_main.h"
 
 #include <QCoroSignal>
 #include <QtTest>
@@ -527,5 +528,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTranslator)
+TAVRINE_TEST_MAIN(TestTranslator)
 #include "tst_translator.moc"

@@ -1,4 +1,5 @@
 #include "core/song/transpose_dialog_logic.h"
+#include "support/test_main.h"
 
 #include <QtTest>
 
@@ -40,5 +41,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestTransposeDialogLogic)
+TAVRINE_TEST_MAIN(TestTransposeDialogLogic)
 #include "tst_transpose_dialog_logic.moc"

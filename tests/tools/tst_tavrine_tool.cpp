@@ -1,4 +1,6 @@
 // tavrine-tool as a song author runs it: the program itself, on small song files.
+#include "support/test_main.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -206,5 +208,5 @@ void TestTavrineTool::syncReadsTheReadableSourcesAndFailsOnTheOthers()
     QVERIFY(songs.readAll().contains("\"Alpha.txt\""));
 }
 
-QTEST_GUILESS_MAIN(TestTavrineTool)
+TAVRINE_TEST_GUILESS_MAIN(TestTavrineTool)
 #include "tst_tavrine_tool.moc"

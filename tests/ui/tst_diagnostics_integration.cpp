@@ -23,6 +23,7 @@
 #include "support/library_fixture.h"
 #include "support/ui/jack_midi.h"
 #include "ui/app_entry.h"
+#include "support/test_main.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -439,5 +440,5 @@ void TestDiagnosticsIntegration::avahiSaysWhenItsDaemonIsMissing()
     QVERIFY(master.waitForFinished(10000));
 }
 
-QTEST_MAIN(TestDiagnosticsIntegration)
+TAVRINE_TEST_MAIN(TestDiagnosticsIntegration)
 #include "tst_diagnostics_integration.moc"

@@ -14,6 +14,7 @@
 #include "support/ui/jack_midi.h"
 #include "ui/app_entry.h"
 #include "ui/shell/navigation_stack.h"
+#include "support/test_main.h"
 
 #include <QQuickItem>
 #include <QTest>
@@ -343,5 +344,5 @@ void TestHomePageIntegration::accessibleNames()
     QVERIFY(showsList(QStringLiteral("All Songs")));
 }
 
-QTEST_MAIN(TestHomePageIntegration)
+TAVRINE_TEST_MAIN(TestHomePageIntegration)
 #include "tst_home_page_integration.moc"

@@ -11,6 +11,7 @@
 #include "support/library_fixture.h"
 #include "ui/app_entry.h"
 #include "ui/shell/navigation_stack.h"
+#include "support/test_main.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -478,5 +479,5 @@ void TestLibraryScreens::profileNamesAreChecked()
     QCOMPARE(QDir(platform.profilesDirectory()).entryList(QDir::Files), before);
 }
 
-QTEST_MAIN(TestLibraryScreens)
+TAVRINE_TEST_MAIN(TestLibraryScreens)
 #include "tst_library_screens.moc"

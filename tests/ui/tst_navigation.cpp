@@ -1,4 +1,5 @@
 #include "ui/shell/navigation_stack.h"
+#include "support/test_main.h"
 
 #include <QCoroTask>
 #include <QSignalSpy>
@@ -119,5 +120,5 @@ void TestNavigation::callersStillWaitingEndWhenTheStackGoes()
     QCOMPARE(popped.toInt(), 3);
 }
 
-QTEST_MAIN(TestNavigation)
+TAVRINE_TEST_MAIN(TestNavigation)
 #include "tst_navigation.moc"

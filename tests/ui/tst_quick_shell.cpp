@@ -22,6 +22,7 @@
 #include "ui/items/window_frame_ticker.h"
 #include "ui/shell/scene_graph_choice.h"
 #include "ui/shell/software_style_mends.h"
+#include "support/test_main.h"
 
 #include <QAccessible>
 #include <QCoroTask>
@@ -133,7 +134,7 @@ void TestQuickShell::firstScreenListsTheCurrentListWithNamedControls()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     // A first start shows the welcome page; its OK leads to the list.
-    QQuickItem* ok = findItem(window.rootObject(), "welcomeOk");
+    QQuickItem* ok = itemsNamed(window.rootObject(), QStringLiteral("welcomeOk")).value(0);
     QQuickItem* list = findItem(window.rootObject(), "currentList");
     QQuickItem* hint = findItem(window.rootObject(), "emptyHint");
     QVERIFY(ok && list && hint);
@@ -148,7 +149,7 @@ void TestQuickShell::firstScreenListsTheCurrentListWithNamedControls()
     QCOMPARE(list->property("count").toInt(), 1);
     QCOMPARE(accessibleName(hint), hint->property("text").toString());
 
-    QQuickItem* menu = findItem(window.rootObject(), "menuButton");
+    QQuickItem* menu = itemsNamed(window.rootObject(), QStringLiteral("menuButton")).value(0);
     QVERIFY(menu);
     QCOMPARE(accessibleName(menu), QStringLiteral("Menu"));
 
@@ -746,5 +747,5 @@ void TestQuickShell::aboutShowsVersionAndOpensLinks()
              QStringLiteral("Could not launch ") + QString::fromLatin1(AboutPageManager::kDonationAddress));
 }
 
-QTEST_MAIN(TestQuickShell)
+TAVRINE_TEST_MAIN(TestQuickShell)
 #include "tst_quick_shell.moc"

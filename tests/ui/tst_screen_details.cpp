@@ -15,6 +15,7 @@
 #include "ui/app_entry.h"
 #include "ui/screens/screen_bridge.h"
 #include "ui/shell/navigation_stack.h"
+#include "support/test_main.h"
 
 #include <QAccessible>
 #include <QFile>
@@ -423,5 +424,5 @@ void TestScreenDetails::dialogsTakeTheThemeOnScreen()
     QTRY_VERIFY_WITH_TIMEOUT(asked.isReady(), kTimeoutMs);
 }
 
-QTEST_MAIN(TestScreenDetails)
+TAVRINE_TEST_MAIN(TestScreenDetails)
 #include "tst_screen_details.moc"

@@ -6,6 +6,7 @@
 #include "support/ui/app_fixture.h"
 #include "ui/app_entry.h"
 #include "ui/shell/navigation_stack.h"
+#include "support/test_main.h"
 
 #include <QFile>
 #include <QQuickItem>
@@ -155,5 +156,5 @@ void TestSetlistEditor::makePlayAndDeleteASetlist()
     QCOMPARE(m_app->accessibleNames(QStringLiteral("userSetlistEntry")), QStringList());
 }
 
-QTEST_MAIN(TestSetlistEditor)
+TAVRINE_TEST_MAIN(TestSetlistEditor)
 #include "tst_setlist_editor.moc"

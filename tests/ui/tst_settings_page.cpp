@@ -14,6 +14,7 @@
 #include "ui/app_entry.h"
 #include "ui/screens/screen_bridge.h"
 #include "ui/shell/navigation_stack.h"
+#include "support/test_main.h"
 
 #include <QAccessible>
 #include <QQuickItem>
@@ -427,5 +428,5 @@ void TestSettingsPage::renamedActiveProfileOpensOnTheNextStart()
     QCOMPARE(next.library().allSongs.items.first().title, QStringLiteral("Alpha"));
 }
 
-QTEST_MAIN(TestSettingsPage)
+TAVRINE_TEST_MAIN(TestSettingsPage)
 #include "tst_settings_page.moc"

@@ -8,6 +8,7 @@
 #include "support/library_fixture.h"
 #include "support/ui/jack_midi.h"
 #include "ui/app_entry.h"
+#include "support/test_main.h"
 
 #include <QQuickItem>
 #include <QQuickView>
@@ -68,5 +69,5 @@ void TestSettingsPageJackIntegration::learnsANoteFromTheInterface()
     QCOMPARE(midi->data(next, SettingsEntryModel::ValueTextRole).toString(), QStringLiteral("N C4"));
 }
 
-QTEST_MAIN(TestSettingsPageJackIntegration)
+TAVRINE_TEST_MAIN(TestSettingsPageJackIntegration)
 #include "tst_settings_page_jack_integration.moc"

@@ -19,6 +19,7 @@
 #include "support/ui/jack_midi.h"
 #include "ui/app_entry.h"
 #include "ui/items/song_view.h"
+#include "support/test_main.h"
 
 #include <QElapsedTimer>
 #include <QQuickItem>
@@ -410,5 +411,5 @@ void TestSongPageIntegration::pedalGuardAsksForASecondPress()
     QVERIFY(showsSong(QStringLiteral("Bravo - Ready"), QStringLiteral("- next: Break -")));
 }
 
-QTEST_MAIN(TestSongPageIntegration)
+TAVRINE_TEST_MAIN(TestSongPageIntegration)
 #include "tst_song_page_integration.moc"

@@ -7,6 +7,7 @@
 #include "ui/app_entry.h"
 #include "ui/dialogs/transpose_dialog.h"
 #include "ui/screens/screen_bridge.h"
+#include "support/test_main.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -258,5 +259,5 @@ void TestStageInput::accessiblePressActsAsAClick()
     QVERIFY(QTest::qWaitFor([this] { return m_app->screenDepth() == 1; }, kTimeoutMs));
 }
 
-QTEST_MAIN(TestStageInput)
+TAVRINE_TEST_MAIN(TestStageInput)
 #include "tst_stage_input.moc"

@@ -56,21 +56,20 @@ QLatin1StringView tlConnectPauseWord();
 
 // The action names as QML spells enumeration values (with a capital), so that pages name an
 // action instead of repeating its number: `StageAction.Next`.
-class StageAction {
-    Q_GADGET
-public:
-    enum Value {
-        Play = int(ActionTypes::play),
-        Up = int(ActionTypes::up),
-        Down = int(ActionTypes::down),
-        Next = int(ActionTypes::next),
-        Previous = int(ActionTypes::previous),
-        Restart = int(ActionTypes::restart),
-        Universal = int(ActionTypes::universal),
-        Faster = int(ActionTypes::faster),
-        Slower = int(ActionTypes::slower),
-    };
-    Q_ENUM(Value)
+namespace StageAction {
+Q_NAMESPACE
+enum Value {
+    Play = int(ActionTypes::play),
+    Up = int(ActionTypes::up),
+    Down = int(ActionTypes::down),
+    Next = int(ActionTypes::next),
+    Previous = int(ActionTypes::previous),
+    Restart = int(ActionTypes::restart),
+    Universal = int(ActionTypes::universal),
+    Faster = int(ActionTypes::faster),
+    Slower = int(ActionTypes::slower),
 };
+Q_ENUM_NS(Value)
+} // namespace StageAction
 
 } // namespace tavrine

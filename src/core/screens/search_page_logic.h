@@ -23,7 +23,7 @@ class WakeLock;
 class SearchPageManager : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
-    Q_PROPERTY(HomeListModel* results READ results CONSTANT)
+    Q_PROPERTY(tavrine::HomeListModel* results READ results CONSTANT)
     Q_PROPERTY(int resultCount READ resultCount NOTIFY searchTextChanged)
     Q_PROPERTY(bool hideArtist READ hideArtist CONSTANT)
     Q_PROPERTY(double titleSize READ titleSize NOTIFY profileChanged)

@@ -22,7 +22,8 @@ Page {
         controls.open()
         forceActiveFocus()
         // The profile report starts once the screen is on the display.
-        Qt.callLater(controls.firstFrameShown)
+        // (qmllint of Qt 6.4 takes Qt.callLater for a property: it is Qt's method.)
+        Qt.callLater(controls.firstFrameShown) // qmllint disable type
     }
 
     function goBack() { leave() }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -17,7 +18,8 @@ Page {
 
     Component.onCompleted: {
         home.start()
-        Qt.callLater(home.firstFrameShown)
+        // (qmllint of Qt 6.4 takes Qt.callLater for a property: it is Qt's method.)
+        Qt.callLater(home.firstFrameShown) // qmllint disable type
     }
 
     header: TitleBar {
@@ -122,7 +124,7 @@ Page {
 
         Rectangle {
             objectName: "problems"
-            visible: page.shell.problems.length > 0
+            visible: page.shell.problemText.length > 0
             color: page.colors.error
             Layout.fillWidth: true
             implicitHeight: problemText.implicitHeight + 24
@@ -130,7 +132,7 @@ Page {
                 id: problemText
                 anchors.fill: parent
                 anchors.margins: 12
-                text: page.shell.problems.join("\n")
+                text: page.shell.problemText
                 color: page.colors.errorText
                 wrapMode: Text.Wrap
                 Accessible.role: Accessible.AlertMessage
@@ -152,9 +154,14 @@ Page {
             ScrollBar.vertical: ScrollBar {}
             delegate: ListRow {
                 width: ListView.view.width
-                screen: page.home
+                iconSize: page.home.iconSize
+                titleSize: page.home.titleSize
+                subtitleSize: page.home.subtitleSize
+                titlePadding: page.home.titlePadding
+                hideArtist: page.home.hideArtist
                 colors: page.colors
                 dark: page.shell.theme.dark
+                onClicked: page.home.showSong(index)
             }
         }
 
@@ -172,31 +179,31 @@ Page {
             Layout.margins: 32
         }
 
-        // The welcome page and the profile selector exist only while they are shown.
-        Loader {
-            active: page.home.welcomeMode
-            visible: active
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            sourceComponent: WelcomePane {
+        // The welcome page and the profile selector exist only while they are shown. (A
+        // Repeater of one makes them: Qt 6.4's Loader cannot make a component bound to this page.)
+        Repeater {
+            model: page.home.welcomeMode ? 1 : 0
+            WelcomePane {
                 home: page.home
                 about: page.shell.about
                 colors: page.colors
+                Layout.fillWidth: true
+                Layout.fillHeight: true
             }
         }
 
-        Loader {
-            active: page.home.profileSelectMode && !page.home.welcomeMode
-            visible: active
-            Layout.fillWidth: true
-            Layout.fillHeight: true
-            sourceComponent: ListView {
+        Repeater {
+            model: page.home.profileSelectMode && !page.home.welcomeMode ? 1 : 0
+            ListView {
                 objectName: "profileSelector"
                 clip: true
                 model: page.home.profiles
+                Layout.fillWidth: true
+                Layout.fillHeight: true
                 Accessible.role: Accessible.List
                 Accessible.name: "Profiles"
                 delegate: ItemDelegate {
+                    id: profileRow
                     required property string name
                     width: ListView.view.width
                     height: Math.max(56, page.home.titleSize * 2.4)
@@ -211,7 +218,7 @@ Page {
                             color: page.colors.icons
                         }
                         Label {
-                            text: name
+                            text: profileRow.name
                             font.pixelSize: page.home.titleSize
                             font.bold: true
                             color: page.colors.foreground
@@ -231,7 +238,6 @@ Page {
     }
 
     // The progress dialog of a sync run without its screen.
-    // Its content is made the first time it shows, then kept.
     Popup {
         id: progress
         objectName: "progressDialog"
@@ -244,18 +250,23 @@ Page {
         anchors.centerIn: Overlay.overlay
         width: Math.min(page.width - 48, 420)
         padding: 24
-        contentItem: Loader {
-            active: progress.shown
-            sourceComponent: RowLayout {
-                spacing: 20
-                BusyIndicator { running: true }
-                Label {
-                    text: page.shell.screens.progressText
-                    wrapMode: Text.Wrap
-                    color: page.colors.surfaceText
+        // Made the first time the dialog shows, then kept.
+        contentItem: ColumnLayout {
+            Repeater {
+                model: progress.shown ? 1 : 0
+                RowLayout {
+                    spacing: 20
                     Layout.fillWidth: true
-                    Accessible.role: Accessible.StaticText
-                    Accessible.name: text
+                    Layout.fillHeight: true
+                    BusyIndicator { running: true }
+                    Label {
+                        text: page.shell.screens.progressText
+                        wrapMode: Text.Wrap
+                        color: page.colors.surfaceText
+                        Layout.fillWidth: true
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: text
+                    }
                 }
             }
         }

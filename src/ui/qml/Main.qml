@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -64,35 +65,38 @@ Item {
     }
 
     // The shared dialogs are made the first time they are asked for, not at the start, and
-    // then kept.
-    Loader {
+    // then kept. (Made here, not by a Loader: Qt 6.4's Loader cannot make a component bound to
+    // this file.)
+    property bool messageDialogMade: false
+    Component {
         id: messageDialog
-        active: false
-        sourceComponent: MessageDialogs {
+        MessageDialogs {
             popups: root.shell.popups
             colors: themeColors
         }
-        Connections {
-            target: root.shell.popups
-            enabled: !messageDialog.active
-            function onDialogChanged() {
-                messageDialog.active = true
-            }
+    }
+    Connections {
+        target: root.shell.popups
+        enabled: !root.messageDialogMade
+        function onDialogChanged() {
+            root.messageDialogMade = true
+            messageDialog.createObject(root)
         }
     }
 
-    Loader {
+    property bool transposeDialogMade: false
+    Component {
         id: transposeDialog
-        active: false
-        sourceComponent: TransposeDialog {
+        TransposeDialog {
             logic: root.shell.transpose
         }
-        Connections {
-            target: root.shell.transpose
-            enabled: !transposeDialog.active
-            function onOpenChanged() {
-                transposeDialog.active = true
-            }
+    }
+    Connections {
+        target: root.shell.transpose
+        enabled: !root.transposeDialogMade
+        function onOpenChanged() {
+            root.transposeDialogMade = true
+            transposeDialog.createObject(root)
         }
     }
 }

@@ -26,7 +26,8 @@ Page {
 
     Component.onCompleted: {
         forceActiveFocus()
-        Qt.callLater(page.sync.runSync)
+        // (qmllint of Qt 6.4 takes Qt.callLater for a property: it is Qt's method.)
+        Qt.callLater(page.sync.runSync) // qmllint disable type
     }
     focus: true
     function goBack() { close() }

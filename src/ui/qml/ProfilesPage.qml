@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -32,20 +33,20 @@ Page {
                 objectName: "profilesMenuButton"
                 glyph: "\u22EE"
                 tip: "More"
-                onClicked: menu.open()
-                Menu {
-                    id: menu
-                    x: parent.width - width
-                    y: parent.height
-                    MenuItem {
-                        objectName: "addFromDropbox"
-                        text: "Add from Dropbox file"
-                        Accessible.name: text
-                        Accessible.onPressAction: triggered()
-                        onTriggered: page.profiles.addFromDropbox()
-                    }
-                }
+                onClicked: menu.popup(this, width - menu.width, height)
             }
+        }
+    }
+
+    // The title bar's menu, opened under its button.
+    Menu {
+        id: menu
+        MenuItem {
+            objectName: "addFromDropbox"
+            text: "Add from Dropbox file"
+            Accessible.name: text
+            Accessible.onPressAction: triggered()
+            onTriggered: page.profiles.addFromDropbox()
         }
     }
 

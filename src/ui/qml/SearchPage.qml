@@ -101,9 +101,14 @@ Page {
         delegate: ListRow {
             width: ListView.view.width
             titleWeight: Font.DemiBold
-            screen: page.search
+            iconSize: page.search.iconSize
+            titleSize: page.search.titleSize
+            subtitleSize: page.search.subtitleSize
+            titlePadding: page.search.titlePadding
+            hideArtist: page.search.hideArtist
             colors: page.colors
             dark: page.shell.theme.dark
+            onClicked: page.search.showSong(index)
         }
     }
 }

@@ -37,7 +37,8 @@ Page {
 
     Component.onCompleted: {
         settings.open()
-        Qt.callLater(settings.firstFrameShown)
+        // (qmllint of Qt 6.4 takes Qt.callLater for a property: it is Qt's method.)
+        Qt.callLater(settings.firstFrameShown) // qmllint disable type
         forceActiveFocus()
     }
     // Back from the profiles or the sources screen: their lists may have changed.
@@ -48,7 +49,7 @@ Page {
 
     header: TitleBar {
         colors: page.colors
-        title: screens.currentItem ? screens.currentItem.title : ""
+        title: (screens.currentItem as SettingsList)?.title ?? ""
         backVisible: true
         onBack: page.back()
     }
@@ -58,7 +59,7 @@ Page {
         SettingsList {
             settings: page.settings
             colors: page.colors
-            openTarget: page.openTarget
+            onTargetOpened: target => page.openTarget(target)
         }
     }
 
@@ -70,7 +71,7 @@ Page {
             entries: page.settings.screen("main")
             settings: page.settings
             colors: page.colors
-            openTarget: page.openTarget
+            onTargetOpened: target => page.openTarget(target)
         }
     }
 

@@ -4,7 +4,6 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tavrine
-import Tavrine.Control
 
 // The song page: the song under a title bar in the colour of its status, six large buttons
 // and a status bar. Buttons and gestures end in the engine's actions through `controls`

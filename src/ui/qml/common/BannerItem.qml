@@ -2,12 +2,13 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+import Tavrine
 
 // One message banner: a rounded card with an optional icon and the text, sliding in from
 // its edge and, once dismissed, easing back out to it. A sideways swipe dismisses it.
 Item {
     id: item
-    required property QtObject banners
+    required property BannerModel banners
     // The row of the banner; -1 once it is dismissed and only its way out is left on screen.
     required property int index
     required property int bannerId

@@ -44,7 +44,7 @@ Item {
             NumberAnimation {
                 property: "leave"
                 to: 1
-                duration: ViewTransition.item ? ViewTransition.item.slideDuration : 250
+                duration: (ViewTransition.item as BannerItem)?.slideDuration ?? 250
                 easing.type: Easing.OutCubic
             }
         }

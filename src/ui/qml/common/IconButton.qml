@@ -15,7 +15,7 @@ ToolButton {
     property real glyphSize: 22
 
     text: glyph
-    font.family: glyphFamily.length > 0 ? glyphFamily : Qt.application.font.family
+    font.family: glyphFamily.length > 0 ? glyphFamily : Application.font.family
     font.pixelSize: glyphSize
     ToolTip.text: tip
     ToolTip.visible: tip.length > 0 && hovered

@@ -51,7 +51,7 @@ Dialog {
         anchors.fill: parent
         spacing: 8
         Accessible.role: Accessible.Dialog
-        Accessible.name: title
+        Accessible.name: dialog.title
 
         Label {
             visible: dialog.kind === "twoOptions"

@@ -49,9 +49,14 @@ ToolBar {
         anchors.rightMargin: 4
         spacing: 8
 
-        Loader {
-            sourceComponent: bar.leading
-            visible: sourceComponent !== null
+        // The actions are made by a Repeater, not a Loader: Qt 6.4's Loader cannot make a
+        // component of a page that binds its components to the page (ComponentBehavior: Bound).
+        Row {
+            visible: bar.leading !== null
+            Repeater {
+                model: bar.leading ? 1 : 0
+                delegate: bar.leading
+            }
         }
         IconButton {
             visible: bar.backVisible
@@ -87,8 +92,11 @@ ToolBar {
                 Accessible.name: bar.subtitleAccessibleName
             }
         }
-        Loader {
-            sourceComponent: bar.trailing
+        Row {
+            Repeater {
+                model: bar.trailing ? 1 : 0
+                delegate: bar.trailing
+            }
         }
     }
 }

@@ -21,6 +21,7 @@ Drawer {
     Overlay.modal: ModalDim {}
 
     component Entry: ItemDelegate {
+        id: entry
         property string glyph
         property string label
         signal chosen()
@@ -36,14 +37,14 @@ Drawer {
         contentItem: RowLayout {
             spacing: 24
             Label {
-                text: glyph
+                text: entry.glyph
                 font.pixelSize: drawer.home.drawerSize * 1.3
                 color: drawer.colors.icons
                 Layout.preferredWidth: drawer.home.drawerSize * 1.5
                 horizontalAlignment: Text.AlignHCenter
             }
             Label {
-                text: label
+                text: entry.label
                 font.pixelSize: drawer.home.drawerSize
                 color: drawer.colors.foreground
                 elide: Text.ElideRight

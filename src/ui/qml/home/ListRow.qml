@@ -7,13 +7,17 @@ import Tavrine
 
 // One row of the home list or the search results: a song (note icon in its colour, title,
 // artist, energy), a section (white on dark grey) or an instruction (grey, italic); the last
-// row stays empty. `screen` is the logic of the list's screen: its sizes and showSong. Song
+// row stays empty. The sizes are those of the list's screen, which also answers a click. Song
 // and section titles are bold on the home list; the search results set `titleWeight` to
 // semi-bold. The second line is in the same body colour as the title.
 ItemDelegate {
     id: row
     objectName: "listRow"
-    required property QtObject screen
+    required property real iconSize
+    required property real titleSize
+    required property real subtitleSize
+    required property real titlePadding
+    required property bool hideArtist
     required property ThemeColors colors
     required property bool dark
     required property int index
@@ -30,7 +34,7 @@ ItemDelegate {
     readonly property color textColor: lastViewed ? Material.color(Material.Blue)
                                      : kind === "section" ? "white"
                                      : kind === "instruction" ? Material.color(Material.Grey) : colors.foreground
-    readonly property real padding_: screen.titlePadding / (screen.hideArtist ? 3 : 1)
+    readonly property real padding_: titlePadding / (hideArtist ? 3 : 1)
 
     enabled: kind.length > 0
     height: kind.length === 0 ? 72 : Math.max(48, content.implicitHeight + 2 * Math.max(8, padding_))
@@ -39,7 +43,6 @@ ItemDelegate {
     Accessible.selectable: kind === "song"
     Accessible.selected: selected
     Accessible.onPressAction: clicked()
-    onClicked: screen.showSong(index)
 
     background: Rectangle {
         color: row.kind === "section" ? Material.color(Material.Grey, Material.Shade700)
@@ -57,18 +60,19 @@ ItemDelegate {
         }
     }
 
-    contentItem: RowLayout {
-        id: content
+    contentItem: row.content
+    // Made here and placed as the content: the row's height is read from it.
+    readonly property RowLayout content: RowLayout {
         visible: row.kind.length > 0
         spacing: 16
         Label {
             text: row.kind === "song" ? "\u266A" : row.kind === "section" ? "\u2261" : "\u275D"
-            font.pixelSize: row.screen.iconSize * (row.kind === "song" && row.screen.hideArtist ? 0.8 : 1)
+            font.pixelSize: row.iconSize * (row.kind === "song" && row.hideArtist ? 0.8 : 1)
             color: row.kind === "section" ? "white"
                  : row.kind === "instruction" ? Material.color(Material.Grey)
                  : row.iconColor.a > 0 ? row.iconColor : row.colors.icons
             horizontalAlignment: Text.AlignHCenter
-            Layout.preferredWidth: row.screen.iconSize
+            Layout.preferredWidth: row.iconSize
             Accessible.ignored: true
         }
         ColumnLayout {
@@ -77,7 +81,7 @@ ItemDelegate {
             Label {
                 objectName: "rowTitle"
                 text: row.title
-                font.pixelSize: row.screen.titleSize
+                font.pixelSize: row.titleSize
                 font.weight: row.kind === "instruction" ? Font.Normal : row.titleWeight
                 font.italic: row.kind === "instruction"
                 color: row.textColor
@@ -88,7 +92,7 @@ ItemDelegate {
                 objectName: "rowSubtitle"
                 visible: row.kind === "song" && row.subtitle.length > 0
                 text: row.subtitle
-                font.pixelSize: row.screen.subtitleSize
+                font.pixelSize: row.subtitleSize
                 color: row.textColor
                 elide: Text.ElideRight
                 Layout.fillWidth: true
@@ -98,8 +102,8 @@ ItemDelegate {
             visible: row.energy > 0
             level: row.energy
             dark: row.dark
-            Layout.preferredWidth: row.screen.iconSize * 0.8
-            Layout.preferredHeight: row.screen.iconSize * 0.8
+            Layout.preferredWidth: row.iconSize * 0.8
+            Layout.preferredHeight: row.iconSize * 0.8
         }
     }
 }

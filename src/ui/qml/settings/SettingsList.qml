@@ -1,16 +1,17 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import Tavrine
 
-// One settings screen, built from its entries: each row of `entries` (a SettingsEntryModel)
-// becomes the kit component of its kind, bound to the row's value.
+// One settings screen, built from its entries: each row of `entries` becomes the kit component
+// of its kind, bound to the row's value.
 ListView {
     id: list
-    required property QtObject entries
+    required property SettingsEntryModel entries
     required property SettingsPageManager settings
     required property ThemeColors colors
-    // Opens a link's target: a sub-screen or another screen.
-    property var openTarget: function(target) {}
+    // A link was chosen: its target is a sub-screen or another screen.
+    signal targetOpened(string target)
     // Links to other screens show only where that screen can be opened.
     readonly property string title: entries ? entries.title : ""
 
@@ -18,7 +19,9 @@ ListView {
     clip: true
     ScrollBar.vertical: ScrollBar {}
 
-    delegate: Loader {
+    // A row holds the kit component of its kind (`item`), made by the Repeater of that kind.
+    // (Repeaters, not a Loader: Qt 6.4's Loader cannot make a component bound to this file.)
+    delegate: Item {
         id: row
         required property int index
         required property string kind
@@ -36,18 +39,12 @@ ListView {
         required property string learn
         required property string target
         required property string warning
+        property Item item: null
 
         width: ListView.view.width
         objectName: key.length > 0 ? "entry_" + key : kind === "link" ? "link_" + target : kind + "_" + index
+        implicitHeight: item ? item.implicitHeight : 0
         height: visible ? implicitHeight : 0
-        sourceComponent: kind === "group" ? groupEntry
-                       : kind === "note" ? noteEntry
-                       : kind === "link" ? linkEntry
-                       : kind === "switch" ? switchEntry
-                       : kind === "choice" ? choiceEntry
-                       : kind === "slider" ? sliderEntry
-                       : kind === "text" ? textEntry
-                       : colorEntry
 
         function learnHere() {
             if (row.learn === "midi")
@@ -55,27 +52,42 @@ ListView {
             else
                 list.settings.learnKey(row.key)
         }
+        function made(item) { row.item = item }
+        function gone(item) {
+            if (row.item === item)
+                row.item = null
+        }
 
-        Component {
-            id: groupEntry
-            SettingsGroup { colors: list.colors; title: row.label }
+        Repeater {
+            model: row.kind === "group" ? 1 : 0
+            onItemAdded: (at, item) => row.made(item)
+            onItemRemoved: (at, item) => row.gone(item)
+            SettingsGroup { width: row.width; colors: list.colors; title: row.label }
         }
-        Component {
-            id: noteEntry
-            SettingsNote { colors: list.colors; note: row.label }
+        Repeater {
+            model: row.kind === "note" ? 1 : 0
+            onItemAdded: (at, item) => row.made(item)
+            onItemRemoved: (at, item) => row.gone(item)
+            SettingsNote { width: row.width; colors: list.colors; note: row.label }
         }
-        Component {
-            id: linkEntry
+        Repeater {
+            model: row.kind === "link" ? 1 : 0
+            onItemAdded: (at, item) => row.made(item)
+            onItemRemoved: (at, item) => row.gone(item)
             SettingsLink {
+                width: row.width
                 colors: list.colors
                 label: row.label
                 subtitle: row.subtitle
-                onActivated: list.openTarget(row.target)
+                onActivated: list.targetOpened(row.target)
             }
         }
-        Component {
-            id: switchEntry
+        Repeater {
+            model: row.kind === "switch" ? 1 : 0
+            onItemAdded: (at, item) => row.made(item)
+            onItemRemoved: (at, item) => row.gone(item)
             SettingsSwitch {
+                width: row.width
                 colors: list.colors
                 label: row.label
                 subtitle: row.subtitle
@@ -83,9 +95,12 @@ ListView {
                 onToggledTo: state => list.entries.setValue(row.index, state)
             }
         }
-        Component {
-            id: choiceEntry
+        Repeater {
+            model: row.kind === "choice" ? 1 : 0
+            onItemAdded: (at, item) => row.made(item)
+            onItemRemoved: (at, item) => row.gone(item)
             SettingsChoice {
+                width: row.width
                 colors: list.colors
                 label: row.label
                 subtitle: row.subtitle
@@ -98,9 +113,12 @@ ListView {
                 onLearnRequested: row.learnHere()
             }
         }
-        Component {
-            id: sliderEntry
+        Repeater {
+            model: row.kind === "slider" ? 1 : 0
+            onItemAdded: (at, item) => row.made(item)
+            onItemRemoved: (at, item) => row.gone(item)
             SettingsSlider {
+                width: row.width
                 colors: list.colors
                 label: row.label
                 value: row.value
@@ -110,9 +128,12 @@ ListView {
                 onMoved: v => list.entries.setValue(row.index, v)
             }
         }
-        Component {
-            id: textEntry
+        Repeater {
+            model: row.kind === "text" ? 1 : 0
+            onItemAdded: (at, item) => row.made(item)
+            onItemRemoved: (at, item) => row.gone(item)
             SettingsTextEntry {
+                width: row.width
                 colors: list.colors
                 label: row.label
                 subtitle: row.subtitle
@@ -120,13 +141,17 @@ ListView {
                 numeric: row.numeric
                 warning: row.warning
                 learnable: row.learn === "midi"
-                store: function(text) { return list.entries.setValue(row.index, text) }
+                entries: list.entries
+                entryIndex: row.index
                 onLearnRequested: row.learnHere()
             }
         }
-        Component {
-            id: colorEntry
+        Repeater {
+            model: row.kind === "color" ? 1 : 0
+            onItemAdded: (at, item) => row.made(item)
+            onItemRemoved: (at, item) => row.gone(item)
             SettingsColorEntry {
+                width: row.width
                 colors: list.colors
                 label: row.label
                 subtitle: row.subtitle

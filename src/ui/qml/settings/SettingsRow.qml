@@ -14,57 +14,64 @@ ItemDelegate {
     property string detail
     // A problem with the value (a key bound twice), shown under it in the error colour.
     property string warning
-    property alias trailing: trailingSlot.data
+    // The control on the right.
+    property Item trailing
+    // What a screen reader reads after the label: the value or the subtitle, then the warning.
+    readonly property string about_: detail.length > 0 ? detail : subtitle
 
-    implicitHeight: Math.max(56, column.implicitHeight + 16)
+    // The text sets the row's height; the control on the right may be taller.
+    implicitHeight: Math.max(56, textColumn.implicitHeight + 16)
     Accessible.name: label
     Accessible.onPressAction: clicked()
-    Accessible.description: [detail.length > 0 ? detail : subtitle, warning].filter(t => t.length > 0).join(". ")
+    Accessible.description: about_.length > 0 && warning.length > 0 ? about_ + ". " + warning : about_ + warning
+
+    // The label and the lines under it, and the slot of the control: made here and placed in
+    // the content row, so that the row's height can be read from the text alone.
+    readonly property ColumnLayout textColumn: ColumnLayout {
+        spacing: 2
+        Layout.fillWidth: true
+        Label {
+            text: row.label
+            color: row.colors.foreground
+            font.pixelSize: 16
+            elide: Text.ElideRight
+            Layout.fillWidth: true
+        }
+        Label {
+            visible: text.length > 0
+            text: row.subtitle
+            color: row.colors.outline
+            font.pixelSize: 13
+            wrapMode: Text.WordWrap
+            Layout.fillWidth: true
+        }
+        Label {
+            visible: text.length > 0
+            text: row.detail
+            color: row.colors.primary
+            font.pixelSize: 14
+            elide: Text.ElideRight
+            Layout.fillWidth: true
+        }
+        Label {
+            objectName: "bindingWarning"
+            visible: text.length > 0
+            text: row.warning
+            color: row.colors.error
+            font.pixelSize: 13
+            wrapMode: Text.WordWrap
+            Layout.fillWidth: true
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
+        }
+    }
+    readonly property RowLayout trailingSlot: RowLayout {
+        spacing: 4
+        children: row.trailing ? [row.trailing] : []
+    }
 
     contentItem: RowLayout {
         spacing: 12
-        ColumnLayout {
-            id: column
-            spacing: 2
-            Layout.fillWidth: true
-            Label {
-                text: row.label
-                color: row.colors.foreground
-                font.pixelSize: 16
-                elide: Text.ElideRight
-                Layout.fillWidth: true
-            }
-            Label {
-                visible: text.length > 0
-                text: row.subtitle
-                color: row.colors.outline
-                font.pixelSize: 13
-                wrapMode: Text.WordWrap
-                Layout.fillWidth: true
-            }
-            Label {
-                visible: text.length > 0
-                text: row.detail
-                color: row.colors.primary
-                font.pixelSize: 14
-                elide: Text.ElideRight
-                Layout.fillWidth: true
-            }
-            Label {
-                objectName: "bindingWarning"
-                visible: text.length > 0
-                text: row.warning
-                color: row.colors.error
-                font.pixelSize: 13
-                wrapMode: Text.WordWrap
-                Layout.fillWidth: true
-                Accessible.role: Accessible.StaticText
-                Accessible.name: text
-            }
-        }
-        RowLayout {
-            id: trailingSlot
-            spacing: 4
-        }
+        children: [row.textColumn, row.trailingSlot]
     }
 }

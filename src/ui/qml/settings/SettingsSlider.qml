@@ -32,7 +32,6 @@ SettingsRow {
             }
         }
         Slider {
-            id: slider
             from: entry.minimum
             to: entry.maximum
             stepSize: entry.step

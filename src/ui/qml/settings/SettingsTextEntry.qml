@@ -5,19 +5,20 @@ import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Tavrine
 
-// A text setting: the line opens an editor. `store` keeps the text and answers "" or the
-// message to show under the editor, which then stays open.
+// A text setting: the line opens an editor. The text is kept in row `entryIndex` of
+// `entries`, which answers "" or the message to show under the editor, which then stays open.
 SettingsRow {
     id: entry
     property string value
     property bool numeric: false
     property bool learnable: false
-    property var store: function(text) { return "" }
+    required property SettingsEntryModel entries
+    required property int entryIndex
     property string message
     signal learnRequested()
 
     function submit(value) {
-        entry.message = entry.store(value)
+        entry.message = entry.entries.setValue(entry.entryIndex, value)
         if (entry.message.length === 0)
             editor.close()
         return entry.message
@@ -64,7 +65,7 @@ SettingsRow {
                 flat: true
                 Accessible.name: text
                 Accessible.onPressAction: clicked()
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+                DialogButtonBox.buttonRole: Dialog.RejectRole
             }
             Button {
                 objectName: "textEditorOk"
@@ -72,7 +73,7 @@ SettingsRow {
                 flat: true
                 Accessible.name: text
                 Accessible.onPressAction: clicked()
-                DialogButtonBox.buttonRole: DialogButtonBox.ApplyRole
+                DialogButtonBox.buttonRole: Dialog.ApplyRole
             }
         }
         ColumnLayout {
