@@ -7,10 +7,9 @@ import Tavrine
 
 // The About screen: the program, its version and build, and where to read more. The links
 // open through `about` (AboutPageManager), which says when one cannot be opened.
-Page {
+TitledPage {
     id: page
     required property Shell shell
-    required property ThemeColors colors
     readonly property AboutPageManager about: shell.about
 
     function close() { page.shell.navigation.pop() }
@@ -22,20 +21,16 @@ Page {
     focus: true
     function goBack() { close() }
 
-    header: TitleBar {
-        colors: page.colors
-        title: "About"
-        backVisible: true
-        onBack: page.close()
-    }
+    heading: "About"
+    onBackRequested: page.close()
 
     component LinkButton: Button {
         Accessible.onPressAction: clicked()
         flat: true
         font.underline: true
         font.capitalization: Font.MixedCase
-        font.pixelSize: 16
-        Material.foreground: page.colors.primary
+        font.pixelSize: Theme.bodyTextSize
+        Material.foreground: Theme.primary
         Accessible.name: text
     }
 
@@ -68,7 +63,7 @@ Page {
                 text: "Tavrine"
                 font.bold: true
                 font.pixelSize: 28
-                color: page.colors.foreground
+                color: Theme.foreground
                 Layout.alignment: Qt.AlignHCenter
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
@@ -76,8 +71,8 @@ Page {
             Label {
                 objectName: "versionText"
                 text: page.about.versionText
-                font.pixelSize: 16
-                color: page.colors.foreground
+                font.pixelSize: Theme.bodyTextSize
+                color: Theme.foreground
                 Layout.alignment: Qt.AlignHCenter
                 Accessible.role: Accessible.StaticText
                 Accessible.name: "Version " + text
@@ -91,8 +86,8 @@ Page {
             Item { implicitHeight: 40 - 2 * column.spacing }
             Label {
                 text: "Instructions and Help:"
-                font.pixelSize: 16
-                color: page.colors.foreground
+                font.pixelSize: Theme.bodyTextSize
+                color: Theme.foreground
                 Layout.alignment: Qt.AlignHCenter
                 Accessible.role: Accessible.StaticText
                 Accessible.name: text
@@ -123,7 +118,7 @@ Page {
                 objectName: "linkError"
                 visible: text.length > 0
                 text: page.about.linkError
-                color: page.colors.error
+                color: Theme.error
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter
                 Layout.fillWidth: true

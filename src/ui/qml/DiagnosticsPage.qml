@@ -8,10 +8,9 @@ import Tavrine
 // The diagnostics screen: five tabs (profile, files, MIDI, Cantabile, TL Connect), each a
 // text in one scrolling panel with its buttons under it. `controls` (DiagnosticsPageControls)
 // holds the texts and runs the reports and the link tests.
-Page {
+TitledPage {
     id: page
     required property Shell shell
-    required property ThemeColors colors
     readonly property DiagnosticsPageControls controls: shell.diagnostics
     readonly property int tab: controls.tab
     readonly property bool running: controls.testRunning
@@ -37,21 +36,15 @@ Page {
         function onClosed() { page.shell.navigation.pop() }
     }
 
-    background: Rectangle { color: page.colors.screenBackground }
-
-    header: TitleBar {
-        colors: page.colors
-        title: page.controls.title
-        backVisible: true
-        onBack: page.leave()
-    }
+    heading: page.controls.title
+    onBackRequested: page.leave()
 
     footer: TabBar {
         id: tabs
         objectName: "diagnosticsTabs"
         currentIndex: page.tab
-        Material.background: page.colors.surface
-        Material.accent: page.colors.primary
+        Material.background: Theme.surface
+        Material.accent: Theme.primary
         Accessible.name: "Diagnostics tabs"
         Repeater {
             model: ["Profile", "Files", "MIDI", "Cantabile", "TL Connect"]
@@ -72,8 +65,8 @@ Page {
         flat: false
         highlighted: false
         Accessible.name: text
-        Material.background: page.colors.surfaceContainer
-        Material.foreground: page.colors.foreground
+        Material.background: Theme.surfaceContainer
+        Material.foreground: Theme.foreground
     }
 
     ColumnLayout {
@@ -84,8 +77,8 @@ Page {
         Rectangle {
             Layout.fillWidth: true
             Layout.fillHeight: true
-            color: page.colors.surface
-            border.color: page.colors.outline
+            color: Theme.surface
+            border.color: Theme.outline
             border.width: 1
             radius: 4
 
@@ -110,9 +103,9 @@ Page {
                     wrapMode: TextEdit.Wrap
                     font.family: "RobotoMono"
                     font.pixelSize: 12
-                    color: page.colors.surfaceText
-                    selectionColor: page.colors.primary
-                    selectedTextColor: page.colors.primaryText
+                    color: Theme.surfaceText
+                    selectionColor: Theme.primary
+                    selectedTextColor: Theme.primaryText
                     Accessible.role: Accessible.StaticText
                     Accessible.name: page.controls.title
                     Accessible.description: text

@@ -11,7 +11,6 @@ import Tavrine
 Page {
     id: page
     required property Shell shell
-    required property ThemeColors colors
     readonly property HomePageManager home: shell.home
     readonly property LinkConnections links: shell.links
     readonly property bool listShown: !home.welcomeMode && !home.profileSelectMode
@@ -23,7 +22,6 @@ Page {
     }
 
     header: TitleBar {
-        colors: page.colors
         titleSize: page.home.textSize
         iconSize: page.home.iconSize
         title: page.home.welcomeMode ? "Tavrine"
@@ -125,7 +123,7 @@ Page {
         Rectangle {
             objectName: "problems"
             visible: page.shell.problemText.length > 0
-            color: page.colors.error
+            color: Theme.error
             Layout.fillWidth: true
             implicitHeight: problemText.implicitHeight + 24
             Label {
@@ -133,7 +131,7 @@ Page {
                 anchors.fill: parent
                 anchors.margins: 12
                 text: page.shell.problemText
-                color: page.colors.errorText
+                color: Theme.errorText
                 wrapMode: Text.Wrap
                 Accessible.role: Accessible.AlertMessage
                 Accessible.name: text
@@ -159,7 +157,6 @@ Page {
                 subtitleSize: page.home.subtitleSize
                 titlePadding: page.home.titlePadding
                 hideArtist: page.home.hideArtist
-                colors: page.colors
                 dark: page.shell.theme.dark
                 onClicked: page.home.showSong(index)
             }
@@ -172,11 +169,11 @@ Page {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             wrapMode: Text.Wrap
-            color: page.colors.outline
-            font.pixelSize: 16
+            color: Theme.outline
+            font.pixelSize: Theme.bodyTextSize
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Layout.margins: 32
+            Layout.margins: Theme.emptyTextMargin
         }
 
         // The welcome page and the profile selector exist only while they are shown. (A
@@ -186,7 +183,6 @@ Page {
             WelcomePane {
                 home: page.home
                 about: page.shell.about
-                colors: page.colors
                 Layout.fillWidth: true
                 Layout.fillHeight: true
             }
@@ -215,13 +211,13 @@ Page {
                         Label {
                             text: "\u263A"
                             font.pixelSize: page.home.iconSize
-                            color: page.colors.icons
+                            color: Theme.icons
                         }
                         Label {
                             text: profileRow.name
                             font.pixelSize: page.home.titleSize
                             font.bold: true
-                            color: page.colors.foreground
+                            color: Theme.foreground
                             Layout.fillWidth: true
                         }
                     }
@@ -233,7 +229,6 @@ Page {
     HomeDrawer {
         id: drawer
         shell: page.shell
-        colors: page.colors
         height: page.height + (page.header ? page.header.height : 0)
     }
 
@@ -262,7 +257,7 @@ Page {
                     Label {
                         text: page.shell.screens.progressText
                         wrapMode: Text.Wrap
-                        color: page.colors.surfaceText
+                        color: Theme.surfaceText
                         Layout.fillWidth: true
                         Accessible.role: Accessible.StaticText
                         Accessible.name: text

@@ -10,16 +10,14 @@ Item {
     id: root
     required property Shell shell
 
-    ThemeColors {
-        id: themeColors
-        theme: root.shell.theme
-    }
+    // The screens' colours follow the program's theme state.
+    Binding { target: Theme; property: "provider"; value: root.shell.theme }
 
     Material.theme: root.shell.theme.dark ? Material.Dark : Material.Light
-    Material.primary: themeColors.titleBarBackground
-    Material.accent: themeColors.primary
-    Material.background: themeColors.screenBackground
-    Material.foreground: themeColors.foreground
+    Material.primary: Theme.titleBarBackground
+    Material.accent: Theme.primary
+    Material.background: Theme.screenBackground
+    Material.foreground: Theme.foreground
 
     // Popups (dialogs, menus, tooltips, the drawer) live in the window's overlay, outside this
     // item: the Material style gives them the settings of the window, so the window takes the
@@ -27,12 +25,12 @@ Item {
     Binding { target: root.Window.window; property: "Material.theme"; value: root.Material.theme }
     Binding { target: root.Window.window; property: "Material.primary"; value: root.Material.primary }
     Binding { target: root.Window.window; property: "Material.accent"; value: root.Material.accent }
-    Binding { target: root.Window.window; property: "Material.background"; value: themeColors.surface }
-    Binding { target: root.Window.window; property: "Material.foreground"; value: themeColors.surfaceText }
+    Binding { target: root.Window.window; property: "Material.background"; value: Theme.surface }
+    Binding { target: root.Window.window; property: "Material.foreground"; value: Theme.surfaceText }
 
     Rectangle {
         anchors.fill: parent
-        color: themeColors.screenBackground
+        color: Theme.screenBackground
     }
 
     StackView {
@@ -43,14 +41,13 @@ Item {
         font.capitalization: Font.MixedCase
         initialItem: HomePage {
             shell: root.shell
-            colors: themeColors
         }
     }
 
     Connections {
         target: root.shell.navigation
         function onPushRequested(page, properties) {
-            const all = Object.assign({ shell: root.shell, colors: themeColors }, properties)
+            const all = Object.assign({ shell: root.shell }, properties)
             stack.push(Qt.resolvedUrl(page), all)
         }
         function onPopRequested() {
@@ -72,7 +69,6 @@ Item {
         id: messageDialog
         MessageDialogs {
             popups: root.shell.popups
-            colors: themeColors
         }
     }
     Connections {

@@ -8,11 +8,10 @@ import Tavrine
 // The sync screen: the heading, a ring that spins while the library is read and then shows
 // the result's colour, "Sync Again", and the progress lines. The sync itself is `sync`'s
 // (SyncPageManager); it starts once the screen has been drawn.
-Page {
+TitledPage {
     id: page
     objectName: "syncPage"
     required property Shell shell
-    required property ThemeColors colors
     readonly property SyncPageManager sync: shell.sync
 
     // green complete, blue incomplete, red error
@@ -46,14 +45,8 @@ Page {
         }
     }
 
-    header: TitleBar {
-        colors: page.colors
-        title: "Database Refresh"
-        backVisible: true
-        onBack: page.close()
-    }
-
-    background: Rectangle { color: page.colors.screenBackground }
+    heading: "Database Refresh"
+    onBackRequested: page.close()
 
     ColumnLayout {
         anchors.fill: parent
@@ -64,7 +57,7 @@ Page {
             objectName: "syncHeading"
             text: page.sync.headingText
             font.pixelSize: 18
-            color: page.colors.foreground
+            color: Theme.foreground
             Layout.alignment: Qt.AlignHCenter
             Layout.preferredHeight: 24
             Accessible.role: Accessible.StaticText
@@ -84,7 +77,7 @@ Page {
                 anchors.fill: parent
                 running: page.sync.syncing
                 visible: running
-                Material.accent: page.colors.primary
+                Material.accent: Theme.primary
             }
             // The ring at rest, filled with the result's colour.
             Rectangle {
@@ -110,7 +103,7 @@ Page {
         }
 
         Rectangle {
-            color: page.colors.surface
+            color: Theme.surface
             radius: 4
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -135,9 +128,9 @@ Page {
                     objectName: "syncStatusText"
                     width: status.width
                     text: page.sync.statusText
-                    font.pixelSize: 12
+                    font.pixelSize: Theme.detailTextSize
                     wrapMode: Text.Wrap
-                    color: page.colors.surfaceText
+                    color: Theme.surfaceText
                     Accessible.role: Accessible.StaticText
                     Accessible.name: text
                 }

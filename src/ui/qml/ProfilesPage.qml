@@ -9,11 +9,10 @@ import Tavrine
 // a profile, a long press copies it to the clipboard; the pencil renames, the bin deletes, the
 // round button creates one and the menu adds one from a shared profile file. Everything it
 // does is `profiles`'s (ProfilePageManager).
-Page {
+TitledPage {
     id: page
     objectName: "profilesPage"
     required property Shell shell
-    required property ThemeColors colors
     readonly property ProfilePageManager profiles: shell.profiles
 
     Component.onCompleted: {
@@ -23,18 +22,14 @@ Page {
     focus: true
     function goBack() { page.shell.navigation.pop() }
 
-    header: TitleBar {
-        colors: page.colors
-        title: "Manage Profiles"
-        backVisible: true
-        onBack: page.shell.navigation.pop()
-        trailing: Component {
-            IconButton {
-                objectName: "profilesMenuButton"
-                glyph: "\u22EE"
-                tip: "More"
-                onClicked: menu.popup(this, width - menu.width, height)
-            }
+    heading: "Manage Profiles"
+    onBackRequested: page.shell.navigation.pop()
+    trailing: Component {
+        IconButton {
+            objectName: "profilesMenuButton"
+            glyph: "\u22EE"
+            tip: "More"
+            onClicked: menu.popup(this, width - menu.width, height)
         }
     }
 
@@ -49,8 +44,6 @@ Page {
             onTriggered: page.profiles.addFromDropbox()
         }
     }
-
-    background: Rectangle { color: page.colors.screenBackground }
 
     ColumnLayout {
         anchors.fill: parent
@@ -72,7 +65,7 @@ Page {
                 required property var modelData
                 objectName: "profileRow:" + modelData.name
                 width: ListView.view.width
-                height: 56
+                height: Theme.rowHeight
                 Accessible.role: Accessible.ListItem
                 Accessible.name: modelData.name + (modelData.active ? ", active" : "")
                 Accessible.onPressAction: clicked()
@@ -85,14 +78,14 @@ Page {
                         // filled person for the active profile, outlined for the others
                         text: row.modelData.active ? "\u25CF" : "\u25CB"
                         font.pixelSize: 22
-                        color: row.modelData.active ? page.colors.primary : page.colors.icons
+                        color: row.modelData.active ? Theme.primary : Theme.icons
                         Accessible.ignored: true
                     }
                     Label {
                         text: row.modelData.name
-                        font.pixelSize: 16
+                        font.pixelSize: Theme.bodyTextSize
                         font.weight: row.modelData.active ? Font.Medium : Font.Normal
-                        color: page.colors.foreground
+                        color: Theme.foreground
                         elide: Text.ElideRight
                         Layout.fillWidth: true
                     }
@@ -100,7 +93,7 @@ Page {
                         objectName: "renameProfile:" + row.modelData.name
                         glyph: "\u270E"
                         tip: "Rename " + row.modelData.name
-                        Material.foreground: page.colors.icons
+                        Material.foreground: Theme.icons
                         onClicked: page.profiles.rename(row.modelData.name)
                     }
                     IconButton {
@@ -108,7 +101,7 @@ Page {
                         glyph: row.modelData.active ? "\u2212" : "\u2716"
                         tip: row.modelData.active ? "Active profile" : "Delete " + row.modelData.name
                         enabled: !row.modelData.active
-                        Material.foreground: row.modelData.active ? page.colors.outline : "#F44336"
+                        Material.foreground: row.modelData.active ? Theme.outline : "#F44336"
                         onClicked: page.profiles.remove(row.modelData.name)
                     }
                 }
@@ -118,7 +111,7 @@ Page {
         Label {
             objectName: "profilesHint"
             text: "Long-press an item to copy to clipboard"
-            color: page.colors.outline
+            color: Theme.outline
             font.pixelSize: 13
             padding: 16
             Layout.fillWidth: true
@@ -135,9 +128,9 @@ Page {
         objectName: "addProfile"
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.margins: 24
-        width: 56
-        height: 56
+        anchors.margins: Theme.addButtonMargin
+        width: Theme.addButtonSize
+        height: Theme.addButtonSize
         topInset: 0
         bottomInset: 0
         leftInset: 0
@@ -155,13 +148,13 @@ Page {
         contentItem: Label {
             text: addButton.text
             font: addButton.font
-            color: page.colors.primaryText
+            color: Theme.primaryText
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
         }
         background: Item {
-            implicitWidth: 56
-            implicitHeight: 56
+            implicitWidth: Theme.addButtonSize
+            implicitHeight: Theme.addButtonSize
             // The shadow of a raised button, larger while pressed.
             Rectangle {
                 x: -1
@@ -181,13 +174,13 @@ Page {
             Rectangle {
                 anchors.fill: parent
                 radius: width / 2
-                color: page.colors.primary
+                color: Theme.primary
             }
             // Hover, keyboard focus and press tint the surface with the text colour.
             Rectangle {
                 anchors.fill: parent
                 radius: width / 2
-                color: page.colors.primaryText
+                color: Theme.primaryText
                 opacity: addButton.down ? 0.2 : addButton.hovered || addButton.visualFocus ? 0.1 : 0
             }
         }

@@ -10,7 +10,6 @@ import Tavrine
 Page {
     id: page
     required property Shell shell
-    required property ThemeColors colors
     readonly property SearchPageManager search: shell.search
 
     function close() {
@@ -27,10 +26,10 @@ Page {
     function goBack() { close() }
 
     header: ToolBar {
-        Material.background: page.colors.titleBarBackground
-        Material.foreground: page.colors.titleBarText
+        Material.background: Theme.titleBarBackground
+        Material.foreground: Theme.titleBarText
         Material.elevation: 4
-        implicitHeight: 56
+        implicitHeight: Theme.titleBarHeight
 
         RowLayout {
             anchors.fill: parent
@@ -51,7 +50,7 @@ Page {
                 onTextEdited: page.search.searchText = text
                 placeholderText: "search"
                 placeholderTextColor: Qt.rgba(1, 1, 1, 0.6)
-                color: page.colors.titleBarText
+                color: Theme.titleBarText
                 font.pixelSize: page.search.titleSize
                 leftPadding: magnifier.width + 16
                 rightPadding: 12
@@ -69,7 +68,7 @@ Page {
                     id: magnifier
                     text: "\u2315"
                     font.pixelSize: page.search.titleSize * 1.5
-                    color: page.colors.titleBarText
+                    color: Theme.titleBarText
                     anchors.left: parent.left
                     anchors.leftMargin: 10
                     anchors.verticalCenter: parent.verticalCenter
@@ -106,7 +105,6 @@ Page {
             subtitleSize: page.search.subtitleSize
             titlePadding: page.search.titlePadding
             hideArtist: page.search.hideArtist
-            colors: page.colors
             dark: page.shell.theme.dark
             onClicked: page.search.showSong(index)
         }

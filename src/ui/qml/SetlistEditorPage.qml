@@ -8,10 +8,9 @@ import Tavrine
 // The setlist editor: a song search that appends songs, "Add Section" and "Add Note", and the
 // entries in order, each to move up, down (or drag by its handle) or remove. Everything it
 // does is `editor`'s (SetlistEditorManager); this file only lays it out.
-Page {
+TitledPage {
     id: page
     required property Shell shell
-    required property ThemeColors colors
     readonly property SetlistEditorManager editor: shell.setlistEditor
 
     // Back and Escape: the editor asks about unsaved changes before the screen closes.
@@ -24,13 +23,9 @@ Page {
         function onCloseRequested() { page.shell.navigation.pop() }
     }
 
-    header: TitleBar {
-        colors: page.colors
-        title: page.editor.title
-        backVisible: true
-        onBack: page.goBack()
-        trailing: saveButton
-    }
+    heading: page.editor.title
+    onBackRequested: page.goBack()
+    trailing: saveButton
 
     Component {
         id: saveButton
@@ -39,7 +34,7 @@ Page {
             text: "Save"
             flat: true
             enabled: page.editor.modified
-            Material.foreground: page.colors.titleBarText
+            Material.foreground: Theme.titleBarText
             Accessible.name: text
             onClicked: page.editor.save()
             Accessible.onPressAction: clicked()
@@ -115,15 +110,15 @@ Page {
                     Label {
                         text: "+"
                         font.pixelSize: 22
-                        color: page.colors.primary
+                        color: Theme.primary
                         Layout.preferredWidth: 24
                         horizontalAlignment: Text.AlignHCenter
                         Accessible.ignored: true
                     }
                     Label {
                         text: result.subtitle.length > 0 ? result.title + "  \u2013  " + result.subtitle : result.title
-                        font.pixelSize: 16
-                        color: page.colors.foreground
+                        font.pixelSize: Theme.bodyTextSize
+                        color: Theme.foreground
                         elide: Text.ElideRight
                         Layout.fillWidth: true
                         Accessible.ignored: true
@@ -136,7 +131,7 @@ Page {
         }
 
         Rectangle {
-            color: page.colors.outline
+            color: Theme.outline
             opacity: 0.3
             implicitHeight: 1
             Layout.fillWidth: true
@@ -149,11 +144,11 @@ Page {
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             wrapMode: Text.Wrap
-            color: page.colors.outline
-            font.pixelSize: 16
+            color: Theme.outline
+            font.pixelSize: Theme.bodyTextSize
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Layout.margins: 32
+            Layout.margins: Theme.emptyTextMargin
         }
 
         ListView {
@@ -171,7 +166,6 @@ Page {
             moveDisplaced: Transition { NumberAnimation { properties: "y"; duration: 120 } }
             delegate: SetlistEntryRow {
                 width: ListView.view.width
-                colors: page.colors
                 editor: page.editor
                 rowCount: entries.count
             }

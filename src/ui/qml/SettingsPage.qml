@@ -7,11 +7,10 @@ import Tavrine
 
 // The settings screen: the main list and its sub-screens, all built from the entries of
 // `settings` (SettingsPageManager). Leaving it saves the profile and the preferences.
-Page {
+TitledPage {
     id: page
     objectName: "settingsPage"
     required property Shell shell
-    required property ThemeColors colors
     readonly property SettingsPageManager settings: shell.settings
 
     function openTarget(target) {
@@ -47,18 +46,13 @@ Page {
     // Escape or Back: a sub-screen goes back to the main list, the main list leaves (saving).
     function goBack() { back() }
 
-    header: TitleBar {
-        colors: page.colors
-        title: (screens.currentItem as SettingsList)?.title ?? ""
-        backVisible: true
-        onBack: page.back()
-    }
+    heading: (screens.currentItem as SettingsList)?.title ?? ""
+    onBackRequested: page.back()
 
     Component {
         id: screenList
         SettingsList {
             settings: page.settings
-            colors: page.colors
             onTargetOpened: target => page.openTarget(target)
         }
     }
@@ -70,7 +64,6 @@ Page {
         initialItem: SettingsList {
             entries: page.settings.screen("main")
             settings: page.settings
-            colors: page.colors
             onTargetOpened: target => page.openTarget(target)
         }
     }
@@ -85,9 +78,9 @@ Page {
         font.capitalization: Font.MixedCase
         Overlay.modal: ModalDim {}
         // Popups live in the window's overlay: they take the theme of the screens.
-        Material.theme: page.colors.theme.dark ? Material.Dark : Material.Light
-        Material.accent: page.colors.primary
-        Material.background: page.colors.surface
+        Material.theme: Theme.dark ? Material.Dark : Material.Light
+        Material.accent: Theme.primary
+        Material.background: Theme.surface
         closePolicy: Popup.NoAutoClose
         // It takes every key while it is open (the window passes keys to an open dialog).
         focus: true

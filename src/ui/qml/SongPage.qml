@@ -12,7 +12,6 @@ import Tavrine
 Page {
     id: page
     required property Shell shell
-    required property ThemeColors colors
     readonly property SongPageManager engine: shell.engine
     readonly property SongPageControls controls: shell.songControls
     readonly property LinkConnections links: shell.links

@@ -8,11 +8,10 @@ import Tavrine
 // The sources screen: one row per content source, the active one with a filled folder. A tap
 // makes a source the profile's (or none); the pencil changes its folder, the bin deletes it,
 // the round button adds one. Everything it does is `sources`'s (SourcePageManager).
-Page {
+TitledPage {
     id: page
     objectName: "sourcesPage"
     required property Shell shell
-    required property ThemeColors colors
     readonly property SourcePageManager sources: shell.sources
 
     Component.onCompleted: {
@@ -22,16 +21,10 @@ Page {
     focus: true
     function goBack() { page.shell.navigation.pop() }
 
-    header: TitleBar {
-        colors: page.colors
-        title: "Manage Song File Sources"
-        subtitle: page.sources.profileName
-        subtitleAccessibleName: "Profile " + page.sources.profileName
-        backVisible: true
-        onBack: page.shell.navigation.pop()
-    }
-
-    background: Rectangle { color: page.colors.screenBackground }
+    heading: "Manage Song File Sources"
+    subheading: page.sources.profileName
+    subheadingAccessibleName: "Profile " + page.sources.profileName
+    onBackRequested: page.shell.navigation.pop()
 
     ListView {
         id: list
@@ -61,7 +54,7 @@ Page {
                     // filled folder for the active source, outlined otherwise
                     text: row.modelData.active ? "\u25A0" : "\u25A1"
                     font.pixelSize: 26
-                    color: row.modelData.active ? page.colors.primary : page.colors.icons
+                    color: row.modelData.active ? Theme.primary : Theme.icons
                     Accessible.ignored: true
                 }
                 ColumnLayout {
@@ -69,15 +62,15 @@ Page {
                     Layout.fillWidth: true
                     Label {
                         text: row.modelData.name
-                        font.pixelSize: 16
-                        color: page.colors.foreground
+                        font.pixelSize: Theme.bodyTextSize
+                        color: Theme.foreground
                         elide: Text.ElideRight
                         Layout.fillWidth: true
                     }
                     Label {
                         text: row.modelData.folder
-                        font.pixelSize: 12
-                        color: page.colors.outline
+                        font.pixelSize: Theme.detailTextSize
+                        color: Theme.outline
                         elide: Text.ElideMiddle
                         Layout.fillWidth: true
                     }
@@ -86,7 +79,7 @@ Page {
                     objectName: "editSource:" + row.modelData.name
                     glyph: "\u270E"
                     tip: "Change folder of " + row.modelData.name
-                    Material.foreground: page.colors.icons
+                    Material.foreground: Theme.icons
                     onClicked: page.sources.editSource(row.modelData.name)
                 }
                 IconButton {
@@ -104,13 +97,13 @@ Page {
         objectName: "addSource"
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        anchors.margins: 24
-        width: 56
-        height: 56
+        anchors.margins: Theme.addButtonMargin
+        width: Theme.addButtonSize
+        height: Theme.addButtonSize
         text: "+"
         font.pixelSize: 28
         highlighted: true
-        Material.accent: page.colors.primary
+        Material.accent: Theme.primary
         ToolTip.text: "New source"
         ToolTip.visible: hovered
         ToolTip.delay: 600

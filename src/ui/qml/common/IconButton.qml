@@ -12,7 +12,7 @@ ToolButton {
     property string glyph
     property string glyphFamily: ""
     property string tip
-    property real glyphSize: 22
+    property real glyphSize: Theme.iconSize
 
     text: glyph
     font.family: glyphFamily.length > 0 ? glyphFamily : Application.font.family

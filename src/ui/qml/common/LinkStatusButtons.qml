@@ -13,7 +13,7 @@ Row {
     property bool midiShown: false
     property bool connectShown: false
     property bool cantabileShown: false
-    property real glyphSize: 22
+    property real glyphSize: Theme.iconSize
     signal midiPressed()
     signal connectPressed()
     signal cantabilePressed()

@@ -13,7 +13,6 @@ Dialog {
     focus: true
     objectName: "messageDialog"
     required property PopupHost popups
-    required property ThemeColors colors
 
     readonly property string kind: popups.dialogKind
     readonly property bool textEntry: kind === "text" || kind === "folder"
@@ -92,7 +91,7 @@ Dialog {
             visible: dialog.textEntry && text.length > 0
             text: dialog.popups.dialogError
             color: "#FF9800"
-            font.pixelSize: 12
+            font.pixelSize: Theme.detailTextSize
             wrapMode: Text.Wrap
             Layout.fillWidth: true
             Accessible.role: Accessible.AlertMessage

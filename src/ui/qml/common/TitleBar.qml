@@ -10,27 +10,26 @@ import Tavrine
 // right.
 ToolBar {
     id: bar
-    required property ThemeColors colors
     property string title
     // The line under the title, at 0.7 of the title's size; none when empty.
     property string subtitle
     property string subtitleAccessibleName: subtitle
     property bool backVisible: false
     // The title's pixel size, and the size of the back arrow and of the actions' glyphs.
-    property real titleSize: 20
-    property real iconSize: 22
+    property real titleSize: Theme.titleSize
+    property real iconSize: Theme.iconSize
     property Component leading
     property Component trailing
     signal back()
 
-    Material.foreground: colors.titleBarText
-    implicitHeight: Math.max(56, content.implicitHeight + 8)
+    Material.foreground: Theme.titleBarText
+    implicitHeight: Math.max(Theme.titleBarHeight, content.implicitHeight + 8)
 
     // The bar and its shadow drawn as plain rectangles: the Material style's own background
     // casts its elevation through a layer effect that Qt Quick's software renderer (what Qt
     // falls back to without OpenGL) leaves out, and with it the bar's colour.
     background: Rectangle {
-        color: bar.colors.titleBarBackground
+        color: Theme.titleBarBackground
         Rectangle {
             anchors.top: parent.bottom
             width: parent.width
@@ -75,7 +74,7 @@ ToolBar {
                 font.pixelSize: bar.titleSize
                 font.weight: Font.Medium
                 elide: Label.ElideRight
-                color: bar.colors.titleBarText
+                color: Theme.titleBarText
                 Layout.fillWidth: true
                 Accessible.role: Accessible.Heading
                 Accessible.name: text
@@ -86,7 +85,7 @@ ToolBar {
                 text: bar.subtitle
                 font.pixelSize: titleLabel.font.pixelSize * 0.7
                 elide: Label.ElideRight
-                color: bar.colors.titleBarText
+                color: Theme.titleBarText
                 Layout.fillWidth: true
                 Accessible.role: Accessible.StaticText
                 Accessible.name: bar.subtitleAccessibleName

@@ -11,13 +11,12 @@ Drawer {
     id: drawer
     objectName: "homeDrawer"
     required property Shell shell
-    required property ThemeColors colors
     readonly property HomePageManager home: shell.home
 
     width: Math.min(320, parent ? parent.width * 0.85 : 320)
     // Popups live in the window's overlay: give the drawer the theme of the screens.
     Material.theme: shell.theme.dark ? Material.Dark : Material.Light
-    background: Rectangle { color: drawer.colors.surface }
+    background: Rectangle { color: Theme.surface }
     Overlay.modal: ModalDim {}
 
     component Entry: ItemDelegate {
@@ -39,14 +38,14 @@ Drawer {
             Label {
                 text: entry.glyph
                 font.pixelSize: drawer.home.drawerSize * 1.3
-                color: drawer.colors.icons
+                color: Theme.icons
                 Layout.preferredWidth: drawer.home.drawerSize * 1.5
                 horizontalAlignment: Text.AlignHCenter
             }
             Label {
                 text: entry.label
                 font.pixelSize: drawer.home.drawerSize
-                color: drawer.colors.foreground
+                color: Theme.foreground
                 elide: Text.ElideRight
                 Layout.fillWidth: true
             }
@@ -57,7 +56,7 @@ Drawer {
         text: label.toUpperCase()
         font.pixelSize: drawer.home.drawerSize * 0.8
         font.weight: Font.Medium
-        color: drawer.colors.outline
+        color: Theme.outline
         leftPadding: 16
         topPadding: 16
         bottomPadding: 4
@@ -81,7 +80,7 @@ Drawer {
                 objectName: "drawerHeader"
                 width: parent.width
                 height: drawer.home.textSize * 5
-                color: drawer.colors.titleBarBackground
+                color: Theme.titleBarBackground
                 function selectProfile() {
                     drawer.close()
                     drawer.home.showProfileSelector()

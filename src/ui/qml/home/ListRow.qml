@@ -18,7 +18,6 @@ ItemDelegate {
     required property real subtitleSize
     required property real titlePadding
     required property bool hideArtist
-    required property ThemeColors colors
     required property bool dark
     required property int index
     required property string kind
@@ -33,7 +32,7 @@ ItemDelegate {
 
     readonly property color textColor: lastViewed ? Material.color(Material.Blue)
                                      : kind === "section" ? "white"
-                                     : kind === "instruction" ? Material.color(Material.Grey) : colors.foreground
+                                     : kind === "instruction" ? Material.color(Material.Grey) : Theme.foreground
     readonly property real padding_: titlePadding / (hideArtist ? 3 : 1)
 
     enabled: kind.length > 0
@@ -46,7 +45,7 @@ ItemDelegate {
 
     background: Rectangle {
         color: row.kind === "section" ? Material.color(Material.Grey, Material.Shade700)
-             : row.selected ? Qt.rgba(row.colors.primary.r, row.colors.primary.g, row.colors.primary.b, 0.28)
+             : row.selected ? Qt.rgba(Theme.primary.r, Theme.primary.g, Theme.primary.b, 0.28)
              : row.down ? Qt.rgba(0.5, 0.5, 0.5, 0.2) : row.hovered ? Qt.rgba(0.5, 0.5, 0.5, 0.1) : "transparent"
         Rectangle {
             visible: row.kind === "song"
@@ -55,7 +54,7 @@ ItemDelegate {
             anchors.bottom: parent.bottom
             anchors.leftMargin: 16
             height: 1
-            color: row.colors.outline
+            color: Theme.outline
             opacity: 0.2
         }
     }
@@ -70,7 +69,7 @@ ItemDelegate {
             font.pixelSize: row.iconSize * (row.kind === "song" && row.hideArtist ? 0.8 : 1)
             color: row.kind === "section" ? "white"
                  : row.kind === "instruction" ? Material.color(Material.Grey)
-                 : row.iconColor.a > 0 ? row.iconColor : row.colors.icons
+                 : row.iconColor.a > 0 ? row.iconColor : Theme.icons
             horizontalAlignment: Text.AlignHCenter
             Layout.preferredWidth: row.iconSize
             Accessible.ignored: true

@@ -11,7 +11,6 @@ Item {
     id: pane
     required property HomePageManager home
     required property AboutPageManager about
-    required property ThemeColors colors
 
     ColumnLayout {
         anchors.centerIn: parent
@@ -28,7 +27,7 @@ Item {
             text: "Welcome to Tavrine"
             font.bold: true
             font.pixelSize: 20
-            color: pane.colors.foreground
+            color: Theme.foreground
             Layout.alignment: Qt.AlignHCenter
             Accessible.role: Accessible.Heading
             Accessible.name: text
@@ -38,7 +37,7 @@ Item {
             wrapMode: Text.Wrap
             lineHeight: 1.4
             horizontalAlignment: Text.AlignHCenter
-            color: pane.colors.foreground
+            color: Theme.foreground
             Layout.fillWidth: true
             Accessible.name: text
         }
@@ -56,7 +55,7 @@ Item {
             objectName: "welcomeLinkError"
             visible: text.length > 0
             text: pane.about.linkError
-            color: pane.colors.error
+            color: Theme.error
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
             Layout.fillWidth: true
@@ -67,7 +66,7 @@ Item {
             Layout.alignment: Qt.AlignHCenter
             Label {
                 text: "Do not show this screen in future"
-                color: pane.colors.foreground
+                color: Theme.foreground
             }
             CheckBox {
                 checked: pane.home.dontShowWelcome

@@ -11,7 +11,6 @@ import Tavrine
 Item {
     id: row
     objectName: "setlistEntryRow"
-    required property ThemeColors colors
     required property SetlistEditorManager editor
     required property int rowCount
     required property int index
@@ -30,13 +29,13 @@ Item {
     Rectangle {
         anchors.fill: parent
         color: row.kind === "section" ? Material.color(Material.Grey, Material.Shade700)
-             : drag.active ? row.colors.surfaceContainer : "transparent"
+             : drag.active ? Theme.surfaceContainer : "transparent"
         Rectangle {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             height: 1
-            color: row.colors.outline
+            color: Theme.outline
             opacity: 0.2
         }
     }
@@ -51,7 +50,7 @@ Item {
             objectName: "dragHandle"
             text: "\u2261"
             font.pixelSize: 26
-            color: row.kind === "section" ? "white" : row.colors.icons
+            color: row.kind === "section" ? "white" : Theme.icons
             horizontalAlignment: Text.AlignHCenter
             verticalAlignment: Text.AlignVCenter
             Layout.preferredWidth: 40
@@ -78,7 +77,7 @@ Item {
             text: row.kind === "song" ? "\u266A" : row.kind === "section" ? "\u2261" : "\u275D"
             font.pixelSize: 20
             color: row.kind === "section" ? "white"
-                 : row.kind === "instruction" ? Material.color(Material.Grey) : row.colors.icons
+                 : row.kind === "instruction" ? Material.color(Material.Grey) : Theme.icons
             Layout.preferredWidth: 24
             horizontalAlignment: Text.AlignHCenter
             Accessible.ignored: true
@@ -95,7 +94,7 @@ Item {
                 font.italic: row.kind === "instruction"
                 color: row.kind === "section" ? "white"
                      : row.missing ? Material.color(Material.Orange)
-                     : row.kind === "instruction" ? Material.color(Material.Grey) : row.colors.foreground
+                     : row.kind === "instruction" ? Material.color(Material.Grey) : Theme.foreground
                 elide: Text.ElideRight
                 Layout.fillWidth: true
                 Accessible.role: Accessible.StaticText
@@ -105,7 +104,7 @@ Item {
                 visible: row.kind === "song" && row.subtitle.length > 0
                 text: row.subtitle
                 font.pixelSize: 14
-                color: row.colors.outline
+                color: Theme.outline
                 elide: Text.ElideRight
                 Layout.fillWidth: true
             }
@@ -116,7 +115,7 @@ Item {
             glyphSize: 16
             tip: "Move up " + row.title
             enabled: row.index > 0
-            Material.foreground: row.kind === "section" ? "white" : row.colors.icons
+            Material.foreground: row.kind === "section" ? "white" : Theme.icons
             onClicked: row.editor.moveUp(row.index)
         }
         IconButton {
@@ -125,7 +124,7 @@ Item {
             glyphSize: 16
             tip: "Move down " + row.title
             enabled: row.index < row.rowCount - 1
-            Material.foreground: row.kind === "section" ? "white" : row.colors.icons
+            Material.foreground: row.kind === "section" ? "white" : Theme.icons
             onClicked: row.editor.moveDown(row.index)
         }
         IconButton {
@@ -133,7 +132,7 @@ Item {
             glyph: "\u2715"
             glyphSize: 18
             tip: "Remove " + row.title
-            Material.foreground: row.kind === "section" ? "white" : row.colors.icons
+            Material.foreground: row.kind === "section" ? "white" : Theme.icons
             onClicked: row.editor.remove(row.index)
         }
     }

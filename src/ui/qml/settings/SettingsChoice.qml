@@ -38,9 +38,9 @@ SettingsRow {
         font.capitalization: Font.MixedCase
         Overlay.modal: ModalDim {}
         // Popups live in the window's overlay: they take the theme of the screens.
-        Material.theme: entry.colors.theme.dark ? Material.Dark : Material.Light
-        Material.accent: entry.colors.primary
-        Material.background: entry.colors.surface
+        Material.theme: Theme.dark ? Material.Dark : Material.Light
+        Material.accent: Theme.primary
+        Material.background: Theme.surface
         title: entry.label
         width: Math.min(400, parent ? parent.width - 32 : 400)
         height: Math.min(implicitHeight, parent ? parent.height - 64 : 600)

@@ -26,7 +26,7 @@ SettingsRow {
         height: 32
         radius: 16
         color: entry.color
-        border.color: entry.colors.outline
+        border.color: Theme.outline
         border.width: 1
     }
 
@@ -44,9 +44,9 @@ SettingsRow {
         font.capitalization: Font.MixedCase
         Overlay.modal: ModalDim {}
         // Popups live in the window's overlay: they take the theme of the screens.
-        Material.theme: entry.colors.theme.dark ? Material.Dark : Material.Light
-        Material.accent: entry.colors.primary
-        Material.background: entry.colors.surface
+        Material.theme: Theme.dark ? Material.Dark : Material.Light
+        Material.accent: Theme.primary
+        Material.background: Theme.surface
         title: "Pick a Color"
         width: Math.min(360, parent ? parent.width - 32 : 360)
         footer: CancelFooter {}
@@ -67,7 +67,7 @@ SettingsRow {
                         radius: 22
                         // The family's main shade (500), or its only one.
                         color: modelData.shades.length > 5 ? modelData.shades[5] : modelData.shades[0]
-                        border.color: entry.colors.outline
+                        border.color: Theme.outline
                         border.width: index === entry.family ? 3 : 1
                         function choose() {
                             if (modelData.shades.length === 1) {
@@ -99,7 +99,7 @@ SettingsRow {
                         height: 26
                         radius: 4
                         color: modelData
-                        border.color: modelData === entry.color ? entry.colors.foreground : entry.colors.outline
+                        border.color: modelData === entry.color ? Theme.foreground : Theme.outline
                         border.width: modelData === entry.color ? 3 : 1
                         function choose() {
                             chooser.close()

@@ -5,10 +5,9 @@ import Tavrine
 
 // The title of a block of settings.
 Label {
-    required property ThemeColors colors
     property string title
     text: title
-    color: colors.primary
+    color: Theme.primary
     font.pixelSize: 14
     font.weight: Font.Medium
     leftPadding: 16

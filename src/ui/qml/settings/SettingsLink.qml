@@ -1,6 +1,7 @@
 pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
+import Tavrine
 
 // A line that opens a sub-screen or another screen.
 SettingsRow {
@@ -11,6 +12,6 @@ SettingsRow {
     trailing: Label {
         text: "\u203A"
         font.pixelSize: 24
-        color: link.colors.outline
+        color: Theme.outline
     }
 }

@@ -9,7 +9,6 @@ ListView {
     id: list
     required property SettingsEntryModel entries
     required property SettingsPageManager settings
-    required property ThemeColors colors
     // A link was chosen: its target is a sub-screen or another screen.
     signal targetOpened(string target)
     // Links to other screens show only where that screen can be opened.
@@ -62,13 +61,13 @@ ListView {
             model: row.kind === "group" ? 1 : 0
             onItemAdded: (at, item) => row.made(item)
             onItemRemoved: (at, item) => row.gone(item)
-            SettingsGroup { width: row.width; colors: list.colors; title: row.label }
+            SettingsGroup { width: row.width; title: row.label }
         }
         Repeater {
             model: row.kind === "note" ? 1 : 0
             onItemAdded: (at, item) => row.made(item)
             onItemRemoved: (at, item) => row.gone(item)
-            SettingsNote { width: row.width; colors: list.colors; note: row.label }
+            SettingsNote { width: row.width; note: row.label }
         }
         Repeater {
             model: row.kind === "link" ? 1 : 0
@@ -76,7 +75,6 @@ ListView {
             onItemRemoved: (at, item) => row.gone(item)
             SettingsLink {
                 width: row.width
-                colors: list.colors
                 label: row.label
                 subtitle: row.subtitle
                 onActivated: list.targetOpened(row.target)
@@ -88,7 +86,6 @@ ListView {
             onItemRemoved: (at, item) => row.gone(item)
             SettingsSwitch {
                 width: row.width
-                colors: list.colors
                 label: row.label
                 subtitle: row.subtitle
                 switchedOn: row.value === true
@@ -101,7 +98,6 @@ ListView {
             onItemRemoved: (at, item) => row.gone(item)
             SettingsChoice {
                 width: row.width
-                colors: list.colors
                 label: row.label
                 subtitle: row.subtitle
                 choices: row.choices
@@ -119,7 +115,6 @@ ListView {
             onItemRemoved: (at, item) => row.gone(item)
             SettingsSlider {
                 width: row.width
-                colors: list.colors
                 label: row.label
                 value: row.value
                 minimum: row.minimum
@@ -134,7 +129,6 @@ ListView {
             onItemRemoved: (at, item) => row.gone(item)
             SettingsTextEntry {
                 width: row.width
-                colors: list.colors
                 label: row.label
                 subtitle: row.subtitle
                 value: row.valueText
@@ -152,7 +146,6 @@ ListView {
             onItemRemoved: (at, item) => row.gone(item)
             SettingsColorEntry {
                 width: row.width
-                colors: list.colors
                 label: row.label
                 subtitle: row.subtitle
                 color: row.valueText

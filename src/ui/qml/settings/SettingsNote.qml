@@ -5,11 +5,10 @@ import Tavrine
 
 // A line of explanation between the settings.
 Label {
-    required property ThemeColors colors
     property string note
     text: note
     wrapMode: Text.WordWrap
-    color: colors.outline
+    color: Theme.outline
     font.pixelSize: 13
     leftPadding: 16
     rightPadding: 16

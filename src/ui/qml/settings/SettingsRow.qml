@@ -8,7 +8,6 @@ import Tavrine
 // and the control on the right (`trailing`). Screen readers read the label as its name.
 ItemDelegate {
     id: row
-    required property ThemeColors colors
     property string label
     property string subtitle
     property string detail
@@ -20,7 +19,7 @@ ItemDelegate {
     readonly property string about_: detail.length > 0 ? detail : subtitle
 
     // The text sets the row's height; the control on the right may be taller.
-    implicitHeight: Math.max(56, textColumn.implicitHeight + 16)
+    implicitHeight: Math.max(Theme.rowHeight, textColumn.implicitHeight + 16)
     Accessible.name: label
     Accessible.onPressAction: clicked()
     Accessible.description: about_.length > 0 && warning.length > 0 ? about_ + ". " + warning : about_ + warning
@@ -32,15 +31,15 @@ ItemDelegate {
         Layout.fillWidth: true
         Label {
             text: row.label
-            color: row.colors.foreground
-            font.pixelSize: 16
+            color: Theme.foreground
+            font.pixelSize: Theme.bodyTextSize
             elide: Text.ElideRight
             Layout.fillWidth: true
         }
         Label {
             visible: text.length > 0
             text: row.subtitle
-            color: row.colors.outline
+            color: Theme.outline
             font.pixelSize: 13
             wrapMode: Text.WordWrap
             Layout.fillWidth: true
@@ -48,7 +47,7 @@ ItemDelegate {
         Label {
             visible: text.length > 0
             text: row.detail
-            color: row.colors.primary
+            color: Theme.primary
             font.pixelSize: 14
             elide: Text.ElideRight
             Layout.fillWidth: true
@@ -57,7 +56,7 @@ ItemDelegate {
             objectName: "bindingWarning"
             visible: text.length > 0
             text: row.warning
-            color: row.colors.error
+            color: Theme.error
             font.pixelSize: 13
             wrapMode: Text.WordWrap
             Layout.fillWidth: true

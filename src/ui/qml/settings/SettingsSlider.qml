@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Tavrine
 
 // A number between a minimum and a maximum, in fixed steps; the slider cannot leave its range.
 SettingsRow {
@@ -21,13 +22,13 @@ SettingsRow {
         RowLayout {
             Label {
                 text: entry.label
-                color: entry.colors.foreground
-                font.pixelSize: 16
+                color: Theme.foreground
+                font.pixelSize: Theme.bodyTextSize
                 Layout.fillWidth: true
             }
             Label {
                 text: entry.detail
-                color: entry.colors.primary
+                color: Theme.primary
                 font.pixelSize: 14
             }
         }
