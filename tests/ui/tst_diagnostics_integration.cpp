@@ -30,6 +30,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QQuickItem>
+#include <QPointer>
 #include <QQuickView>
 #include <QSGRendererInterface>
 #include <QTest>
@@ -117,11 +118,12 @@ void TestDiagnosticsIntegration::openScreen(const std::function<void(Settings&)>
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     // A first start greets first; its OK shows the list and opens the profile's links.
-    QQuickItem* welcome = item("welcomeOk");
+    // The welcome pane is made only while it shows: its OK goes with it.
+    QPointer<QQuickItem> welcome = item("welcomeOk");
     QVERIFY(welcome);
     QTRY_VERIFY(welcome->isVisible());
     QVERIFY(QMetaObject::invokeMethod(welcome, "clicked"));
-    QTRY_VERIFY(!welcome->isVisible());
+    QTRY_VERIFY(!welcome || !welcome->isVisible());
     // The home screen's links are up before the diagnostics screen takes them over.
     ServiceRegistry& services = m_app->services();
     const Settings& profile = services.get<GlobalDataManager>().profiles().settings;
