@@ -7,11 +7,13 @@
 //    previous load, so the neighbours were made);
 //  - range(0) == 1: `next` cold (pressed again right after the previous song's first frame,
 //    before any neighbour was made: reading and translating are in the figure).
-// Run: build/bench/ui/bench_song_page_keys (QT_QPA_PLATFORM=offscreen is set inside).
+// Run: build/bench/ui/bench_song_page_keys (QT_QPA_PLATFORM=offscreen is set inside);
+// TAVRINE_BENCH_PRESSES=1 lists every press.
 #include "core/perform/song_page_logic.h"
 #include "support/manual_clock.h"
 #include "support/ui/app_fixture.h"
 #include "ui/app_entry.h"
+#include "ui/items/song_view.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +24,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <optional>
 #include <vector>
 
 using namespace tavrine;
@@ -69,6 +73,13 @@ struct Stage {
             return;
         test::AppFixture::click(app.items(QStringLiteral("listRow")).first());
         ready = QTest::qWaitFor([this] { return engine->songReady() && engine->entryIndex() == 0; }, 10000);
+        // A performer presses the first key some time after the page shows its song, not
+        // in the same frame: the first song shows, then half a second passes (on the wall
+        // clock: the program's clock stands, so no neighbour is made meanwhile).
+        auto* view = app.window().contentItem()->findChild<SongView*>();
+        const int before = frames;
+        ready = ready && view && QTest::qWaitFor([&] { return view->tileCount() > 0 && frames > before; }, 10000);
+        QTest::qWait(500);
     }
 
     // Lets the clock run until both neighbours of the current entry are made.
@@ -96,27 +107,37 @@ struct Stage {
 
     // Presses Page Down and waits for the first frame the window renders after the next
     // entry is loaded; the seconds it took, or a negative number when it never came.
-    // `loadSeconds` gets the part until the new song was loaded.
+    // `loadSeconds` gets the part until the new song was loaded. Delivering the key runs the
+    // event loop, so the load and its first frame can both happen before keyClick returns:
+    // the frame counter is read when the load finishes, not after the key is delivered.
     double pressNext(double& loadSeconds)
     {
         const qint64 target = engine->entryIndex() + 1;
         const auto start = std::chrono::steady_clock::now();
+        std::optional<std::chrono::steady_clock::time_point> loadedAt;
+        std::optional<std::chrono::steady_clock::time_point> shownAt;
+        int framesAtLoad = 0;
+        const QMetaObject::Connection loaded = QObject::connect(engine, &SongPageManager::songLoadFinished, [&] {
+            if (engine->entryIndex() == target && !loadedAt) {
+                loadedAt = std::chrono::steady_clock::now();
+                framesAtLoad = frames;
+            }
+        });
+        const QMetaObject::Connection swapped = QObject::connect(&app.window(), &QQuickWindow::frameSwapped, [&] {
+            if (loadedAt && !shownAt && frames > framesAtLoad)
+                shownAt = std::chrono::steady_clock::now();
+        });
         QTest::keyClick(&app.window(), Qt::Key_PageDown);
         QElapsedTimer limit;
         limit.start();
-        while (!(engine->entryIndex() == target && engine->songReady())) {
-            if (limit.elapsed() > 10000)
-                return -1;
-            QCoreApplication::processEvents();
-        }
-        loadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const int before = frames;
-        while (frames == before) {
-            if (limit.elapsed() > 10000)
-                return -1;
+        while (!shownAt && limit.elapsed() < 10000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        QObject::disconnect(loaded);
+        QObject::disconnect(swapped);
+        if (!shownAt || !(engine->entryIndex() == target && engine->songReady()))
+            return -1;
+        loadSeconds = std::chrono::duration<double>(*loadedAt - start).count();
+        return std::chrono::duration<double>(*shownAt - start).count();
     }
 };
 
@@ -132,6 +153,8 @@ void BM_KeyToFirstFrame(benchmark::State& state)
     }
     if (state.range(0) == 2)
         stage.engine->setInPlaceLineLimit(0);
+    // TAVRINE_BENCH_PRESSES=1 prints every press, to see which ones are slow.
+    const bool printPresses = qEnvironmentVariableIsSet("TAVRINE_BENCH_PRESSES");
     std::vector<double> fractions;
     std::vector<double> loads;
     double first = 0;
@@ -160,6 +183,9 @@ void BM_KeyToFirstFrame(benchmark::State& state)
                 return;
             }
             fractions.push_back(seconds / kFrameSeconds);
+            if (printPresses)
+                std::fprintf(stderr, "press %d/%d: %.3f frames, loaded after %.3f\n", int(state.range(0)), sample,
+                             seconds / kFrameSeconds, loadSeconds / kFrameSeconds);
             loads.push_back(loadSeconds / kFrameSeconds);
             if (sample == 0)
                 first = fractions.back();

@@ -104,6 +104,7 @@ private Q_SLOTS:
     void inkBandsHoldEveryPixelOffTheBackground();
     void songViewShowsWhatThePainterPaints();
     void songViewShowsANewSongInItsPlace();
+    void songViewPaintsTheNextSongIntoImagesMadeAhead();
     void songViewShowsAFirstScreenPaintedAheadOnlyWhereItFits_data();
     void songViewShowsAFirstScreenPaintedAheadOnlyWhereItFits();
     void theSoftwareRendererIsChosenWhereNoGpuDraws_data();
@@ -315,6 +316,34 @@ void TestQuickShell::songViewShowsANewSongInItsPlace()
     const std::shared_ptr<PrompterSong> next = songOfLines(100, 40, 3);
     shown.view->setSong(next);
     const QImage shot = shown.window.grabWindow().copy(0, 50, 400, 600).convertToFormat(QImage::Format_RGB32);
+    QImage painted(shot.size(), QImage::Format_RGB32);
+    QPainter painter(&painted);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    PrompterPainter(&next->lines, 0, true, settings).paint(painter, QSizeF(400, 600));
+    painter.end();
+    QCOMPARE(shot, painted);
+}
+
+// The first song's tiles go into new images; meanwhile a worker makes a screen's worth of
+// spares, so the next song, painted while the first one is still on screen, makes no image
+// on the interface thread (fresh memory costs a page fault per page, more than the painting).
+void TestQuickShell::songViewPaintsTheNextSongIntoImagesMadeAhead()
+{
+    const Settings settings;
+    SongViewWindow shown(QSize(400, 600), settings);
+    shown.view->setSong(songOfLines(100, 40));
+    shown.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+    QTRY_COMPARE(shown.view->tileCount(), 3);
+    QCOMPARE(shown.view->imagesMade(), 3);
+    QTRY_COMPARE(shown.view->spareImages(), 3);
+
+    const std::shared_ptr<PrompterSong> next = songOfLines(100, 40, 3);
+    shown.view->setSong(next);
+    const QImage shot = shown.window.grabWindow().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.view->imagesMade(), 3);
+    // The first song's images are spares now, for the song after.
+    QCOMPARE(shown.view->spareImages(), 3);
     QImage painted(shot.size(), QImage::Format_RGB32);
     QPainter painter(&painted);
     painter.setRenderHint(QPainter::TextAntialiasing);

@@ -51,6 +51,17 @@ QImage newTileImage(double width, double height, qreal pixelRatio, const QColor&
     return image;
 }
 
+std::vector<QImage> touchedTileImages(double width, double height, qreal pixelRatio, const QColor& background,
+                                      int count)
+{
+    std::vector<QImage> images;
+    for (int i = 0; i < count; ++i) {
+        images.push_back(newTileImage(width, height, pixelRatio, background));
+        images.back().fill(background);
+    }
+    return images;
+}
+
 void paintSongTile(const PrompterSong& song, const TileConditions& conditions, QSizeF size, SongTile& tile)
 {
     QPainter painter(&tile.image);

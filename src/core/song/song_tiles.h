@@ -54,6 +54,11 @@ QImage::Format tileImageFormat(const QColor& background);
 // An image for a tile `width` × `height` view pixels: opaque on an opaque background (a
 // renderer then draws it without blending and skips what lies under it).
 QImage newTileImage(double width, double height, qreal pixelRatio, const QColor& background);
+// `count` images as newTileImage makes them, every pixel written once: memory the process has
+// not touched yet costs a page fault per page when it is first painted, more than the painting
+// itself, so images meant to be painted into on a key press are made this way ahead of time.
+std::vector<QImage> touchedTileImages(double width, double height, qreal pixelRatio, const QColor& background,
+                                      int count);
 // Paints the `size` (view pixels) of the song from `tile.top` down into `tile.image` (made
 // with newTileImage for that size) and finds its ink.
 void paintSongTile(const PrompterSong& song, const TileConditions& conditions, QSizeF size, SongTile& tile);

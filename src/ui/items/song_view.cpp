@@ -6,6 +6,7 @@
 #include "core/song/screen_data.h"
 
 #include <QPainter>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QQuickWindow>
 #include <QSGSimpleRectNode>
 #include <QSGImageNode>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace tavrine {
 
@@ -52,8 +54,11 @@ SongView::SongView(QQuickItem* parent) : QQuickItem(parent)
     m_holdTimer->setSingleShot(true);
     m_holdTimer->setInterval(kHoldMs);
     connect(m_holdTimer, &QTimer::timeout, this, &SongView::endHold);
+    connect(&m_spareMaker, &QFutureWatcher<std::vector<QImage>>::finished, this, &SongView::keepWarmedImages);
 }
 
+// The worker that makes spare images touches nothing of the view: a view that goes while it
+// runs neither waits for it nor hears from it again.
 SongView::~SongView() = default;
 
 void SongView::setSong(std::shared_ptr<const PrompterSong> song)
@@ -219,6 +224,10 @@ void SongView::ensureTiles()
         if (tile.image.isNull())
             paintTile(tile, std::min<double>(kTileHeight, std::ceil(m_contentHeight - tile.top)));
     }
+    // The tiles on screen are let go of only after the next song's are painted, so a song
+    // change needs a screen's worth of spares besides them.
+    if (std::exchange(m_paintedIntoNewImage, false))
+        warmSpareImages(last - first);
 }
 
 void SongView::takePaintedScreen()
@@ -291,8 +300,11 @@ QImage SongView::newImage(double width, double height)
     const auto spare = std::find_if(m_spare.begin(), m_spare.end(), [&](const QImage& candidate) {
         return candidate.size() == pixels && candidate.format() == format && candidate.devicePixelRatio() == ratio;
     });
-    if (spare == m_spare.end())
+    if (spare == m_spare.end()) {
+        ++m_imagesMade;
+        m_paintedIntoNewImage = true;
         return newTileImage(width, height, ratio, backgroundColor());
+    }
     // Painting covers every pixel with the background first.
     QImage reused = std::move(*spare);
     m_spare.erase(spare);
@@ -307,6 +319,28 @@ void SongView::keepSpareImages()
             m_spare.push_back(std::move(image));
     }
     m_retired.clear();
+}
+
+void SongView::warmSpareImages(int count)
+{
+    count = std::min(count, int(kSpareImages) - int(m_spare.size()));
+    const double w = std::floor(width());
+    if (m_spareMaker.isRunning() || count <= 0 || w < 1)
+        return;
+    m_spareMaker.setFuture(QtConcurrent::run([w, ratio = pixelRatio(), background = backgroundColor(), count] {
+        return touchedTileImages(w, kTileHeight, ratio, background, count);
+    }));
+}
+
+void SongView::keepWarmedImages()
+{
+    // Images of another size or theme than the view's now are never matched by newImage;
+    // they go with the vector.
+    std::vector<QImage> images = m_spareMaker.result();
+    for (QImage& image : images) {
+        if (m_spare.size() < kSpareImages)
+            m_spare.push_back(std::move(image));
+    }
 }
 
 void SongView::paintWaiting()

@@ -3,6 +3,7 @@
 #include "core/profile/settings.h"
 #include "core/song/song_tiles.h"
 
+#include <QFutureWatcher>
 #include <QImage>
 #include <QPointer>
 #include <QQuickItem>
@@ -70,6 +71,9 @@ public:
     int tilesTakenPainted() const { return m_tilesTakenPainted; }
     // The tiles painted for the song (or the waiting image) as it is now.
     int tileCount() const;
+    // Images the view made on the interface thread for want of a spare one.
+    int imagesMade() const { return m_imagesMade; }
+    int spareImages() const { return int(m_spare.size()); }
 
 Q_SIGNALS:
     void scrollOffsetChanged();
@@ -107,6 +111,10 @@ private:
     QImage newImage(double width, double height);
     // Keeps images of tiles that no node shows any more as spares, up to a few.
     void keepSpareImages();
+    // Has spare images for `count` full tiles made on a worker thread (see touchedTileImages):
+    // the next song's first screen is then painted into memory already touched.
+    void warmSpareImages(int count);
+    void keepWarmedImages();
     // Where the song stands for `offset` on whole device pixels (the text stays crisp);
     // -1 for a hidden song.
     double pixelOffset(double offset) const;
@@ -129,6 +137,9 @@ private:
     int m_nodeGeneration = -1; // the generation the scene graph nodes show
     int m_paintCount = 0;
     int m_tilesTakenPainted = 0;
+    int m_imagesMade = 0;
+    bool m_paintedIntoNewImage = false; // since the last look at the spares
+    QFutureWatcher<std::vector<QImage>> m_spareMaker;
     bool m_holding = false;   // showing the last song while the engine loads the next
     QTimer* m_holdTimer = nullptr;
 };
