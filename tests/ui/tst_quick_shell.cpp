@@ -105,6 +105,7 @@ private Q_SLOTS:
     void songViewShowsWhatThePainterPaints();
     void songViewShowsANewSongInItsPlace();
     void songViewPaintsTheNextSongIntoImagesMadeAhead();
+    void songViewHoldsAFewScreensOfALongSong();
     void songViewShowsAFirstScreenPaintedAheadOnlyWhereItFits_data();
     void songViewShowsAFirstScreenPaintedAheadOnlyWhereItFits();
     void theSoftwareRendererIsChosenWhereNoGpuDraws_data();
@@ -348,6 +349,40 @@ void TestQuickShell::songViewPaintsTheNextSongIntoImagesMadeAhead()
     QPainter painter(&painted);
     painter.setRenderHint(QPainter::TextAntialiasing);
     PrompterPainter(&next->lines, 0, true, settings).paint(painter, QSizeF(400, 600));
+    painter.end();
+    QCOMPARE(shot, painted);
+}
+
+// Scrolled from top to bottom, a long song keeps only the tiles near the view: each tile
+// left behind gives its image to one coming up, so no image is made on the way but the
+// last, shorter tile's.
+void TestQuickShell::songViewHoldsAFewScreensOfALongSong()
+{
+    const Settings settings;
+    SongViewWindow shown(QSize(400, 600), settings);
+    // 12,000 pixels: 23 tiles of 512 and a last one of 224.
+    const std::shared_ptr<PrompterSong> song = songOfLines(300, 40);
+    shown.view->setSong(song);
+    shown.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
+    QTRY_COMPARE(shown.view->tileCount(), 3);
+    QTRY_COMPARE(shown.view->spareImages(), 3);
+
+    double offset = 0;
+    for (; offset <= 11400; offset += 60) {
+        shown.view->setScrollOffset(offset);
+        QVERIFY(!shown.window.grabWindow().isNull());
+        QVERIFY(shown.view->tileCount() <= 6); // up to five near the view, one behind them
+    }
+    QCOMPARE(shown.view->paintCount(), 24);
+    QCOMPARE(shown.view->imagesMade(), 3 + 1);
+
+    offset -= 60;
+    const QImage shot = shown.window.grabWindow().convertToFormat(QImage::Format_RGB32);
+    QImage painted(shot.size(), QImage::Format_RGB32);
+    QPainter painter(&painted);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    PrompterPainter(&song->lines, offset, true, settings).paint(painter, QSizeF(400, 600));
     painter.end();
     QCOMPARE(shot, painted);
 }

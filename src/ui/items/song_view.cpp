@@ -93,9 +93,11 @@ void SongView::setScrollOffset(double offset)
         return;
     const bool moves = pixelOffset(offset) != pixelOffset(m_scrollOffset);
     m_scrollOffset = offset;
-    // Moves the tiles; paints only a tile coming near the view for the first time. A slow
-    // scroll that stays on the same device pixel asks for no frame at all.
-    if (tilesMissing())
+    // Moves the tiles; paints only a tile coming near the view for the first time, and lets go
+    // of one left behind as soon as it is (its image is then a spare by the time a tile
+    // further down needs one). A slow scroll that stays on the same device pixel asks for no
+    // frame at all.
+    if (tilesMissing() || tilesBehind())
         polish();
     if (moves)
         update();
@@ -224,10 +226,40 @@ void SongView::ensureTiles()
         if (tile.image.isNull())
             paintTile(tile, std::min<double>(kTileHeight, std::ceil(m_contentHeight - tile.top)));
     }
+    dropTilesBehind();
     // The tiles on screen are let go of only after the next song's are painted, so a song
     // change needs a screen's worth of spares besides them.
     if (std::exchange(m_paintedIntoNewImage, false))
         warmSpareImages(last - first);
+}
+
+int SongView::firstKeptTile() const
+{
+    // A tile more than one tile above the ones the view needs is let go of (its image becomes
+    // a spare once the scene graph drops its node): a long song then holds a few screens of
+    // images, not all of it, and autoscroll paints each new tile into the image of one it
+    // left behind. Scrolling back up paints those tiles again.
+    return std::max(0, neededTiles().first - 1);
+}
+
+bool SongView::tilesBehind() const
+{
+    const int kept = m_dirty || !m_song ? 0 : firstKeptTile();
+    return std::any_of(m_tiles.cbegin(), m_tiles.cbegin() + kept, [](const Tile& tile) { return !tile.image.isNull(); });
+}
+
+void SongView::dropTilesBehind()
+{
+    const int kept = firstKeptTile();
+    for (int i = 0; i < kept; ++i) {
+        Tile& tile = m_tiles[size_t(i)];
+        if (tile.image.isNull())
+            continue;
+        if (m_retired.size() < kSpareImages)
+            m_retired.push_back(std::move(tile.image));
+        tile.image = QImage();
+        tile.ink.clear();
+    }
 }
 
 void SongView::takePaintedScreen()
@@ -412,8 +444,15 @@ QSGNode* SongView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
     const double offset = m_song && !hidden ? pixelOffset(m_scrollOffset) : 0.0;
     const QRectF view = boundingRect();
     for (Tile& tile : m_tiles) {
-        if (tile.image.isNull())
+        if (tile.image.isNull()) {
+            // Let go of behind the view: its image is a spare below.
+            if (tile.node) {
+                tiles->removeChildNode(tile.node);
+                delete tile.node;
+                tile.node = nullptr;
+            }
             continue;
+        }
         if (!tile.node) {
             // Painted since the last frame: uploaded once, then only placed.
             auto* node = new TileNode(tile.ink.empty() ? nullptr : window()->createTextureFromImage(tile.image));
@@ -444,6 +483,8 @@ QSGNode* SongView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
             band = static_cast<QSGImageNode*>(band->nextSibling());
         }
     }
+    // Tiles let go of behind the view, their nodes gone now.
+    keepSpareImages();
     return root;
 }
 

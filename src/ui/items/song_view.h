@@ -22,9 +22,9 @@ class SongPageManager;
 // The song on screen. The prompter painter draws the laid-out song into tiles (images the
 // width of the view, kTileHeight high, uploaded as textures); scrolling only moves the tiles,
 // so a frame of autoscroll never lays out text. A tile is painted when it first comes within
-// a tile's height of the view, and then kept until the song, the theme or the view's size
-// changes: a new song shows after painting the few tiles of its first screen, not all of it,
-// and each tile is drawn once however the song is scrolled. A song whose first screen was
+// a tile's height of the view, and then kept until it falls more than a tile behind those, or
+// the song, the theme or the view's size changes: a new song shows after painting the few
+// tiles of its first screen, not all of it, and a long song holds a few screens of images. A song whose first screen was
 // painted ahead (a prepared neighbour) shows those tiles instead, when they were painted for
 // this view as it is now. While no song is loaded it shows "Please wait...".
 //
@@ -98,6 +98,9 @@ private:
     std::pair<int, int> neededTiles() const;
     bool tilesMissing() const;
     void paintTile(Tile& tile, double height);
+    int firstKeptTile() const;
+    bool tilesBehind() const;
+    void dropTilesBehind();
     // Takes the tiles of the song's first screen painted ahead, where they fit this view now.
     void takePaintedScreen();
     void paintWaiting();
