@@ -70,6 +70,21 @@ std::shared_ptr<PrompterSong> songOfLines(int count, double lineHeight, int blan
     return song;
 }
 
+// What the prompter painter draws of `song` at `offset` into an image of `size` pixels: what
+// a song view of that size must show.
+QImage paintedByThePainter(const PrompterSong& song, double offset, const Settings& settings, QSize size,
+                           qreal ratio = 1)
+{
+    QImage painted(size, QImage::Format_RGB32);
+    painted.setDevicePixelRatio(ratio);
+    QPainter painter(&painted);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    PrompterPainter(&song.lines, offset, true, settings).paint(painter, QSizeF(size) / ratio);
+    painter.end();
+    painted.setDevicePixelRatio(1);
+    return painted;
+}
+
 // A song view filling a window of `size`, on `settings`.
 struct SongViewWindow {
     QQuickWindow window;
@@ -292,12 +307,7 @@ void TestQuickShell::songViewShowsWhatThePainterPaints()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTRY_VERIFY(view->tileCount() > 0);
     const QImage shot = window.grabWindow().convertToFormat(QImage::Format_RGB32);
-    QImage painted(shot.size(), QImage::Format_RGB32);
-    QPainter painter(&painted);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    PrompterPainter(&song->lines, 437, true, settings).paint(painter, QSizeF(400, 600));
-    painter.end();
-    QCOMPARE(shot, painted);
+    QCOMPARE(shot, paintedByThePainter(*song, 437, settings, shot.size()));
 }
 
 // Below a bar, as on the song page: the next song's tiles come after the window's first
@@ -317,12 +327,7 @@ void TestQuickShell::songViewShowsANewSongInItsPlace()
     const std::shared_ptr<PrompterSong> next = songOfLines(100, 40, 3);
     shown.view->setSong(next);
     const QImage shot = shown.window.grabWindow().copy(0, 50, 400, 600).convertToFormat(QImage::Format_RGB32);
-    QImage painted(shot.size(), QImage::Format_RGB32);
-    QPainter painter(&painted);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    PrompterPainter(&next->lines, 0, true, settings).paint(painter, QSizeF(400, 600));
-    painter.end();
-    QCOMPARE(shot, painted);
+    QCOMPARE(shot, paintedByThePainter(*next, 0, settings, shot.size()));
 }
 
 // The first song's tiles go into new images; meanwhile a worker makes a screen's worth of
@@ -345,12 +350,7 @@ void TestQuickShell::songViewPaintsTheNextSongIntoImagesMadeAhead()
     QCOMPARE(shown.view->imagesMade(), 3);
     // The first song's images are spares now, for the song after.
     QCOMPARE(shown.view->spareImages(), 3);
-    QImage painted(shot.size(), QImage::Format_RGB32);
-    QPainter painter(&painted);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    PrompterPainter(&next->lines, 0, true, settings).paint(painter, QSizeF(400, 600));
-    painter.end();
-    QCOMPARE(shot, painted);
+    QCOMPARE(shot, paintedByThePainter(*next, 0, settings, shot.size()));
 }
 
 // Scrolled from top to bottom, a long song keeps only the tiles near the view: each tile
@@ -379,12 +379,7 @@ void TestQuickShell::songViewHoldsAFewScreensOfALongSong()
 
     offset -= 60;
     const QImage shot = shown.window.grabWindow().convertToFormat(QImage::Format_RGB32);
-    QImage painted(shot.size(), QImage::Format_RGB32);
-    QPainter painter(&painted);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    PrompterPainter(&song->lines, offset, true, settings).paint(painter, QSizeF(400, 600));
-    painter.end();
-    QCOMPARE(shot, painted);
+    QCOMPARE(shot, paintedByThePainter(*song, offset, settings, shot.size()));
 }
 
 void TestQuickShell::songViewShowsAFirstScreenPaintedAheadOnlyWhereItFits_data()
@@ -432,14 +427,7 @@ void TestQuickShell::songViewShowsAFirstScreenPaintedAheadOnlyWhereItFits()
     QCOMPARE(shown.view->tilesTakenPainted(), taken ? 3 : 0);
     QCOMPARE(shown.view->paintCount() - paintsBefore, taken ? 0 : 3);
 
-    QImage painted(shot.size(), QImage::Format_RGB32);
-    painted.setDevicePixelRatio(ratio);
-    QPainter painter(&painted);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    PrompterPainter(&song->lines, 0, true, settings).paint(painter, QSizeF(400, 600));
-    painter.end();
-    painted.setDevicePixelRatio(1);
-    QCOMPARE(shot, painted);
+    QCOMPARE(shot, paintedByThePainter(*song, 0, settings, shot.size(), ratio));
 }
 
 void TestQuickShell::theSoftwareRendererIsChosenWhereNoGpuDraws_data()
