@@ -89,6 +89,10 @@ int TestCrashSafety::runSync(const QString& syscall, int call, const QString& co
     environment.insert(QStringLiteral("HOME"), m_home.path());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path() + QStringLiteral("/.config"));
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home.path() + QStringLiteral("/run"));
+    // A tool built with the address sanitizer cannot look for leaks under strace (its leak
+    // check needs ptrace itself); the tool's own test looks for them.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
     sync.setProcessEnvironment(environment);
     sync.setProcessChannelMode(QProcess::MergedChannels);
     QStringList arguments{QStringLiteral("-f"), QStringLiteral("-o"), countFile.isEmpty() ? QStringLiteral("/dev/null") : countFile};
