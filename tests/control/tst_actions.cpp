@@ -4,12 +4,11 @@
 #include "core/control/actions.h"
 #include "core/control/input_router.h"
 #include "support/test_main.h"
+#include "support/test_meta_types.h"
 
 #include <QTest>
 
 using namespace tavrine;
-
-Q_DECLARE_METATYPE(std::optional<tavrine::ActionTypes>)
 
 namespace {
 

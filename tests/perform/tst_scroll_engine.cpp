@@ -1,6 +1,7 @@
 #include "core/perform/scroll_engine.h"
 #include "support/manual_clock.h"
 #include "support/test_main.h"
+#include "support/test_meta_types.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -26,8 +27,6 @@ PrompterSong songWith(QList<ScrollEntry> scrolls, QList<PauseEntry> pauses = {},
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(tavrine::ScrollStatus)
 
 // The scroll engine alone, on a song whose marks are set by hand: the arithmetic of the
 // scroll table, the pause marks and page moves, free of loading and translating.

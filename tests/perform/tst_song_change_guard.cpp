@@ -3,13 +3,12 @@
 #include "core/perform/song_change_guard.h"
 #include "support/manual_clock.h"
 #include "support/test_main.h"
+#include "support/test_meta_types.h"
 
 #include <QTest>
 
 using namespace tavrine;
 using namespace tavrine::test;
-
-Q_DECLARE_METATYPE(tavrine::CommandOrigin)
 
 class TestSongChangeGuard : public QObject {
     Q_OBJECT

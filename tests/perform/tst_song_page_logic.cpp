@@ -16,6 +16,7 @@
 #include "support/library_fixture.h"
 #include "support/manual_clock.h"
 #include "support/test_main.h"
+#include "support/test_meta_types.h"
 
 #include <QCoroTask>
 #include <QDir>
@@ -36,7 +37,7 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr double kViewWidth = 1000;
-constexpr double kViewHeight = 1000;
+constexpr double kPageViewHeight = 1000;
 
 // A song of 40 lyric lines; `marks` goes in after the fifth line.
 QByteArray songFile(const QString& title, const QString& header, const QString& marks, int lines = 40)
@@ -148,10 +149,6 @@ QString receivedUpToMarker(QTcpSocket& socket, TLConnectHelper& connect)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(tavrine::ScrollStatus)
-Q_DECLARE_METATYPE(tavrine::ActionTypes)
-Q_DECLARE_METATYPE(tavrine::CommandOrigin)
 
 class TestSongPageLogic : public QObject {
     Q_OBJECT
@@ -293,7 +290,7 @@ void TestSongPageLogic::open(const QList<SetlistItem>& items, qint64 index)
     m_globals->library().currentList = list;
     m_engine->setQueue({list, index, false});
     m_engine->initSongPage();
-    m_engine->setViewSize(QSizeF(kViewWidth, kViewHeight));
+    m_engine->setViewSize(QSizeF(kViewWidth, kPageViewHeight));
     QVERIFY(QTest::qWaitFor([this] { return m_engine->songLoaded(); }, 5000));
 }
 
@@ -552,7 +549,7 @@ void TestSongPageLogic::pageMovesIgnorePausesAndStopAtEnd()
     QCOMPARE(m_engine->position(), m_engine->endPosition());
     QVERIFY(!scrollTicker()->isActive());
     // The view ends with the bottom of the tail at its bottom.
-    QCOMPARE(m_engine->scrollOffset(), m_engine->heightWithTail() - kViewHeight);
+    QCOMPARE(m_engine->scrollOffset(), m_engine->heightWithTail() - kPageViewHeight);
 }
 
 void TestSongPageLogic::playWithoutScrollInfoMovesAFullPage()
@@ -564,7 +561,7 @@ void TestSongPageLogic::playWithoutScrollInfoMovesAFullPage()
     act(ActionTypes::play);
     QCOMPARE(m_engine->status(), ScrollStatus::paused);
     QVERIFY(framesUntil([this] { return !m_engine->isManualMove(); }));
-    QCOMPARE(m_engine->position(), m_engine->focusOffset() + 0.9 * kViewHeight);
+    QCOMPARE(m_engine->position(), m_engine->focusOffset() + 0.9 * kPageViewHeight);
     QCOMPARE(m_engine->status(), ScrollStatus::paused);
     QVERIFY(!scrollTicker()->isActive());
 }
@@ -575,7 +572,7 @@ void TestSongPageLogic::pageDownFromReadyThenPlayContinues()
     act(ActionTypes::down);
     QVERIFY(framesUntil([this] { return !m_engine->isManualMove(); }));
     const double moved = m_engine->position();
-    QCOMPARE(moved, m_engine->focusOffset() + 0.4 * kViewHeight);
+    QCOMPARE(moved, m_engine->focusOffset() + 0.4 * kPageViewHeight);
     act(ActionTypes::play);
     QCOMPARE(m_engine->status(), ScrollStatus::playing);
     QCOMPARE(m_engine->position(), moved);
@@ -971,7 +968,7 @@ void TestSongPageLogic::outOfRangeIndexLoadsNothing()
     QVERIFY(!m_engine->songReady());
     QCOMPARE(m_engine->scrollOffset(), -1.0);
     // Nothing is on screen to start or to reset: the song of the last visit stays gone.
-    m_engine->setViewSize(QSizeF(kViewWidth, kViewHeight));
+    m_engine->setViewSize(QSizeF(kViewWidth, kPageViewHeight));
     for (const ActionTypes action : {ActionTypes::play, ActionTypes::universal, ActionTypes::restart, ActionTypes::down}) {
         act(action);
         QCOMPARE(m_engine->titleText(), QStringLiteral("no song"));
@@ -1062,7 +1059,7 @@ void TestSongPageLogic::universalWithoutScrollInfoPagesDown()
         QVERIFY(!m_engine->isPlaying());
         if (m_engine->status() != ScrollStatus::finished) {
             QCOMPARE(m_engine->status(), ScrollStatus::paused);
-            QCOMPARE(m_engine->position(), from + 0.9 * kViewHeight);
+            QCOMPARE(m_engine->position(), from + 0.9 * kPageViewHeight);
         }
     }
     QVERIFY(presses > 1);
@@ -1080,14 +1077,14 @@ void TestSongPageLogic::commandsToSlaves_data()
     QTest::addColumn<double>("viewHeight");
     QTest::addColumn<QString>("steps");
     QTest::addColumn<QString>("commands"); // what the slaves receive, without "Command: "
-    QTest::newRow("universal plays, pauses, plays") << "Timed" << kViewHeight << "universal universal universal"
+    QTest::newRow("universal plays, pauses, plays") << "Timed" << kPageViewHeight << "universal universal universal"
                                                     << "play pause play";
-    QTest::newRow("universal resumes a page-down") << "Timed" << kViewHeight << "down universal" << "down play";
-    QTest::newRow("universal without scroll information") << "Plain" << kViewHeight << "universal" << "play";
-    QTest::newRow("play without scroll information") << "Plain" << kViewHeight << "play" << "play";
-    QTest::newRow("restart") << "Timed" << kViewHeight << "play restart" << "play reset";
+    QTest::newRow("universal resumes a page-down") << "Timed" << kPageViewHeight << "down universal" << "down play";
+    QTest::newRow("universal without scroll information") << "Plain" << kPageViewHeight << "universal" << "play";
+    QTest::newRow("play without scroll information") << "Plain" << kPageViewHeight << "play" << "play";
+    QTest::newRow("restart") << "Timed" << kPageViewHeight << "play restart" << "play reset";
     // The tempo nudge is the master's own: its slaves keep their speed.
-    QTest::newRow("tempo nudge") << "Timed" << kViewHeight << "play faster faster slower" << "play";
+    QTest::newRow("tempo nudge") << "Timed" << kPageViewHeight << "play faster faster slower" << "play";
     // Before the first paint the master does not move; neither must its slaves.
     QTest::newRow("page moves without a view") << "Timed" << 0.0 << "down up" << "";
     QTest::newRow("play without scroll information or a view") << "Plain" << 0.0 << "play universal" << "";
@@ -1206,12 +1203,12 @@ void TestSongPageLogic::pageUpMovesHalfAPage()
     m_globals->profiles().settings.halfPageAmount = halfPageAmount;
     open({songItem(QStringLiteral("Plain"))});
     // Every page down of the table ends before the end of the song.
-    QVERIFY(m_engine->endPosition() > 1.2 * kViewHeight);
+    QVERIFY(m_engine->endPosition() > 1.2 * kPageViewHeight);
     for (int i = 0; i < downs + ups; ++i) {
         act(i < downs ? ActionTypes::down : ActionTypes::up);
         QVERIFY(framesUntil([this] { return !m_engine->isManualMove(); }));
     }
-    QCOMPARE(m_engine->position(), position < 0 ? m_engine->song().headerHeight : position * kViewHeight);
+    QCOMPARE(m_engine->position(), position < 0 ? m_engine->song().headerHeight : position * kPageViewHeight);
     QCOMPARE(m_engine->status(), ScrollStatus::paused);
 }
 
@@ -1428,7 +1425,7 @@ void TestSongPageLogic::propertiesForTheScreen_data()
     QTest::newRow("clockText") << "clockText" << "minute" << QVariant(QStringLiteral("20:01"));
     QTest::newRow("metroFlash") << "metroFlash" << "beat" << QVariant(true);
     QTest::newRow("metroTempo") << "metroTempo" << "next" << QVariant(-1);
-    QTest::newRow("scrollOffset") << "scrollOffset" << "down" << QVariant(0.4 * kViewHeight);
+    QTest::newRow("scrollOffset") << "scrollOffset" << "down" << QVariant(0.4 * kPageViewHeight);
     QTest::newRow("songLoaded") << "songLoaded" << "next" << QVariant(true);
     QTest::newRow("songReady") << "songReady" << "next" << QVariant(true);
     QTest::newRow("entryIndex") << "entryIndex" << "next" << QVariant(qint64(1));
@@ -1512,7 +1509,7 @@ void TestSongPageLogic::preparesTheSongsBesideTheEntry()
         m_globals->library().currentList = setlist;
         m_engine->setQueue({setlist, index, false});
         m_engine->initSongPage();
-        m_engine->setViewSize(QSizeF(kViewWidth, kViewHeight));
+        m_engine->setViewSize(QSizeF(kViewWidth, kPageViewHeight));
     } else {
         open(items, index);
     }
@@ -1619,7 +1616,7 @@ void TestSongPageLogic::changedConditionsDropNeighbours()
         m_engine->initSongPage();
         QVERIFY(QTest::qWaitFor([this] { return m_engine->songLoaded(); }, 5000));
     } else if (change == QLatin1String("view size")) {
-        m_engine->setViewSize(QSizeF(kViewWidth / 2, kViewHeight * 2));
+        m_engine->setViewSize(QSizeF(kViewWidth / 2, kPageViewHeight * 2));
     } else if (change == QLatin1String("pixel ratio")) {
         m_engine->setPixelRatio(2);
     } else if (change == QLatin1String("file")) {

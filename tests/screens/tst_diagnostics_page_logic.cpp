@@ -12,6 +12,7 @@
 #include "support/fake_platform.h"
 #include "support/library_fixture.h"
 #include "support/manual_clock.h"
+#include "support/setlist_entry.h"
 #include "support/test_main.h"
 
 #include <QCoroTask>
@@ -19,16 +20,9 @@
 #include <QTest>
 
 using namespace tavrine;
+using test::entry;
 
 namespace {
-
-SetlistItem entry(const char* title)
-{
-    SetlistItem item;
-    item.title = QString::fromUtf8(title);
-    item.type = ItemType::song;
-    return item;
-}
 
 QByteArray song(const char* title) { return QByteArray("{title: ") + title + "}\n[C]la la\n"; }
 

@@ -13,24 +13,14 @@
 #include "support/library_fixture.h"
 #include "support/manual_clock.h"
 #include "support/recording_home_view.h"
+#include "support/setlist_entry.h"
 #include "support/test_main.h"
 
 #include <QTest>
 
 using namespace tavrine;
+using test::entry;
 using test::RecordingView;
-
-namespace {
-
-SetlistItem entry(const char* title, ItemType type = ItemType::song)
-{
-    SetlistItem item;
-    item.title = QString::fromUtf8(title);
-    item.type = type;
-    return item;
-}
-
-} // namespace
 
 class TestHomePageLogic : public QObject {
     Q_OBJECT

@@ -10,15 +10,15 @@
 #include "support/fake_platform.h"
 #include "support/library_fixture.h"
 #include "support/manual_clock.h"
+#include "support/setlist_entry.h"
 #include "support/test_main.h"
+#include "support/test_meta_types.h"
 
 #include <QFile>
 #include <QTest>
 
 using namespace tavrine;
-
-Q_DECLARE_METATYPE(std::optional<tavrine::ActionTypes>)
-Q_DECLARE_METATYPE(tavrine::CommandOrigin)
+using test::entry;
 
 namespace {
 
@@ -40,14 +40,6 @@ public:
     void processMidiAlert(const MidiAlertMessage& message) override { calls << QStringLiteral("midiAlert:") + message.text; }
     void closeMidiAlerts() override { calls << QStringLiteral("closeMidiAlerts"); }
 };
-
-SetlistItem entry(const char* title, ItemType type = ItemType::song)
-{
-    SetlistItem item;
-    item.title = QString::fromUtf8(title);
-    item.type = type;
-    return item;
-}
 
 QByteArray song(const char* title) { return QByteArray("{title: ") + title + "}\n{duration: 60}\n[C]la la\n"; }
 

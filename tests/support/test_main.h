@@ -24,9 +24,10 @@ bool registerTestClass(const char* sourceFile, TestApplication application, Test
 
 } // namespace tavrine::test
 
+// The constant is named after the class: a unity build compiles several test files as one.
 #define TAVRINE_TEST_REGISTER(TestClass, application)                                                               \
     namespace {                                                                                                     \
-    const bool tavrineTestClassRegistered = ::tavrine::test::registerTestClass(                                     \
+    const bool tavrineTestClassRegistered##TestClass = ::tavrine::test::registerTestClass(                          \
         __FILE__, application, [] { return std::unique_ptr<QObject>(new TestClass); });                            \
     }
 

@@ -9,6 +9,7 @@
 #include "core/state/global_data_manager.h"
 #include "support/fake_platform.h"
 #include "support/library_fixture.h"
+#include "support/ui/app_fixture.h"
 #include "ui/app_entry.h"
 #include "ui/shell/navigation_stack.h"
 #include "support/test_main.h"
@@ -23,6 +24,7 @@
 #include <QTest>
 
 using namespace tavrine;
+using test::accessibleName;
 
 namespace {
 
@@ -45,12 +47,6 @@ QStringList bannerTexts(PopupHost& popups)
     for (int row = 0; row < banners->rowCount(); ++row)
         texts << banners->data(banners->index(row), BannerModel::TextRole).toString();
     return texts;
-}
-
-QString accessibleName(QObject* object)
-{
-    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
-    return iface ? iface->text(QAccessible::Name) : QString();
 }
 
 // One window with the program in it, on a home folder of the test's.

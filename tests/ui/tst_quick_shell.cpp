@@ -39,6 +39,8 @@
 #include <memory>
 
 using namespace tavrine;
+using test::accessibleName;
+using test::itemsNamed;
 
 namespace {
 
@@ -46,13 +48,6 @@ QQuickItem* findItem(QQuickItem* root, const char* objectName)
 {
     return root->findChild<QQuickItem*>(QString::fromLatin1(objectName));
 }
-
-QList<QQuickItem*> itemsNamed(QQuickItem* root, const QString& name)
-{
-    return test::AppFixture::itemsNamed(root, name);
-}
-
-QString accessibleName(QObject* object) { return test::AppFixture::accessibleName(object); }
 
 // `count` lines of text; with `blankEvery`, every so many lines is empty.
 std::shared_ptr<PrompterSong> songOfLines(int count, double lineHeight, int blankEvery = 0)

@@ -25,17 +25,8 @@
 #include <nlohmann/json.hpp>
 
 using namespace tavrine;
-
-namespace {
-
-QList<QQuickItem*> itemsNamed(QQuickItem* root, const QString& name)
-{
-    return test::AppFixture::itemsNamed(root, name);
-}
-
-QString accessibleName(QObject* object) { return test::AppFixture::accessibleName(object); }
-
-} // namespace
+using test::accessibleName;
+using test::itemsNamed;
 
 class TestSettingsPage : public QObject {
     Q_OBJECT

@@ -80,4 +80,11 @@ private:
     ManualClock* m_manualClock = nullptr;
 };
 
+// The fixture's look-ups by their short names, for the screen tests.
+inline QList<QQuickItem*> itemsNamed(QQuickItem* root, const QString& objectName)
+{
+    return AppFixture::itemsNamed(root, objectName);
+}
+inline QString accessibleName(QObject* object) { return AppFixture::accessibleName(object); }
+
 } // namespace tavrine::test
