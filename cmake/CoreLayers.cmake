@@ -57,4 +57,9 @@ function(tavrine_add_core_layer name)
                         PRIVATE tavrine_strict_strings ${LAYER_PRIVATE_LIBS})
   target_precompile_headers(tavrine_${name} REUSE_FROM tavrine_pch)
   tavrine_skip_moc_pch(tavrine_${name})
+  # Six files to a unit: a layer's files share most of their headers. GCC takes a coroutine
+  # frame or a class holding a file-local type, in a file included into the unit, for a header's
+  # type shared between units; each is defined in one file only.
+  set_target_properties(tavrine_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
+  target_compile_options(tavrine_${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()

@@ -17,8 +17,8 @@ constexpr std::chrono::milliseconds kConnectTimeOut{1000};
 constexpr int kMaxConnectAttempts = 60;
 
 // Blocks from the master carry a UTF-8 text with a prefix naming its kind.
-const QString kSongChangePrefix = QStringLiteral("SongChange: ");
-const QString kCommandPrefix = QStringLiteral("Command: ");
+const QString kSongChangeMessagePrefix = QStringLiteral("SongChange: ");
+const QString kCommandMessagePrefix = QStringLiteral("Command: ");
 
 QString extractIP(const NetworkService& service)
 {
@@ -192,9 +192,9 @@ void TLConnectHelper::restartServer()
     startServer(m_serverName);
 }
 
-void TLConnectHelper::sendSongChange(const QString& text) { sendMessage(kSongChangePrefix + text); }
+void TLConnectHelper::sendSongChange(const QString& text) { sendMessage(kSongChangeMessagePrefix + text); }
 
-void TLConnectHelper::sendCommand(const QString& text) { sendMessage(kCommandPrefix + text); }
+void TLConnectHelper::sendCommand(const QString& text) { sendMessage(kCommandMessagePrefix + text); }
 
 void TLConnectHelper::sendMessage(const QString& text)
 {
@@ -518,10 +518,10 @@ void TLConnectHelper::deliver(const QList<TLConnectDecoder::Message>& messages)
 
 void TLConnectHelper::handleMessage(const QString& message)
 {
-    if (message.startsWith(kSongChangePrefix))
-        m_songLoadCallback(message.mid(kSongChangePrefix.size()));
-    else if (message.startsWith(kCommandPrefix))
-        m_commandCallback(message.mid(kCommandPrefix.size()));
+    if (message.startsWith(kSongChangeMessagePrefix))
+        m_songLoadCallback(message.mid(kSongChangeMessagePrefix.size()));
+    else if (message.startsWith(kCommandMessagePrefix))
+        m_commandCallback(message.mid(kCommandMessagePrefix.size()));
 }
 
 void TLConnectHelper::onMasterError(QAbstractSocket::SocketError error)

@@ -13,8 +13,6 @@ namespace tavrine {
 
 namespace {
 
-const QString kBullet = QStringLiteral(" • ");
-
 QString yesNo(bool on) { return on ? QStringLiteral("yes") : QStringLiteral("no"); }
 
 bool isMaster(const Settings& profile) { return profile.connectRole == QLatin1String("master"); }
@@ -27,7 +25,7 @@ public:
 
     void add(const QString& text)
     {
-        m_lines.push_back(kBullet + text);
+        m_lines.push_back(kDiagnosticsBullet + text);
         if (!m_draining)
             startDetached(drain(shared_from_this()));
     }
@@ -87,7 +85,7 @@ QCoro::Task<> DiagnosticsMidiTest::checkMidiConfig(Settings profile, StatusWrite
     if (interfaces.isEmpty())
         co_await writer(QStringLiteral(" - none installed -"));
     for (const QString& entry : interfaces)
-        co_await writer(kBullet + entry);
+        co_await writer(kDiagnosticsBullet + entry);
     // Without the ALSA sequencer or a JACK server there is nothing to list, whatever is
     // plugged in: say why, as the MIDI system told it.
     const QString problem = m_midi.systemProblem();
@@ -115,7 +113,7 @@ QCoro::Task<bool> DiagnosticsMidiTest::midiListen(Settings profile, StatusWriter
     co_await writer(QStringLiteral("Please wait while I try to connect to the interface..."));
     const QString problem = m_midi.systemProblem();
     if (!problem.isEmpty())
-        co_await writer(kBullet + QStringLiteral("MIDI is not available: ") + problem);
+        co_await writer(kDiagnosticsBullet + QStringLiteral("MIDI is not available: ") + problem);
     // Stopped while these lines were written: the link is left alone.
     if (m_run != run)
         co_return false;

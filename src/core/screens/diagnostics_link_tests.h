@@ -16,6 +16,8 @@ class TLConnectHelper;
 
 // Appends one line to a diagnostics tab; the step completes once the line is shown.
 using StatusWriter = std::function<QCoro::Task<>(QString line)>;
+// What starts a listed item in a diagnostics tab.
+inline const QString kDiagnosticsBullet = QStringLiteral(" • ");
 
 // How a link test waits for its link to come up: it looks every 10 ms, at most 1000 times.
 inline constexpr std::chrono::milliseconds kLinkTestPollInterval{10};

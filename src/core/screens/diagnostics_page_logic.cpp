@@ -9,8 +9,6 @@ namespace tavrine {
 
 namespace {
 
-const QString kBullet = QStringLiteral(" • ");
-
 // The two parts of an entry's place in the Files report.
 std::pair<QString, QString> pathKey(const QFileInfo& entry)
 {
@@ -39,11 +37,11 @@ QCoro::Task<> DiagnosticsPageManager::doProfileDiagnostics(StatusWriter writer)
     const QStringList setlists = m_globals.getSetlistNames();
     co_await writer(QStringLiteral("\n") + QString::number(setlists.size()) + QStringLiteral(" Setlists"));
     for (const QString& name : setlists)
-        co_await writer(kBullet + name);
+        co_await writer(kDiagnosticsBullet + name);
     const QStringList books = m_globals.getBookNames();
     co_await writer(QStringLiteral("\n") + QString::number(books.size()) + QStringLiteral(" Books"));
     for (const QString& name : books)
-        co_await writer(kBullet + name);
+        co_await writer(kDiagnosticsBullet + name);
 
     if (profile.midi) {
         co_await writer(QStringLiteral("\nMIDI connection active"));
@@ -93,7 +91,7 @@ QCoro::Task<> DiagnosticsPageManager::doFilesDiagnostics(StatusWriter writer)
                 co_await writer(QStringLiteral("Error: cannot read the modification time of ") + entry.filePath());
                 co_return;
             }
-            co_await writer(kBullet + entry.fileName() + QStringLiteral(" (") + formatDateTime(modified)
+            co_await writer(kDiagnosticsBullet + entry.fileName() + QStringLiteral(" (") + formatDateTime(modified)
                             + QStringLiteral(")"));
         } else {
             co_await writer(QStringLiteral("\n") + entry.filePath().mid(prefix));
@@ -142,12 +140,12 @@ QCoro::Task<> DiagnosticsPageManager::midiCheckSongs(StatusWriter writer)
     co_await writer(QStringLiteral("\n") + QString::number(noSend.size())
                     + QStringLiteral(" songs without MidiSend.txt information"));
     for (const QString& title : noSend)
-        co_await writer(kBullet + title);
+        co_await writer(kDiagnosticsBullet + title);
     const QStringList noReceive = m_globals.getSongsNoMidiReceive();
     co_await writer(QStringLiteral("\n") + QString::number(noReceive.size())
                     + QStringLiteral(" songs without MidiReceive.txt information"));
     for (const QString& title : noReceive)
-        co_await writer(kBullet + title);
+        co_await writer(kDiagnosticsBullet + title);
 }
 
 QCoro::Task<> DiagnosticsPageManager::cantabilePrintConfiguration(StatusWriter writer)
