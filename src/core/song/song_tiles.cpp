@@ -43,10 +43,14 @@ QImage::Format tileImageFormat(const QColor& background)
     return background.alpha() == 255 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
 }
 
+QSize tilePixelSize(double width, double height, qreal pixelRatio)
+{
+    return QSize(int(std::ceil(width * pixelRatio)), int(std::ceil(height * pixelRatio)));
+}
+
 QImage newTileImage(double width, double height, qreal pixelRatio, const QColor& background)
 {
-    QImage image(int(std::ceil(width * pixelRatio)), int(std::ceil(height * pixelRatio)),
-                 tileImageFormat(background));
+    QImage image(tilePixelSize(width, height, pixelRatio), tileImageFormat(background));
     image.setDevicePixelRatio(pixelRatio);
     return image;
 }

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QImage>
 #include <QRect>
+#include <QSize>
 #include <QSizeF>
 #include <memory>
 #include <utility>
@@ -51,6 +52,8 @@ double songContentHeight(const PrompterSong& song);
 std::pair<int, int> tilesNear(double offset, double viewHeight, int tileCount);
 // The format of a tile's image: opaque on an opaque background.
 QImage::Format tileImageFormat(const QColor& background);
+// The size in device pixels of a tile `width` × `height` view pixels.
+QSize tilePixelSize(double width, double height, qreal pixelRatio);
 // An image for a tile `width` × `height` view pixels: opaque on an opaque background (a
 // renderer then draws it without blending and skips what lies under it).
 QImage newTileImage(double width, double height, qreal pixelRatio, const QColor& background);

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <utility>
 
 namespace tavrine {
 
@@ -220,6 +219,7 @@ void SongView::ensureTiles()
     }
     if (!m_song)
         return;
+    const int imagesMadeBefore = m_imagesMade;
     const auto [first, last] = neededTiles();
     for (int i = first; i < last; ++i) {
         Tile& tile = m_tiles[size_t(i)];
@@ -229,7 +229,7 @@ void SongView::ensureTiles()
     dropTilesBehind();
     // The tiles on screen are let go of only after the next song's are painted, so a song
     // change needs a screen's worth of spares besides them.
-    if (std::exchange(m_paintedIntoNewImage, false))
+    if (m_imagesMade != imagesMadeBefore)
         warmSpareImages(last - first);
 }
 
@@ -327,14 +327,13 @@ double SongView::pixelOffset(double offset) const
 QImage SongView::newImage(double width, double height)
 {
     const qreal ratio = pixelRatio();
-    const QSize pixels(int(std::ceil(width * ratio)), int(std::ceil(height * ratio)));
+    const QSize pixels = tilePixelSize(width, height, ratio);
     const QImage::Format format = tileImageFormat(backgroundColor());
     const auto spare = std::find_if(m_spare.begin(), m_spare.end(), [&](const QImage& candidate) {
         return candidate.size() == pixels && candidate.format() == format && candidate.devicePixelRatio() == ratio;
     });
     if (spare == m_spare.end()) {
         ++m_imagesMade;
-        m_paintedIntoNewImage = true;
         return newTileImage(width, height, ratio, backgroundColor());
     }
     // Painting covers every pixel with the background first.
@@ -433,7 +432,6 @@ QSGNode* SongView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
             tiles->removeChildNode(child);
             delete child;
         }
-        keepSpareImages();
         for (Tile& tile : m_tiles)
             tile.node = nullptr;
     }
@@ -483,7 +481,8 @@ QSGNode* SongView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
             band = static_cast<QSGImageNode*>(band->nextSibling());
         }
     }
-    // Tiles let go of behind the view, their nodes gone now.
+    // The images of tiles let go of (a whole song's, or those behind the view), their nodes
+    // gone now.
     keepSpareImages();
     return root;
 }

@@ -24,9 +24,10 @@ class SongPageManager;
 // so a frame of autoscroll never lays out text. A tile is painted when it first comes within
 // a tile's height of the view, and then kept until it falls more than a tile behind those, or
 // the song, the theme or the view's size changes: a new song shows after painting the few
-// tiles of its first screen, not all of it, and a long song holds a few screens of images. A song whose first screen was
-// painted ahead (a prepared neighbour) shows those tiles instead, when they were painted for
-// this view as it is now. While no song is loaded it shows "Please wait...".
+// tiles of its first screen, not all of it, and a long song holds a few screens of images.
+// A song whose first screen was painted ahead (a prepared neighbour) shows those tiles instead,
+// when they were painted for this view as it is now. While no song is loaded it shows
+// "Please wait...".
 //
 // The view takes its song, settings and offset either from a song page engine (`engine`)
 // or from the setters (tools and tests). Following an engine, the song on screen stays
@@ -141,7 +142,6 @@ private:
     int m_paintCount = 0;
     int m_tilesTakenPainted = 0;
     int m_imagesMade = 0;
-    bool m_paintedIntoNewImage = false; // since the last look at the spares
     QFutureWatcher<std::vector<QImage>> m_spareMaker;
     bool m_holding = false;   // showing the last song while the engine loads the next
     QTimer* m_holdTimer = nullptr;
