@@ -366,7 +366,7 @@ void TestSongPageLogic::checkPaintedAhead(const SetlistItem& item, qreal ratio) 
     QCOMPARE(screen->tiles.size(), expected->tiles.size());
     for (size_t i = 0; i < expected->tiles.size(); ++i) {
         QCOMPARE(screen->tiles[i].top, expected->tiles[i].top);
-        QCOMPARE(screen->tiles[i].image, expected->tiles[i].image);
+        QCOMPARE(screen->tiles[i].packed, expected->tiles[i].packed);
         QCOMPARE(QList<QRect>(screen->tiles[i].ink.begin(), screen->tiles[i].ink.end()),
                  QList<QRect>(expected->tiles[i].ink.begin(), expected->tiles[i].ink.end()));
     }

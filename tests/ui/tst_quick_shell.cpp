@@ -110,8 +110,8 @@ private Q_SLOTS:
     void firstScreenListsTheCurrentListWithNamedControls();
     void bannersAndAlertsAreShownAndNamed();
     void songViewPaintsEachTileOnceWhenItComesNear();
-    void inkBandsHoldEveryPixelOffTheBackground_data();
-    void inkBandsHoldEveryPixelOffTheBackground();
+    void inkBandsHoldEveryPixelOffTheBackgroundPackedInPlace_data();
+    void inkBandsHoldEveryPixelOffTheBackgroundPackedInPlace();
     void songViewShowsWhatThePainterPaints();
     void songViewShowsANewSongInItsPlace();
     void songViewPaintsTheNextSongIntoImagesMadeAhead();
@@ -245,7 +245,7 @@ void TestQuickShell::songViewPaintsEachTileOnceWhenItComesNear()
     QCOMPARE(view->paintCount(), 12 + 4);
 }
 
-void TestQuickShell::inkBandsHoldEveryPixelOffTheBackground_data()
+void TestQuickShell::inkBandsHoldEveryPixelOffTheBackgroundPackedInPlace_data()
 {
     QTest::addColumn<QImage::Format>("format");
     QTest::addColumn<QColor>("background");
@@ -270,7 +270,7 @@ void TestQuickShell::inkBandsHoldEveryPixelOffTheBackground_data()
         << QImage::Format_RGB16 << black << QList<QRect>{} << QList<QRect>{{0, 0, 40, 30}};
 }
 
-void TestQuickShell::inkBandsHoldEveryPixelOffTheBackground()
+void TestQuickShell::inkBandsHoldEveryPixelOffTheBackgroundPackedInPlace()
 {
     QFETCH(QImage::Format, format);
     QFETCH(QColor, background);
@@ -284,6 +284,22 @@ void TestQuickShell::inkBandsHoldEveryPixelOffTheBackground()
     painter.end();
     const std::vector<QRect> found = inkBands(image, background, 4);
     QCOMPARE(QList<QRect>(found.begin(), found.end()), bands);
+
+    // Packed: each band's pixels, one band under the other, in the image's own memory, and
+    // still there once the image is let go of.
+    const QImage picture = image.copy();
+    QImage packed = packInkBands(image, found);
+    QCOMPARE(packed.isNull(), found.empty());
+    if (packed.isNull())
+        return;
+    QCOMPARE(packed.constBits(), image.constBits());
+    image = QImage();
+    int top = 0;
+    for (const QRect& band : found) {
+        QCOMPARE(packed.copy(0, top, band.width(), band.height()), picture.copy(band));
+        top += band.height();
+    }
+    QCOMPARE(packed.height(), top);
 }
 
 // The view draws the song's bands of ink over one fill of its background: the window must

@@ -67,4 +67,39 @@ std::vector<QRect> inkBands(const QImage& image, const QColor& background, int j
     return bands;
 }
 
+QImage packInkBands(QImage& image, const std::vector<QRect>& bands)
+{
+    if (bands.empty() || image.isNull())
+        return {};
+    if (!hasWholeWordPixels(image.format()))
+        return image;
+    int width = 0;
+    int height = 0;
+    for (const QRect& band : bands) {
+        width = std::max(width, band.width());
+        height += band.height();
+    }
+    uchar* memory = image.bits();
+    const qsizetype packedLine = qsizetype(width) * 4;
+    // Forward and in place: packed row k comes from a picture row at least k down, and the
+    // packed rows are no longer than the picture's, so no row is overwritten before it is
+    // read (memmove covers a row that overlaps itself).
+    qsizetype to = 0;
+    for (const QRect& band : bands) {
+        for (int y = band.top(); y <= band.bottom(); ++y) {
+            std::memmove(memory + to, image.constScanLine(y) + qsizetype(band.left()) * 4,
+                         size_t(band.width()) * 4);
+            to += packedLine;
+        }
+    }
+    // The packed image holds a reference to `image`'s memory for as long as it (or a copy of
+    // it, a texture's pixmap among them) lives.
+    auto* keeper = new QImage(image);
+    QImage packed(
+        memory, width, height, packedLine, image.format(),
+        [](void* held) { delete static_cast<QImage*>(held); }, keeper);
+    packed.setDevicePixelRatio(image.devicePixelRatio());
+    return packed;
+}
+
 } // namespace tavrine

@@ -75,6 +75,7 @@ void paintSongTile(const PrompterSong& song, const TileConditions& conditions, Q
     painter.end();
     const int joinRows = int(std::ceil(kInkJoinGap * tile.image.devicePixelRatio()));
     tile.ink = inkBands(tile.image, songBackground(conditions.dark, conditions.settings), joinRows);
+    tile.packed = packInkBands(tile.image, tile.ink);
 }
 
 std::shared_ptr<const PaintedScreen> paintFirstScreen(const PrompterSong& song, const TileConditions& conditions)

@@ -29,12 +29,16 @@ struct TileConditions {
     bool operator==(const TileConditions&) const = default;
 };
 
-// One painted tile: its image, its top in the song, and what of it is not plain background
-// (in the image's pixels), the only part drawn.
+// One painted tile: its top in the song, what of it is not plain background (`ink`, in the
+// tile's pixels), the only part drawn, and that ink packed (see packInkBands).
 struct SongTile {
+    // The memory the tile was painted in, the width of the view: once painted it holds
+    // `packed`, no longer the picture. Kept to paint another tile into when this one goes.
     QImage image;
     double top = 0;
     std::vector<QRect> ink;
+    // The bands of `ink`, in order, one under the other from the top left.
+    QImage packed;
 };
 
 // The tiles of a song's first screen (the song at its top), painted ahead under `conditions`.
@@ -63,7 +67,7 @@ QImage newTileImage(double width, double height, qreal pixelRatio, const QColor&
 std::vector<QImage> touchedTileImages(double width, double height, qreal pixelRatio, const QColor& background,
                                       int count);
 // Paints the `size` (view pixels) of the song from `tile.top` down into `tile.image` (made
-// with newTileImage for that size) and finds its ink.
+// with newTileImage for that size), finds its ink and packs it.
 void paintSongTile(const PrompterSong& song, const TileConditions& conditions, QSizeF size, SongTile& tile);
 // The tiles of the song's first screen under `conditions`.
 std::shared_ptr<const PaintedScreen> paintFirstScreen(const PrompterSong& song, const TileConditions& conditions);

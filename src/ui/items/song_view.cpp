@@ -199,6 +199,7 @@ void SongView::ensureTiles()
         // The scene graph still shows these until the next frame drops their nodes; then
         // a few become spares.
         for (Tile& tile : m_tiles) {
+            tile.packed = QImage();
             if (!tile.image.isNull() && m_retired.size() < kSpareImages)
                 m_retired.push_back(std::move(tile.image));
         }
@@ -259,6 +260,7 @@ void SongView::dropTilesBehind()
             m_retired.push_back(std::move(tile.image));
         tile.image = QImage();
         tile.ink.clear();
+        tile.packed = QImage();
     }
 }
 
@@ -391,6 +393,7 @@ void SongView::paintWaiting()
     painter.drawText(QRectF(25, 25, w - 25, h - 25), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Please wait..."));
     painter.end();
     tile.ink = inkBands(tile.image, backgroundColor(), int(std::ceil(kWaitingJoinRows * pixelRatio())));
+    tile.packed = packInkBands(tile.image, tile.ink);
     ++m_paintCount;
     m_tiles.push_back(std::move(tile));
 }
@@ -453,7 +456,7 @@ QSGNode* SongView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
         }
         if (!tile.node) {
             // Painted since the last frame: uploaded once, then only placed.
-            auto* node = new TileNode(tile.ink.empty() ? nullptr : window()->createTextureFromImage(tile.image));
+            auto* node = new TileNode(tile.ink.empty() ? nullptr : window()->createTextureFromImage(tile.packed));
             for (size_t i = 0; i < tile.ink.size(); ++i) {
                 QSGImageNode* band = window()->createImageNode();
                 band->setTexture(node->texture());
@@ -465,8 +468,9 @@ QSGNode* SongView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
         }
         // Each band is cut to the view here: only what shows is drawn, whatever the renderer
         // makes of clip nodes. The background node fills around the bands.
-        const qreal dpr = tile.image.devicePixelRatio();
+        const qreal dpr = tile.packed.devicePixelRatio();
         auto* band = static_cast<QSGImageNode*>(tile.node->firstChild());
+        int packedTop = 0; // where this band starts in the packed image
         for (const QRect& ink : tile.ink) {
             const QRectF placed(ink.x() / dpr, tile.top - offset + ink.y() / dpr, ink.width() / dpr, ink.height() / dpr);
             const QRectF shown = hidden ? QRectF() : placed.intersected(view);
@@ -474,10 +478,11 @@ QSGNode* SongView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
                 band->setRect(QRectF());
             } else {
                 band->setRect(shown);
-                band->setSourceRect(QRectF(ink.x() + (shown.left() - placed.left()) * dpr,
-                                           ink.y() + (shown.top() - placed.top()) * dpr, shown.width() * dpr,
+                band->setSourceRect(QRectF((shown.left() - placed.left()) * dpr,
+                                           packedTop + (shown.top() - placed.top()) * dpr, shown.width() * dpr,
                                            shown.height() * dpr));
             }
+            packedTop += ink.height();
             band = static_cast<QSGImageNode*>(band->nextSibling());
         }
     }
