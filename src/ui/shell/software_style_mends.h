@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QObject>
 
 #include <memory>
@@ -19,6 +20,9 @@ namespace tavrine {
 // - The touch ripples of its controls animate a transform of their own, which that renderer
 //   places at the window's corner, unclipped, and leaves behind when the control goes: a
 //   large grey disc. On that renderer the ripples are hidden (the controls show no touch wave).
+//   The wave starts from a press (a glow from a key, the pointer or a focus change is drawn
+//   in place): the items are looked over before each frame for a while after input or a focus
+//   change (and after the window shows), not on every frame of an autoscroll nobody touches.
 class SoftwareStyleMends final : public QObject {
     Q_OBJECT
 public:
@@ -29,12 +33,16 @@ public:
 
 private:
     explicit SoftwareStyleMends(QQuickView& window);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Looks the items over before each frame for the next little while.
+    void watchForRipples();
     void hideRipples();
     void hideRipplesUnder(QQuickItem* item);
 
     QQuickView& m_window;
     std::unique_ptr<QQmlAbstractUrlInterceptor> m_flatElevation;
     const QMetaObject* m_rippleType = nullptr; // known once the first ripple is met
+    QDeadlineTimer m_watchUntil;
 };
 
 } // namespace tavrine
