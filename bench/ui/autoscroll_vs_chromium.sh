@@ -218,7 +218,7 @@ chromium_s="$(seconds_of "$chromium_ticks")"
   echo "Chromium           : cpu ${chromium_s} s over ${chromium_wall} s wall ($(echo "$end_tree" | wc -w) processes at the end${gone:+; left during the window:$gone}); ${chromium_frames}"
   echo "Xvfb               : cpu $(seconds_of "$sw_xvfb") s / $(seconds_of "$gl_xvfb") s / $(seconds_of "$st_xvfb") s / $(seconds_of "$chromium_xvfb") s in these windows (in no figure above)"
   echo "scroll speed: ${speed} px/s (measured on Tavrine's frames; the page scrolls at it)"
-  echo "ratio Tavrine / Chromium: $(ratio "$sw_ticks" "$chromium_ticks") (goal <= 0.2); on OpenGL: $(ratio "$gl_ticks" "$chromium_ticks"); software, threaded loop: $(ratio "$st_ticks" "$chromium_ticks")"
+  echo "ratio Tavrine / Chromium: $(ratio "$sw_ticks" "$chromium_ticks") (goal <= 0.15); on OpenGL: $(ratio "$gl_ticks" "$chromium_ticks"); software, threaded loop: $(ratio "$st_ticks" "$chromium_ticks")"
   for name in tavrine tavrine-opengl tavrine-software-threaded; do
     echo "== frames of $name in its window"
     sed -n '/^window-end$/,$p' "$out/$name.txt" | grep -v '^window-end$'
