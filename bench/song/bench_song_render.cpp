@@ -4,6 +4,7 @@
 
 #include "core/profile/settings.h"
 #include "core/song/fonts.h"
+#include "core/song/ink_bands.h"
 #include "core/song/screen_data.h"
 #include "core/song/translator.h"
 #include "core/util/file_io.h"
@@ -130,6 +131,28 @@ void BM_PaintFrame(benchmark::State& state)
     state.counters["visibleLines"] = double(painter.visibleLines(1920).size());
 }
 
+// Finding the bands of ink of one painted tile (1080×512, mid-song), which every tile painted
+// for the song view goes through, a cold jump's first screen on the key path.
+void BM_FindInk(benchmark::State& state)
+{
+    const Fixture& f = fixture();
+    const Translation t = translateSong(f);
+    const QColor background(Qt::black);
+    QImage tile(1080, 512, QImage::Format_RGB32);
+    tile.fill(background);
+    QPainter canvas(&tile);
+    canvas.setRenderHint(QPainter::TextAntialiasing);
+    PrompterPainter(&t.song.lines, t.song.height / 2, true, f.settings).paint(canvas, QSizeF(1080, 512));
+    canvas.end();
+    size_t bands = 0;
+    for (auto _ : state) {
+        const std::vector<QRect> found = inkBands(tile, background, 12);
+        bands = found.size();
+        benchmark::DoNotOptimize(found.data());
+    }
+    state.counters["bands"] = double(bands);
+}
+
 // Translation must stay linear in the size of the song, however many coloured runs one line
 // holds: compare the time per byte of these rows with BM_TranslateAndLayout's.
 void BM_TranslateHighlightLine(benchmark::State& state)
@@ -193,6 +216,7 @@ BENCHMARK(BM_TranslateAndLayoutPerByte)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TranslateHighlightLine)->Arg(4 << 10)->Arg(16 << 10)->Arg(300 << 10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TranslateAndLayout)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PaintFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindInk)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -251,23 +251,36 @@ void TestQuickShell::inkBandsHoldEveryPixelOffTheBackgroundPackedInPlace_data()
     QTest::addColumn<QColor>("background");
     QTest::addColumn<QList<QRect>>("inked");  // filled with another colour
     QTest::addColumn<QList<QRect>>("bands");  // with rows joined across gaps under 4
+    QTest::addColumn<int>("width");
     const QColor black(Qt::black);
-    QTest::newRow("blank") << QImage::Format_RGB32 << black << QList<QRect>{} << QList<QRect>{};
+    QTest::newRow("blank") << QImage::Format_RGB32 << black << QList<QRect>{} << QList<QRect>{} << 40;
     QTest::newRow("one pixel") << QImage::Format_RGB32 << black << QList<QRect>{{5, 7, 1, 1}}
-                               << QList<QRect>{{5, 7, 1, 1}};
+                               << QList<QRect>{{5, 7, 1, 1}} << 40;
     QTest::newRow("corners") << QImage::Format_RGB32 << black << QList<QRect>{{0, 0, 1, 1}, {39, 29, 1, 1}}
-                             << QList<QRect>{{0, 0, 1, 1}, {39, 29, 1, 1}};
+                             << QList<QRect>{{0, 0, 1, 1}, {39, 29, 1, 1}} << 40;
     QTest::newRow("a gap of 3 rows joins, as wide as both")
-        << QImage::Format_RGB32 << black << QList<QRect>{{10, 2, 5, 2}, {3, 7, 30, 1}} << QList<QRect>{{3, 2, 30, 6}};
+        << QImage::Format_RGB32 << black << QList<QRect>{{10, 2, 5, 2}, {3, 7, 30, 1}} << QList<QRect>{{3, 2, 30, 6}}
+        << 40;
     QTest::newRow("a gap of 4 rows parts")
         << QImage::Format_RGB32 << black << QList<QRect>{{10, 2, 5, 2}, {3, 8, 30, 1}}
-        << QList<QRect>{{10, 2, 5, 2}, {3, 8, 30, 1}};
+        << QList<QRect>{{10, 2, 5, 2}, {3, 8, 30, 1}} << 40;
     QTest::newRow("a light background") << QImage::Format_RGB32 << QColor(0xfa, 0xfa, 0xf0)
-                                         << QList<QRect>{{1, 20, 38, 10}} << QList<QRect>{{1, 20, 38, 10}};
+                                         << QList<QRect>{{1, 20, 38, 10}} << QList<QRect>{{1, 20, 38, 10}} << 40;
     QTest::newRow("see-through background") << QImage::Format_ARGB32_Premultiplied << QColor(0, 0, 0, 0)
-                                            << QList<QRect>{{4, 4, 4, 4}} << QList<QRect>{{4, 4, 4, 4}};
+                                            << QList<QRect>{{4, 4, 4, 4}} << QList<QRect>{{4, 4, 4, 4}} << 40;
     QTest::newRow("other formats are one band")
-        << QImage::Format_RGB16 << black << QList<QRect>{} << QList<QRect>{{0, 0, 40, 30}};
+        << QImage::Format_RGB16 << black << QList<QRect>{} << QList<QRect>{{0, 0, 40, 30}} << 40;
+    // Rows wide enough to be compared a run of pixels at a time: ink found inside, at the edge
+    // of and past such runs, from either end.
+    QTest::newRow("wide: ink far in from both ends")
+        << QImage::Format_RGB32 << black << QList<QRect>{{150, 3, 2, 2}, {280, 4, 5, 1}}
+        << QList<QRect>{{150, 3, 135, 2}} << 300;
+    QTest::newRow("wide: the first and last pixels")
+        << QImage::Format_RGB32 << black << QList<QRect>{{0, 10, 1, 1}, {299, 10, 1, 1}}
+        << QList<QRect>{{0, 10, 300, 1}} << 300;
+    QTest::newRow("wide: ink either side of a run's edge")
+        << QImage::Format_RGB32 << black << QList<QRect>{{63, 5, 1, 1}, {64, 6, 1, 1}, {236, 20, 1, 1}}
+        << QList<QRect>{{63, 5, 2, 2}, {236, 20, 1, 1}} << 300;
 }
 
 void TestQuickShell::inkBandsHoldEveryPixelOffTheBackgroundPackedInPlace()
@@ -276,7 +289,8 @@ void TestQuickShell::inkBandsHoldEveryPixelOffTheBackgroundPackedInPlace()
     QFETCH(QColor, background);
     QFETCH(QList<QRect>, inked);
     QFETCH(QList<QRect>, bands);
-    QImage image(40, 30, format);
+    QFETCH(int, width);
+    QImage image(width, 30, format);
     image.fill(background);
     QPainter painter(&image);
     for (const QRect& rect : inked)

@@ -24,6 +24,32 @@ quint32 storedPixel(QImage::Format format, const QColor& colour)
     return pixel;
 }
 
+// Pixels compared at once while looking for the ink in a row: memcmp compares many at a time
+// where a loop compares one, and most of a painted tile is background.
+constexpr int kRunPixels = 64;
+
+// The first pixel of [from, to) that is not the background, or `to`; `plain` holds at least
+// to - from background pixels.
+const quint32* firstInk(const quint32* from, const quint32* to, const quint32* plain)
+{
+    while (to - from >= kRunPixels && std::memcmp(from, plain, sizeof(quint32) * kRunPixels) == 0)
+        from += kRunPixels;
+    while (from < to && *from == *plain)
+        ++from;
+    return from;
+}
+
+// The last pixel of [from, to) that is not the background; `from` is one.
+const quint32* lastInk(const quint32* from, const quint32* to, const quint32* plain)
+{
+    while (to - from > kRunPixels && std::memcmp(to - kRunPixels, plain, sizeof(quint32) * kRunPixels) == 0)
+        to -= kRunPixels;
+    do
+        --to;
+    while (*to == *plain);
+    return to;
+}
+
 } // namespace
 
 std::vector<QRect> inkBands(const QImage& image, const QColor& background, int joinRows)
@@ -33,8 +59,10 @@ std::vector<QRect> inkBands(const QImage& image, const QColor& background, int j
     if (!hasWholeWordPixels(image.format()))
         return {image.rect()};
 
-    const quint32 plain = storedPixel(image.format(), background);
     const int width = image.width();
+    // A row of nothing but background, to compare the image's rows with.
+    const std::vector<quint32> plain(size_t(width), storedPixel(image.format(), background));
+    const size_t rowBytes = sizeof(quint32) * size_t(width);
     std::vector<QRect> bands;
     // The band being gathered: its first and last ink rows and the ink's columns so far.
     int top = -1, bottom = -1, left = width, right = -1;
@@ -48,13 +76,11 @@ std::vector<QRect> inkBands(const QImage& image, const QColor& background, int j
     for (int y = 0; y < image.height(); ++y) {
         const auto* row = reinterpret_cast<const quint32*>(image.constScanLine(y));
         const auto* end = row + width;
-        const auto* first = std::find_if(row, end, [plain](quint32 pixel) { return pixel != plain; });
-        if (first == end)
+        if (std::memcmp(row, plain.data(), rowBytes) == 0)
             continue;
+        const quint32* first = firstInk(row, end, plain.data());
         // The last ink pixel: searched from the right, it stops at `first` at worst.
-        const auto* last = end - 1;
-        while (*last == plain)
-            --last;
+        const quint32* last = lastInk(first, end, plain.data());
         if (top >= 0 && y - bottom - 1 >= joinRows)
             closeBand();
         if (top < 0)
