@@ -199,7 +199,6 @@ void SongView::ensureTiles()
         // The scene graph still shows these until the next frame drops their nodes; then
         // a few become spares.
         for (Tile& tile : m_tiles) {
-            tile.packed = QImage();
             if (!tile.image.isNull() && m_retired.size() < kSpareImages)
                 m_retired.push_back(std::move(tile.image));
         }
