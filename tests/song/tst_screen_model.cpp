@@ -4,6 +4,7 @@
 #include "core/song/laid_out_text.h"
 #include "core/song/picture_loader.h"
 #include "core/song/screen_data.h"
+#include "core/song/word_shapes.h"
 #include "support/test_main.h"
 
 #include <QCoroTask>
@@ -32,6 +33,16 @@ QImage paintView(const QList<PrompterLine>* lines, double offset, bool dark, con
     image.fill(Qt::transparent);
     QPainter painter(&image);
     PrompterPainter(lines, offset, dark, settings).paint(painter, QSizeF(size));
+    return image;
+}
+
+// `text` drawn on black, one pixel in from the top left.
+QImage drawn(const LaidOutText& text)
+{
+    QImage image(int(std::ceil(text.width())) + 2, int(std::ceil(text.height())) + 2, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    text.draw(painter, QPointF(1, 1));
     return image;
 }
 
@@ -205,6 +216,55 @@ private Q_SLOTS:
         plain.setChord(QStringLiteral("Am"), true, Qt::red, false, 30);
         QCOMPARE(cached.width, plain.width);
         QCOMPARE(cached.height, plain.height);
+    }
+
+    void wordByWordShapingMatchesTheWholeLine_data()
+    {
+        QTest::addColumn<QStringList>("texts"); // a run each, white and green in turn
+        QTest::addColumn<bool>("monospace");
+        QTest::addColumn<int>("byWords"); // 1: shaped word by word, 0: whole, -1: either
+        QTest::newRow("a lyric") << QStringList{"Some words of line 12 going on and "} << false << 1;
+        // Roboto kerns "T" and a blank either way.
+        QTest::newRow("kerned across blanks")
+            << QStringList{"AVATAR To Wa Ty Yo LT P. F, V. Te \"Quote\" l'avion x T"} << false << 1;
+        QTest::newRow("accents, dashes, Greek, Cyrillic")
+            << QStringList{QStringLiteral("Ünder Öl façade naïve – dash — Ελλάδα Москва")} << false << 1;
+        QTest::newRow("a colour starting at a blank") << QStringList{"x ", "T and ", "To"} << false << 1;
+        QTest::newRow("a colour inside a word") << QStringList{"Wa", "ter T", "o"} << false << 1;
+        QTest::newRow("blanks alone and around") << QStringList{"   lead", "  ", "trail   "} << false << 1;
+        QTest::newRow("a tab section") << QStringList{"e|---3---| T To"} << true << 1;
+        QTest::newRow("a tab character") << QStringList{"a\tT b"} << false << 0;
+        QTest::newRow("right to left") << QStringList{QStringLiteral("abc שלום T")} << false << 0;
+        QTest::newRow("a mark after a blank") << QStringList{QStringLiteral("a \u0301T")} << false << 0;
+        QTest::newRow("a word too long to keep") << QStringList{QString(100, QLatin1Char('T'))} << false << 0;
+        QTest::newRow("another font for a character") << QStringList{QStringLiteral("Tone \u2603 T")} << false << -1;
+    }
+
+    // Text shaped a word at a time, from new and from known words, draws and measures as the
+    // whole line laid out at once does; text that would shape otherwise is laid out whole.
+    void wordByWordShapingMatchesTheWholeLine()
+    {
+        QFETCH(QStringList, texts);
+        QFETCH(bool, monospace);
+        QFETCH(int, byWords);
+        QList<ColoredText> runs;
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            runs.append({texts[i], i % 2 ? QColor(Qt::green) : QColor(Qt::white)});
+        for (const int size : {28, 61}) {
+            for (const bool bold : {false, true}) {
+                WordShapes words;
+                const LaidOutText whole(runs, size, bold, false, monospace);
+                const LaidOutText fresh(runs, size, bold, false, monospace, &words);
+                if (byWords >= 0)
+                    QCOMPARE(words.size() > 0, byWords == 1);
+                const LaidOutText known(runs, size, bold, false, monospace, &words);
+                for (const LaidOutText* shaped : {&fresh, &known}) {
+                    QCOMPARE(shaped->width(), whole.width());
+                    QCOMPARE(shaped->height(), whole.height());
+                    QCOMPARE(drawn(*shaped), drawn(whole));
+                }
+            }
+        }
     }
 
     void emptyLineIsABlankTall()

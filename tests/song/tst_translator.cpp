@@ -149,6 +149,11 @@ private Q_SLOTS:
         QTest::newRow("transpose") << "{transpose:2}\n[C]x" << "body" << "[D]x";
         QTest::newRow("key spells the chords") << "{key: Am}\n{transpose:1}\n[G]x" << "body" << "[Ab]x";
         QTest::newRow("capo lowers the chords") << "{capo:2}\n[D]x" << "body" << "[C]x";
+        // A chord already spelled is spelled again when the key or the steps change.
+        QTest::newRow("a later key respells a chord") << "{transpose:1}\n[F]x\n{key: F#}\n[F]y" << "body"
+                                                      << "[Gb]x|[F#]y";
+        QTest::newRow("a later transpose respells a chord") << "{transpose:1}\n[C]x\n{transpose:2}\n[C]y"
+                                                           << "body" << "[Db]x|[D]y";
     }
     void directives()
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/song/screen_data.h"
+#include "core/song/word_shapes.h"
 
 #include <QFont>
 #include <QGlyphRun>
@@ -20,7 +21,9 @@ class ThreadFonts;
 class LaidOutText {
 public:
     // Every run in the same size, weight, slant and font; each run with its own colour.
-    LaidOutText(const QList<ColoredText>& runs, int size, bool bold, bool italic, bool monospace);
+    // With `words`, text that can be is shaped word by word through them (see WordShapes).
+    LaidOutText(const QList<ColoredText>& runs, int size, bool bold, bool italic, bool monospace,
+                WordShapes* words = nullptr);
 
     // The height of the laid-out line and its natural width, trailing blanks included.
     double height() const { return m_height; }
@@ -40,7 +43,8 @@ public:
     const QFont& font() const { return m_font; }
 
 private:
-    bool layOutPiece(const QList<ColoredText>& runs);
+    bool layOutPiece(const QList<ColoredText>& runs, WordShapes* words);
+    void appendGlyphs(QGlyphRun glyphs, const QColor& color);
 
     struct ColoredGlyphs {
         QGlyphRun glyphs;
@@ -78,11 +82,16 @@ private:
 // because a laid-out text never changes.
 class LayoutCache {
 public:
+    // `words` shapes the texts word by word; a store of the cache's own without it.
+    explicit LayoutCache(std::shared_ptr<WordShapes> words = std::make_shared<WordShapes>()) : m_words(std::move(words)) {}
+
     std::shared_ptr<const LaidOutText> layOut(const QList<ColoredText>& runs, int size, bool bold, bool italic,
                                               bool monospace);
 
 private:
     QHash<QString, std::shared_ptr<const LaidOutText>> m_layouts;
+    // Its texts are shaped word by word, each word of the song once.
+    std::shared_ptr<WordShapes> m_words;
 };
 
 // Laid-out text of one colour (`createTP`).

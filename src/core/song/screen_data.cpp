@@ -4,6 +4,7 @@
 #include "core/song/color.h"
 #include "core/song/fonts.h"
 #include "core/song/laid_out_text.h"
+#include "core/song/word_shapes.h"
 
 #include <QPainter>
 #include <QTextLayout>
@@ -26,19 +27,29 @@ constexpr qsizetype kRunsPerLayout = 32;
 
 } // namespace
 
-LaidOutText::LaidOutText(const QList<ColoredText>& runs, int size, bool bold, bool italic, bool monospace)
+LaidOutText::LaidOutText(const QList<ColoredText>& runs, int size, bool bold, bool italic, bool monospace,
+                         WordShapes* words)
     : m_runs(runs), m_size(size), m_bold(bold), m_italic(italic), m_monospace(monospace),
       m_font(promptFont(monospace, size, bold, italic))
 {
     for (qsizetype first = 0; first < runs.size() || first == 0; first += kRunsPerLayout) {
-        if (!layOutPiece(runs.mid(first, kRunsPerLayout)))
+        if (!layOutPiece(runs.mid(first, kRunsPerLayout), words))
             return;
     }
 }
 
 // Lays out `runs` on one line after the pieces before it; false when Qt gives no line.
-bool LaidOutText::layOutPiece(const QList<ColoredText>& runs)
+bool LaidOutText::layOutPiece(const QList<ColoredText>& runs, WordShapes* words)
 {
+    const quint64 style = quint64(m_size) << 3 | quint64(m_bold) << 2 | quint64(m_italic) << 1 | quint64(m_monospace);
+    if (std::optional<ShapedRuns> shaped = words ? words->shape(runs, m_font, style) : std::nullopt) {
+        for (qsizetype i = 0; i < runs.size(); ++i)
+            appendGlyphs(shaped->glyphs.at(i), runs.at(i).color);
+        m_height = std::max(m_height, shaped->height);
+        m_width += shaped->width;
+        return true;
+    }
+
     QString whole;
     QList<QTextLayout::FormatRange> formats;
     for (const ColoredText& run : runs) {
@@ -49,27 +60,9 @@ bool LaidOutText::layOutPiece(const QList<ColoredText>& runs)
         formats.append(range);
         whole += run.text;
     }
-
     QTextLayout layout(whole, m_font);
-    QTextOption option(Qt::AlignLeft);
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTextDirection(Qt::LeftToRight);
-    option.setFlags(QTextOption::IncludeTrailingSpaces);
-    layout.setTextOption(option);
     layout.setFormats(formats);
-    layout.setCacheEnabled(true);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    const double offset = m_width;
-    if (line.isValid()) {
-        // No width limit: the line is as long as its text.
-        line.setLineWidth(1.0e6);
-        line.setPosition(QPointF(0, 0));
-        m_height = std::max(m_height, line.height());
-        m_width += line.horizontalAdvance();
-    }
-    layout.endLayout();
-
+    const QTextLine line = layOutOneLine(layout);
     if (!line.isValid())
         return false;
     // Keep the glyphs of each coloured run with its colour: painting then only places them.
@@ -77,18 +70,26 @@ bool LaidOutText::layOutPiece(const QList<ColoredText>& runs)
         if (range.length == 0)
             continue;
         const QColor color = range.format.foreground().color();
-        const QList<QGlyphRun> glyphRuns = line.glyphRuns(range.start, range.length);
-        for (QGlyphRun glyphs : glyphRuns) {
-            if (offset != 0) {
-                QList<QPointF> positions = glyphs.positions();
-                for (QPointF& position : positions)
-                    position.rx() += offset;
-                glyphs.setPositions(positions);
-            }
-            m_glyphs.append({glyphs, color});
-        }
+        for (const QGlyphRun& glyphs : line.glyphRuns(range.start, range.length))
+            appendGlyphs(glyphs, color);
     }
+    m_height = std::max(m_height, line.height());
+    m_width += line.horizontalAdvance();
     return true;
+}
+
+// Keeps `glyphs`, laid out from x = 0, placed after the pieces laid out so far.
+void LaidOutText::appendGlyphs(QGlyphRun glyphs, const QColor& color)
+{
+    if (glyphs.isEmpty())
+        return;
+    if (m_width != 0) {
+        QList<QPointF> positions = glyphs.positions();
+        for (QPointF& position : positions)
+            position.rx() += m_width;
+        glyphs.setPositions(positions);
+    }
+    m_glyphs.append({glyphs, color});
 }
 
 QString LaidOutText::family() const
@@ -151,7 +152,7 @@ std::shared_ptr<const LaidOutText> LayoutCache::layOut(const QList<ColoredText>&
         key += QLatin1Char('\x1f') + QString::number(run.color.rgba64(), 16) + QLatin1Char(':') + run.text;
     std::shared_ptr<const LaidOutText>& layout = m_layouts[key];
     if (!layout)
-        layout = std::make_shared<const LaidOutText>(runs, size, bold, italic, monospace);
+        layout = std::make_shared<const LaidOutText>(runs, size, bold, italic, monospace, m_words.get());
     return layout;
 }
 

@@ -39,6 +39,8 @@ public:
     QCoro::Task<Translation> run(QStringList lines, QString defaultTitle);
     // Pictures read at once instead of loaded: nothing in the run waits then.
     void setPictureReader(PictureReader reader) { pictureReader = std::move(reader); }
+    // Words shaped by earlier translations on this thread, to shape this song's with.
+    void setWordShapes(std::shared_ptr<WordShapes> words) { layouts = LayoutCache(std::move(words)); }
 
     PrompterLine createDivider(const QString& text) const;
 
@@ -121,6 +123,9 @@ private:
     Translation result;
     // Lyric lines are made in const helpers; the cache only remembers what they made.
     mutable LayoutCache layouts;
+    // A song spells the same few chords hundreds of times; each is transposed once.
+    mutable QHash<QString, QString> transposedChords;
+    QString transposed(const QString& chord, int steps, const QString& key) const;
 };
 
 // A quoted text for problem messages.

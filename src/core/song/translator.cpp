@@ -63,6 +63,16 @@ std::optional<std::pair<Custom, int>> findCustom(const QString& name)
 
 } // namespace
 
+QString TranslationRun::transposed(const QString& chord, int steps, const QString& key) const
+{
+    // The spelling depends on the chord, the steps and the key; the German setting is the
+    // same for the whole run.
+    const QString memo = QString::number(steps) + QLatin1Char('\x1f') + key + QLatin1Char('\x1f') + chord;
+    if (const auto known = transposedChords.constFind(memo); known != transposedChords.cend())
+        return *known;
+    return *transposedChords.insert(memo, cTranspose(chord, steps, key, s.germanChords));
+}
+
 PrompterLine TranslationRun::convertTextLine(const QString& text) const
 {
     const int size = scaledSize();
@@ -100,7 +110,7 @@ PrompterLine TranslationRun::convertTextLine(const QString& text) const
     };
     auto setBlockChord = [&] {
         if (showChords)
-            block.setChord(cTranspose(chordText, amount, chordKey, s.germanChords), s.chordsBold, chordColor, monospace(),
+            block.setChord(transposed(chordText, amount, chordKey), s.chordsBold, chordColor, monospace(),
                            size, &layouts);
     };
 
@@ -464,7 +474,10 @@ int time2Int(const QString& text, bool* ok)
     return seconds.value_or(0);
 }
 
-PrompterTranslator::PrompterTranslator(const Settings& settings) : m_settings(&settings) {}
+PrompterTranslator::PrompterTranslator(const Settings& settings)
+    : m_settings(&settings), m_words(std::make_shared<WordShapes>())
+{
+}
 
 void PrompterTranslator::setOverrides(int addTranspose, int capoOverride)
 {
@@ -486,6 +499,7 @@ QCoro::Task<Translation> PrompterTranslator::translate(QStringList lines, QStrin
     // touched again, so the run is safe whatever happens to the translator meanwhile.
     auto run = std::make_unique<TranslationRun>(*m_settings, m_lightMode, m_addTranspose, m_capoOverride,
                                                 m_pictureLoader);
+    run->setWordShapes(m_words);
     co_return co_await run->run(std::move(lines), std::move(defaultTitle));
 }
 

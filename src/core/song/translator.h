@@ -8,9 +8,12 @@
 #include <QImage>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tavrine {
+
+class WordShapes;
 
 // Something in a song file that a performer wants to know before the gig. `line` is the
 // 1-based line of the file, 0 for the file as a whole.
@@ -89,6 +92,9 @@ private:
     bool m_lightMode = false;
     int m_addTranspose = 0;
     int m_capoOverride = -1;
+    // Kept from song to song: most words of the next song were shaped for an earlier one.
+    // Every translation of this translator runs on its thread, as these words' fonts must.
+    std::shared_ptr<WordShapes> m_words;
 };
 
 // Everything one translation depends on, copied, so that it can be made on another thread:
