@@ -36,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace tavrine;
@@ -368,11 +369,17 @@ void TestQuickShell::songViewPaintsTheNextSongIntoImagesMadeAhead()
     QTRY_COMPARE(shown.view->tileCount(), 3);
     QCOMPARE(shown.view->imagesMade(), 3);
     QTRY_COMPARE(shown.view->spareImages(), 3);
+    std::vector<const uchar*> madeAhead = shown.view->spareMemory();
 
     const std::shared_ptr<PrompterSong> next = songOfLines(100, 40, 3);
     shown.view->setSong(next);
     const QImage shot = shown.window.grabWindow().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(shown.view->imagesMade(), 3);
+    // Painted into the very memory made ahead, not into a copy of it.
+    std::vector<const uchar*> painted = shown.view->tileMemory();
+    std::sort(madeAhead.begin(), madeAhead.end());
+    std::sort(painted.begin(), painted.end());
+    QCOMPARE(painted, madeAhead);
     // The first song's images are spares now, for the song after.
     QCOMPARE(shown.view->spareImages(), 3);
     QCOMPARE(shot, paintedByThePainter(*next, 0, settings, shot.size()));

@@ -287,6 +287,24 @@ qreal SongView::pixelRatio() const
     return window() ? window()->effectiveDevicePixelRatio() : 1.0;
 }
 
+std::vector<const uchar*> SongView::spareMemory() const
+{
+    std::vector<const uchar*> memory;
+    for (const QImage& image : m_spare)
+        memory.push_back(image.constBits());
+    return memory;
+}
+
+std::vector<const uchar*> SongView::tileMemory() const
+{
+    std::vector<const uchar*> memory;
+    for (const Tile& tile : m_tiles) {
+        if (!tile.image.isNull())
+            memory.push_back(tile.image.constBits());
+    }
+    return memory;
+}
+
 int SongView::tileCount() const
 {
     return int(std::count_if(m_tiles.cbegin(), m_tiles.cend(), [](const Tile& tile) { return !tile.image.isNull(); }));
@@ -366,9 +384,11 @@ void SongView::warmSpareImages(int count)
 
 void SongView::keepWarmedImages()
 {
-    // Images of another size or theme than the view's now are never matched by newImage;
-    // they go with the vector.
-    std::vector<QImage> images = m_spareMaker.result();
+    // Taken out of the future, not copied: a copy would share each image with the one the
+    // future keeps, and the first painting into it would copy it into fresh memory, the very
+    // cost these images are made ahead to save. Images of another size or theme than the
+    // view's now are never matched by newImage; they go with the vector.
+    std::vector<QImage> images = m_spareMaker.future().takeResult();
     for (QImage& image : images) {
         if (m_spare.size() < kSpareImages)
             m_spare.push_back(std::move(image));

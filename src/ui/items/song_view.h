@@ -75,6 +75,10 @@ public:
     // Images the view made on the interface thread for want of a spare one.
     int imagesMade() const { return m_imagesMade; }
     int spareImages() const { return int(m_spare.size()); }
+    // Where the pixels of the spare images and of the painted tiles are: a tile painted into
+    // a spare is in the spare's memory.
+    std::vector<const uchar*> spareMemory() const;
+    std::vector<const uchar*> tileMemory() const;
 
 Q_SIGNALS:
     void scrollOffsetChanged();
