@@ -183,15 +183,35 @@ void BM_TranslateAndLayoutPerByte(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * bytes);
 }
 
+QCoro::Task<> translateInto(PrompterTranslator& translator, const TranslationInput& input, Translation& out)
+{
+    out = co_await translator.translate(input.lines, input.defaultTitle);
+}
+
 // A song whose 300 lyric lines all differ (as most songs' lines do), two chords each:
 // `translateNow` as the song page's worker runs it, on this thread (range 0) and on a worker
-// thread of its own (range 1) with the same input, one after the other.
+// thread of its own (range 1) with the same input, one after the other; and (range 2) through
+// one translator, as the song page makes a song in place, which keeps the words it shaped
+// for the songs before (here the same song again, so every word is known).
 void BM_TranslateDistinctLines(benchmark::State& state)
 {
     TranslationInput input;
     for (int i = 0; i < 300; ++i)
         input.lines << QStringLiteral("[Am]Some words of line %1 going on and [G]on until the end").arg(i);
     input.defaultTitle = QStringLiteral("Distinct");
+    if (state.range(0) == 2) {
+        PrompterTranslator translator(input.settings);
+        for (auto _ : state) {
+            Translation t;
+            QCoro::Task<> task = translateInto(translator, input, t);
+            if (!task.isReady()) {
+                state.SkipWithError("the translation waited");
+                return;
+            }
+            benchmark::DoNotOptimize(t);
+        }
+        return;
+    }
     QThreadPool worker;
     worker.setMaxThreadCount(1);
     worker.setExpiryTimeout(-1);
@@ -211,7 +231,7 @@ void BM_TranslateDistinctLines(benchmark::State& state)
 }
 
 BENCHMARK(BM_ReadFile)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_TranslateDistinctLines)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TranslateDistinctLines)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TranslateAndLayoutPerByte)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TranslateHighlightLine)->Arg(4 << 10)->Arg(16 << 10)->Arg(300 << 10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TranslateAndLayout)->Unit(benchmark::kMicrosecond);

@@ -93,6 +93,9 @@ Directive readDirective(const QString& rawName, const QString& rawValue)
 
 std::optional<Directive> findDirective(const QString& line)
 {
+    // Both patterns need a brace; most lines of a song are lyrics without one.
+    if (!line.contains(QLatin1Char('{')))
+        return std::nullopt;
     if (const QRegularExpressionMatch m = valueDirective().match(line); m.hasMatch())
         return readDirective(m.captured(1), m.captured(2));
     if (const QRegularExpressionMatch m = bareDirective().match(line); m.hasMatch())

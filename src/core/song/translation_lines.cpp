@@ -17,6 +17,8 @@ TranslationRun::TranslationRun(const Settings& settings, bool lightMode, int add
         customCommentOn[size_t(n)] = s.showCustomComments.contains(QChar(u'0' + n));
         customTransposeOn[size_t(n)] = s.useCustomTranspose == n;
     }
+    lyricColors = {color(s.textColor, s.dmTextColor), color(s.highlightColor, s.dmHighlightColor),
+                   color(s.chordColor, s.dmChordColor)};
 }
 
 int TranslationRun::scaledSize() const

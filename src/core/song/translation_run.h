@@ -90,6 +90,13 @@ private:
 
     Settings s;
     bool lightMode;
+    // The colours of lyric lines, read from the profile once for the run.
+    struct LyricColors {
+        QColor text;
+        QColor highlight;
+        QColor chord;
+    };
+    LyricColors lyricColors;
     int addTranspose;
     int capoOverride;
     PictureLoader pictureLoader;

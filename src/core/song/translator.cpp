@@ -76,9 +76,9 @@ QString TranslationRun::transposed(const QString& chord, int steps, const QStrin
 PrompterLine TranslationRun::convertTextLine(const QString& text) const
 {
     const int size = scaledSize();
-    const QColor textColor = color(s.textColor, s.dmTextColor);
-    const QColor highlightColor = color(s.highlightColor, s.dmHighlightColor);
-    const QColor chordColor = color(s.chordColor, s.dmChordColor);
+    const QColor& textColor = lyricColors.text;
+    const QColor& highlightColor = lyricColors.highlight;
+    const QColor& chordColor = lyricColors.chord;
     const bool showChords = chordsShown();
     const int amount = songTranspose + addTranspose - capo();
     const bool bold = inChorus && s.chorusBold;
@@ -88,6 +88,7 @@ PrompterLine TranslationRun::convertTextLine(const QString& text) const
     PrompterLine line;
     PrompterBlock block;
     QString pendingRun;
+    pendingRun.reserve(text.size());
     QList<ColoredText> runs;
     QString chordText;
     bool inBrackets = false;

@@ -86,6 +86,8 @@ std::optional<ShapedRuns> WordShapes::shape(const QList<ColoredText>& runs, cons
         const QString& text = run.text;
         QList<quint32> glyphs;
         QList<QPointF> positions;
+        glyphs.reserve(text.size());
+        positions.reserve(text.size());
         for (qsizetype from = 0; from < text.size();) {
             qsizetype to = from;
             while (to < text.size() && text[to] != QLatin1Char(' '))
