@@ -215,8 +215,7 @@ void TestQuickShell::songViewPaintsEachTileOnceWhenItComesNear()
     view->setSong(songOfLines(300, 40));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_VERIFY(view->tileCount() > 0);
-    QCOMPARE(view->tileCount(), 3);
+    QTRY_COMPARE(view->tileCount(), 3);
     QCOMPARE(view->paintCount(), 3);
 
     // Scrolling down 750 pixels brings one more tile near; back up paints nothing again.
@@ -231,19 +230,22 @@ void TestQuickShell::songViewPaintsEachTileOnceWhenItComesNear()
     QCOMPARE(view->tileCount(), 4);
     QCOMPARE(view->paintCount(), 4);
 
-    // A far jump paints only around where it lands: pixels 5488 to 7112, tiles 10 to 13.
+    // A far jump paints only around where it lands: pixels 5488 to 7112, tiles 10 to 13. Its
+    // frame paints the two it shows (11 and 12); the frame after it the two near them.
     view->setScrollOffset(6000);
     QVERIFY(window.grabWindow().width() > 0);
-    QCOMPARE(view->paintCount(), 4 + 4);
+    QCOMPARE(view->paintCount(), 4 + 2);
+    QTRY_COMPARE(view->paintCount(), 4 + 4);
 
     // The theme and the size start the tiles over, again only near the view.
     view->setDark(false);
     QVERIFY(window.grabWindow().width() > 0);
-    QCOMPARE(view->tileCount(), 4);
+    QCOMPARE(view->tileCount(), 2);
+    QTRY_COMPARE(view->tileCount(), 4);
     QCOMPARE(view->paintCount(), 8 + 4);
     view->setSize(QSizeF(300, 600));
     QVERIFY(window.grabWindow().width() > 0);
-    QCOMPARE(view->paintCount(), 12 + 4);
+    QTRY_COMPARE(view->paintCount(), 12 + 4);
 }
 
 void TestQuickShell::inkBandsHoldEveryPixelOffTheBackgroundPackedInPlace_data()
@@ -359,6 +361,8 @@ void TestQuickShell::songViewShowsANewSongInItsPlace()
 // The first song's tiles go into new images; meanwhile a worker makes a screen's worth of
 // spares, so the next song, painted while the first one is still on screen, makes no image
 // on the interface thread (fresh memory costs a page fault per page, more than the painting).
+// (The first song's third tile, near the view, is painted a frame after the two it shows, into
+// a spare if the worker has made them by then, and the spares are made up again.)
 void TestQuickShell::songViewPaintsTheNextSongIntoImagesMadeAhead()
 {
     const Settings settings;
@@ -367,21 +371,22 @@ void TestQuickShell::songViewPaintsTheNextSongIntoImagesMadeAhead()
     shown.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
     QTRY_COMPARE(shown.view->tileCount(), 3);
-    QCOMPARE(shown.view->imagesMade(), 3);
     QTRY_COMPARE(shown.view->spareImages(), 3);
-    std::vector<const uchar*> madeAhead = shown.view->spareMemory();
+    const int made = shown.view->imagesMade();
+    QVERIFY(made == 2 || made == 3);
+    const std::vector<const uchar*> madeAhead = shown.view->spareMemory();
 
     const std::shared_ptr<PrompterSong> next = songOfLines(100, 40, 3);
     shown.view->setSong(next);
     const QImage shot = shown.window.grabWindow().convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(shown.view->imagesMade(), 3);
+    QCOMPARE(shown.view->imagesMade(), made);
     // Painted into the very memory made ahead, not into a copy of it.
-    std::vector<const uchar*> painted = shown.view->tileMemory();
-    std::sort(madeAhead.begin(), madeAhead.end());
-    std::sort(painted.begin(), painted.end());
-    QCOMPARE(painted, madeAhead);
+    const std::vector<const uchar*> painted = shown.view->tileMemory();
+    QCOMPARE(painted.size(), size_t(2));
+    for (const uchar* memory : painted)
+        QVERIFY(std::find(madeAhead.cbegin(), madeAhead.cend(), memory) != madeAhead.cend());
     // The first song's images are spares now, for the song after.
-    QCOMPARE(shown.view->spareImages(), 3);
+    QCOMPARE(shown.view->spareImages(), 3 - 2 + 3);
     QCOMPARE(shot, paintedByThePainter(*next, 0, settings, shot.size()));
 }
 
@@ -398,7 +403,8 @@ void TestQuickShell::songViewHoldsAFewScreensOfALongSong()
     shown.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&shown.window));
     QTRY_COMPARE(shown.view->tileCount(), 3);
-    QTRY_COMPARE(shown.view->spareImages(), 3);
+    QTRY_COMPARE(shown.view->spareImages(), 3); // see songViewPaintsTheNextSongIntoImagesMadeAhead
+    const int made = shown.view->imagesMade();
 
     double offset = 0;
     for (; offset <= 11400; offset += 60) {
@@ -407,7 +413,7 @@ void TestQuickShell::songViewHoldsAFewScreensOfALongSong()
         QVERIFY(shown.view->tileCount() <= 6); // up to five near the view, one behind them
     }
     QCOMPARE(shown.view->paintCount(), 24);
-    QCOMPARE(shown.view->imagesMade(), 3 + 1);
+    QCOMPARE(shown.view->imagesMade(), made + 1);
 
     offset -= 60;
     const QImage shot = shown.window.grabWindow().convertToFormat(QImage::Format_RGB32);
@@ -455,9 +461,10 @@ void TestQuickShell::songViewShowsAFirstScreenPaintedAheadOnlyWhereItFits()
     const int paintsBefore = shown.view->paintCount();
     shown.view->setSong(song);
     const QImage shot = shown.window.grabWindow().convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(shown.view->tileCount(), 3);
+    // Painted here, the frame holds the two tiles it shows; the third comes a frame later.
+    QCOMPARE(shown.view->tileCount(), taken ? 3 : 2);
     QCOMPARE(shown.view->tilesTakenPainted(), taken ? 3 : 0);
-    QCOMPARE(shown.view->paintCount() - paintsBefore, taken ? 0 : 3);
+    QCOMPARE(shown.view->paintCount() - paintsBefore, taken ? 0 : 2);
 
     QCOMPARE(shot, paintedByThePainter(*song, 0, settings, shot.size(), ratio));
 }

@@ -220,17 +220,41 @@ void SongView::ensureTiles()
     if (!m_song)
         return;
     const int imagesMadeBefore = m_imagesMade;
+    const bool paintingPutOff = m_tilesPutOff;
     const auto [first, last] = neededTiles();
+    const auto paint = [this](Tile& tile) {
+        paintTile(tile, std::min<double>(kTileHeight, std::ceil(m_contentHeight - tile.top)));
+    };
+    // The tiles on screen are painted at once. The ones only near it are painted ahead of a
+    // scroll, but not in a frame that paints tiles on screen (a song change, a jump): that
+    // frame waits for no tile it does not show, and the next one paints them.
+    bool paintedOnScreen = false;
     for (int i = first; i < last; ++i) {
-        Tile& tile = m_tiles[size_t(i)];
-        if (tile.image.isNull())
-            paintTile(tile, std::min<double>(kTileHeight, std::ceil(m_contentHeight - tile.top)));
+        if (onScreen(i) && m_tiles[size_t(i)].image.isNull()) {
+            paint(m_tiles[size_t(i)]);
+            paintedOnScreen = true;
+        }
     }
+    bool putOff = false;
+    for (int i = first; i < last; ++i) {
+        if (!m_tiles[size_t(i)].image.isNull())
+            continue;
+        if (paintedOnScreen)
+            putOff = true;
+        else
+            paint(m_tiles[size_t(i)]);
+    }
+    // Asked for after this frame: a polish asked for now would run in this one.
+    m_tilesPutOff = putOff;
+    if (putOff)
+        QMetaObject::invokeMethod(this, &QQuickItem::polish, Qt::QueuedConnection);
     dropTilesBehind();
     // The tiles on screen are let go of only after the next song's are painted, so a song
     // change needs a screen's worth of spares besides them.
     if (m_imagesMade != imagesMadeBefore)
         warmSpareImages(last - first);
+    else if (paintingPutOff && int(m_spare.size()) < last - first)
+        warmSpareImages(last - first - int(m_spare.size())); // the tiles put off took some
 }
 
 int SongView::firstKeptTile() const
@@ -314,6 +338,14 @@ std::pair<int, int> SongView::neededTiles() const
 {
     // A hidden song (negative offset) is about to show from its top.
     return tilesNear(m_scrollOffset, height(), int(m_tiles.size()));
+}
+
+bool SongView::onScreen(int index) const
+{
+    // A hidden song (negative offset) is about to show from its top.
+    const double top = std::max(0.0, m_scrollOffset);
+    const double tileTop = m_tiles[size_t(index)].top;
+    return tileTop < top + height() && tileTop + kTileHeight > top;
 }
 
 bool SongView::tilesMissing() const

@@ -102,6 +102,8 @@ private:
     // The first and one past the last tile within a tile's height of the view.
     std::pair<int, int> neededTiles() const;
     bool tilesMissing() const;
+    // Whether tile `index` shows in the view now.
+    bool onScreen(int index) const;
     void paintTile(Tile& tile, double height);
     int firstKeptTile() const;
     bool tilesBehind() const;
@@ -141,6 +143,7 @@ private:
     std::vector<QImage> m_spare;
     double m_contentHeight = 0;
     bool m_dirty = true;
+    bool m_tilesPutOff = false; // tiles near the view left for the next frame
     int m_generation = 0;     // bumped whenever every tile starts over
     int m_nodeGeneration = -1; // the generation the scene graph nodes show
     int m_paintCount = 0;
