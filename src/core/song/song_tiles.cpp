@@ -55,14 +55,10 @@ QImage newTileImage(double width, double height, qreal pixelRatio, const QColor&
     return image;
 }
 
-std::vector<QImage> touchedTileImages(double width, double height, qreal pixelRatio, const QColor& background,
-                                      int count)
+std::vector<QImage> touchedTileImages(std::vector<QImage> images, const QColor& background)
 {
-    std::vector<QImage> images;
-    for (int i = 0; i < count; ++i) {
-        images.push_back(newTileImage(width, height, pixelRatio, background));
-        images.back().fill(background);
-    }
+    for (QImage& image : images)
+        image.fill(background);
     return images;
 }
 

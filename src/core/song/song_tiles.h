@@ -61,11 +61,13 @@ QSize tilePixelSize(double width, double height, qreal pixelRatio);
 // An image for a tile `width` × `height` view pixels: opaque on an opaque background (a
 // renderer then draws it without blending and skips what lies under it).
 QImage newTileImage(double width, double height, qreal pixelRatio, const QColor& background);
-// `count` images as newTileImage makes them, every pixel written once: memory the process has
-// not touched yet costs a page fault per page when it is first painted, more than the painting
-// itself, so images meant to be painted into on a key press are made this way ahead of time.
-std::vector<QImage> touchedTileImages(double width, double height, qreal pixelRatio, const QColor& background,
-                                      int count);
+// Writes every pixel of `images` once (with the background): memory the process has not touched
+// yet costs a page fault per page when it is first painted, more than the painting itself, so
+// images meant to be painted into on a key press are touched this way ahead of time, on a
+// worker thread. The images are made (newTileImage) on the thread that paints into them and
+// only touched on the worker: memory the allocator gave a worker's own arena would go back
+// there when the tile is let go of, and two arenas keep more memory between them than one.
+std::vector<QImage> touchedTileImages(std::vector<QImage> images, const QColor& background);
 // Paints the `size` (view pixels) of the song from `tile.top` down into `tile.image` (made
 // with newTileImage for that size), finds its ink and packs it.
 void paintSongTile(const PrompterSong& song, const TileConditions& conditions, QSizeF size, SongTile& tile);

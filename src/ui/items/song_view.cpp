@@ -409,8 +409,11 @@ void SongView::warmSpareImages(int count)
     const double w = std::floor(width());
     if (m_spareMaker.isRunning() || count <= 0 || w < 1)
         return;
-    m_spareMaker.setFuture(QtConcurrent::run([w, ratio = pixelRatio(), background = backgroundColor(), count] {
-        return touchedTileImages(w, kTileHeight, ratio, background, count);
+    std::vector<QImage> images;
+    for (int i = 0; i < count; ++i)
+        images.push_back(newTileImage(w, kTileHeight, pixelRatio(), backgroundColor()));
+    m_spareMaker.setFuture(QtConcurrent::run([images = std::move(images), background = backgroundColor()]() mutable {
+        return touchedTileImages(std::move(images), background);
     }));
 }
 

@@ -121,8 +121,9 @@ private:
     QImage newImage(double width, double height);
     // Keeps images of tiles that no node shows any more as spares, up to a few.
     void keepSpareImages();
-    // Has spare images for `count` full tiles made on a worker thread (see touchedTileImages):
-    // the next song's first screen is then painted into memory already touched.
+    // Has spare images for `count` full tiles made here and touched on a worker thread (see
+    // touchedTileImages): the next song's first screen is then painted into memory already
+    // touched.
     void warmSpareImages(int count);
     void keepWarmedImages();
     // Where the song stands for `offset` on whole device pixels (the text stays crisp);
