@@ -138,19 +138,21 @@ const WordShapes::Word* WordShapes::word(const QString& text, qsizetype from, qs
     const qsizetype keyLength = to < text.size() ? length + 1 : length;
     const QString key = text.mid(from, keyLength);
     if (const auto known = words.constFind(key); known != words.cend())
-        return &*known;
+        return known->alone ? &*known : nullptr;
     for (const QChar c : key) {
         if (!shapesOnItsOwn(c))
             return nullptr;
     }
     QTextLayout layout(key, font);
     const QTextLine line = layOutOneLine(layout);
-    if (!line.isValid())
-        return nullptr;
-    const QList<QGlyphRun> runs = line.glyphRuns(0, int(length));
-    if (runs.size() > 1)
-        return nullptr;
+    const QList<QGlyphRun> runs = line.isValid() ? line.glyphRuns(0, int(length)) : QList<QGlyphRun>();
     Word shaped;
+    ++m_count;
+    if (!line.isValid() || runs.size() > 1) {
+        shaped.alone = false;
+        words.insert(key, std::move(shaped));
+        return nullptr;
+    }
     if (!runs.isEmpty()) {
         shaped.font = runs.first().rawFont();
         shaped.glyphs = runs.first().glyphIndexes();
@@ -158,7 +160,6 @@ const WordShapes::Word* WordShapes::word(const QString& text, qsizetype from, qs
     }
     shaped.advance = line.cursorToX(int(length));
     shaped.height = line.height();
-    ++m_count;
     return &*words.insert(key, std::move(shaped));
 }
 

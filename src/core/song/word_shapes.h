@@ -45,6 +45,9 @@ public:
 
 private:
     struct Word {
+        // False for a word that shapes otherwise alone (in two fonts, or no line at all):
+        // kept so that it is not shaped again only to be refused again.
+        bool alone = true;
         QRawFont font;
         QList<quint32> glyphs;
         QList<QPointF> positions;

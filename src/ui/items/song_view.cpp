@@ -6,7 +6,6 @@
 #include "core/song/screen_data.h"
 
 #include <QPainter>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QQuickWindow>
 #include <QSGSimpleRectNode>
 #include <QSGImageNode>
@@ -22,11 +21,6 @@ namespace {
 constexpr unsigned kWaitingGrey = 0xFF9E9E9Eu;
 // Blank rows inside one band of ink of the waiting image.
 constexpr int kWaitingJoinRows = 12;
-// Images of tiles let go of kept to paint the next song's tiles into: about a first screen's
-// worth. Memory the allocator gives back to the system comes back as fresh pages, each a
-// page fault when the next song is painted into it, which cost more than the painting.
-constexpr size_t kSpareImages = 6;
-
 // An uploaded tile: it owns the tile's texture and holds an image node for each band of ink,
 // all drawing from that texture. The texture is released with them.
 //
@@ -53,11 +47,8 @@ SongView::SongView(QQuickItem* parent) : QQuickItem(parent)
     m_holdTimer->setSingleShot(true);
     m_holdTimer->setInterval(kHoldMs);
     connect(m_holdTimer, &QTimer::timeout, this, &SongView::endHold);
-    connect(&m_spareMaker, &QFutureWatcher<std::vector<QImage>>::finished, this, &SongView::keepWarmedImages);
 }
 
-// The worker that makes spare images touches nothing of the view: a view that goes while it
-// runs neither waits for it nor hears from it again.
 SongView::~SongView() = default;
 
 void SongView::setSong(std::shared_ptr<const PrompterSong> song)
@@ -199,8 +190,8 @@ void SongView::ensureTiles()
         // The scene graph still shows these until the next frame drops their nodes; then
         // a few become spares.
         for (Tile& tile : m_tiles) {
-            if (!tile.image.isNull() && m_retired.size() < kSpareImages)
-                m_retired.push_back(std::move(tile.image));
+            if (!tile.image.isNull())
+                m_images.retire(std::move(tile.image));
         }
         m_tiles.clear();
         ++m_generation;
@@ -219,7 +210,7 @@ void SongView::ensureTiles()
     }
     if (!m_song)
         return;
-    const int imagesMadeBefore = m_imagesMade;
+    const int imagesMadeBefore = m_images.made();
     const bool paintingPutOff = m_tilesPutOff;
     const auto [first, last] = neededTiles();
     const auto paint = [this](Tile& tile) {
@@ -251,10 +242,11 @@ void SongView::ensureTiles()
     dropTilesBehind();
     // The tiles on screen are let go of only after the next song's are painted, so a song
     // change needs a screen's worth of spares besides them.
-    if (m_imagesMade != imagesMadeBefore)
-        warmSpareImages(last - first);
-    else if (paintingPutOff && int(m_spare.size()) < last - first)
-        warmSpareImages(last - first - int(m_spare.size())); // the tiles put off took some
+    const auto warm = [this](int count) { m_images.warm(count, std::floor(width()), pixelRatio(), backgroundColor()); };
+    if (m_images.made() != imagesMadeBefore)
+        warm(last - first);
+    else if (paintingPutOff && m_images.spares() < last - first)
+        warm(last - first - m_images.spares()); // the tiles put off took some
 }
 
 int SongView::firstKeptTile() const
@@ -279,8 +271,7 @@ void SongView::dropTilesBehind()
         Tile& tile = m_tiles[size_t(i)];
         if (tile.image.isNull())
             continue;
-        if (m_retired.size() < kSpareImages)
-            m_retired.push_back(std::move(tile.image));
+        m_images.retire(std::move(tile.image));
         tile.image = QImage();
         tile.ink.clear();
         tile.packed = QImage();
@@ -309,14 +300,6 @@ TileConditions SongView::tileConditions() const
 qreal SongView::pixelRatio() const
 {
     return window() ? window()->effectiveDevicePixelRatio() : 1.0;
-}
-
-std::vector<const uchar*> SongView::spareMemory() const
-{
-    std::vector<const uchar*> memory;
-    for (const QImage& image : m_spare)
-        memory.push_back(image.constBits());
-    return memory;
 }
 
 std::vector<const uchar*> SongView::tileMemory() const
@@ -375,68 +358,13 @@ double SongView::pixelOffset(double offset) const
     return std::round(offset * ratio) / ratio;
 }
 
-QImage SongView::newImage(double width, double height)
-{
-    const qreal ratio = pixelRatio();
-    const QSize pixels = tilePixelSize(width, height, ratio);
-    const QImage::Format format = tileImageFormat(backgroundColor());
-    const auto spare = std::find_if(m_spare.begin(), m_spare.end(), [&](const QImage& candidate) {
-        return candidate.size() == pixels && candidate.format() == format && candidate.devicePixelRatio() == ratio;
-    });
-    if (spare == m_spare.end()) {
-        ++m_imagesMade;
-        return newTileImage(width, height, ratio, backgroundColor());
-    }
-    // Painting covers every pixel with the background first.
-    QImage reused = std::move(*spare);
-    m_spare.erase(spare);
-    return reused;
-}
-
-void SongView::keepSpareImages()
-{
-    for (QImage& image : m_retired) {
-        // Shared (a first screen painted ahead, kept with its song) is not ours to paint over.
-        if (m_spare.size() < kSpareImages && image.isDetached())
-            m_spare.push_back(std::move(image));
-    }
-    m_retired.clear();
-}
-
-void SongView::warmSpareImages(int count)
-{
-    count = std::min(count, int(kSpareImages) - int(m_spare.size()));
-    const double w = std::floor(width());
-    if (m_spareMaker.isRunning() || count <= 0 || w < 1)
-        return;
-    std::vector<QImage> images;
-    for (int i = 0; i < count; ++i)
-        images.push_back(newTileImage(w, kTileHeight, pixelRatio(), backgroundColor()));
-    m_spareMaker.setFuture(QtConcurrent::run([images = std::move(images), background = backgroundColor()]() mutable {
-        return touchedTileImages(std::move(images), background);
-    }));
-}
-
-void SongView::keepWarmedImages()
-{
-    // Taken out of the future, not copied: a copy would share each image with the one the
-    // future keeps, and the first painting into it would copy it into fresh memory, the very
-    // cost these images are made ahead to save. Images of another size or theme than the
-    // view's now are never matched by newImage; they go with the vector.
-    std::vector<QImage> images = m_spareMaker.future().takeResult();
-    for (QImage& image : images) {
-        if (m_spare.size() < kSpareImages)
-            m_spare.push_back(std::move(image));
-    }
-}
-
 void SongView::paintWaiting()
 {
     // "Please wait...": grey, 0.8 × the text size, 25 pixels in from the top left.
     const double w = std::floor(width());
     const double h = std::floor(height());
     Tile tile;
-    tile.image = newImage(w, h);
+    tile.image = m_images.take(w, h, pixelRatio(), backgroundColor());
     tile.image.fill(backgroundColor());
     QPainter painter(&tile.image);
     painter.setRenderHint(QPainter::TextAntialiasing);
@@ -454,7 +382,7 @@ void SongView::paintWaiting()
 
 void SongView::paintTile(Tile& tile, double height)
 {
-    tile.image = newImage(std::floor(width()), height);
+    tile.image = m_images.take(std::floor(width()), height, pixelRatio(), backgroundColor());
     paintSongTile(*m_song, tileConditions(), QSizeF(std::floor(width()), height), tile);
     ++m_paintCount;
 }
@@ -542,7 +470,7 @@ QSGNode* SongView::updatePaintNode(QSGNode* old, UpdatePaintNodeData*)
     }
     // The images of tiles let go of (a whole song's, or those behind the view), their nodes
     // gone now.
-    keepSpareImages();
+    m_images.reuseRetired();
     return root;
 }
 

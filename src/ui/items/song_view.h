@@ -2,8 +2,8 @@
 
 #include "core/profile/settings.h"
 #include "core/song/song_tiles.h"
+#include "ui/items/tile_images.h"
 
-#include <QFutureWatcher>
 #include <QImage>
 #include <QPointer>
 #include <QQuickItem>
@@ -73,11 +73,11 @@ public:
     // The tiles painted for the song (or the waiting image) as it is now.
     int tileCount() const;
     // Images the view made on the interface thread for want of a spare one.
-    int imagesMade() const { return m_imagesMade; }
-    int spareImages() const { return int(m_spare.size()); }
+    int imagesMade() const { return m_images.made(); }
+    int spareImages() const { return m_images.spares(); }
     // Where the pixels of the spare images and of the painted tiles are: a tile painted into
     // a spare is in the spare's memory.
-    std::vector<const uchar*> spareMemory() const;
+    std::vector<const uchar*> spareMemory() const { return m_images.spareMemory(); }
     std::vector<const uchar*> tileMemory() const;
 
 Q_SIGNALS:
@@ -117,15 +117,6 @@ private:
     void followOffset();
     void endHold();
     QColor backgroundColor() const;
-    // An image for a tile, a spare one of the same size when there is one.
-    QImage newImage(double width, double height);
-    // Keeps images of tiles that no node shows any more as spares, up to a few.
-    void keepSpareImages();
-    // Has spare images for `count` full tiles made here and touched on a worker thread (see
-    // touchedTileImages): the next song's first screen is then painted into memory already
-    // touched.
-    void warmSpareImages(int count);
-    void keepWarmedImages();
     // Where the song stands for `offset` on whole device pixels (the text stays crisp);
     // -1 for a hidden song.
     double pixelOffset(double offset) const;
@@ -139,9 +130,8 @@ private:
 
     // One slot per kTileHeight of the song, painted or not yet (a null image).
     std::vector<Tile> m_tiles;
-    // Images of the tiles of the last song or conditions, until the scene graph lets go of them.
-    std::vector<QImage> m_retired;
-    std::vector<QImage> m_spare;
+    // The images tiles are painted into, spares among them.
+    TileImages m_images;
     double m_contentHeight = 0;
     bool m_dirty = true;
     bool m_tilesPutOff = false; // tiles near the view left for the next frame
@@ -149,8 +139,6 @@ private:
     int m_nodeGeneration = -1; // the generation the scene graph nodes show
     int m_paintCount = 0;
     int m_tilesTakenPainted = 0;
-    int m_imagesMade = 0;
-    QFutureWatcher<std::vector<QImage>> m_spareMaker;
     bool m_holding = false;   // showing the last song while the engine loads the next
     QTimer* m_holdTimer = nullptr;
 };
