@@ -1,9 +1,9 @@
 // Time from a JACK client writing a note-on to the MIDI link's noteOnCallback on the UI
-// thread, through RtMidi, the device service's hand-over to the event loop and the link's
-// decoding. Needs a running JACK server (JACK_DEFAULT_SERVER names it); figures are given as
-// fractions of one 60 Hz frame, next to the JACK period that bounds them from below.
+// thread, through the JACK device service's process callback, its hand-over to the event loop
+// and the link's decoding. Needs a running JACK server (JACK_DEFAULT_SERVER names it); figures
+// are given as fractions of one 60 Hz frame, next to the JACK period that bounds them from below.
 
-#include "backends/midi_devices_rtmidi.h"
+#include "backends/midi_devices_jack.h"
 #include "core/links/midi_helper.h"
 
 #include <benchmark/benchmark.h>
@@ -75,7 +75,7 @@ void BM_NoteOnToCallback(benchmark::State& state)
         state.SkipWithError("no JACK server (start jackd and set JACK_DEFAULT_SERVER)");
         return;
     }
-    tavrine::RtMidiDeviceService service(tavrine::RtMidiDeviceService::System::jack);
+    tavrine::JackMidiDeviceService service;
     tavrine::MidiHelper midi(&service);
     midi.setReceiveChannel(-1);
     bool fired = false;

@@ -3,7 +3,7 @@
 #include "backends/build_info.h"
 
 #include "backends/clipboard_qt.h"
-#include "backends/midi_devices_rtmidi.h"
+#include "backends/midi_system.h"
 #include "backends/preferences_store_qsettings.h"
 #include "backends/service_discovery_avahi.h"
 #include "backends/wake_lock_dbus.h"
@@ -124,7 +124,7 @@ void registerPlatformServices(PlatformRegistry& registry, QQuickView& window)
     using namespace platform_names;
     const auto name = [](const char* text) { return QString::fromLatin1(text); };
     registry.registerService(name(kFolderPicker), std::make_unique<QuickFolderPicker>(window));
-    registry.registerService(name(kMidiDevices), std::make_unique<RtMidiDeviceService>());
+    registry.registerService(name(kMidiDevices), openMidiSystem());
     registry.registerService(name(kServiceDiscovery), std::make_unique<AvahiServiceDiscovery>());
     registry.registerService(name(kPackageInfo), std::make_unique<BuildPackageInfo>());
     registry.registerService(name(kPathProvider), std::make_unique<QtStandardDirectories>());

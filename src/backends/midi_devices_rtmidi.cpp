@@ -1,19 +1,17 @@
 #include "backends/midi_devices_rtmidi.h"
 
+#include "backends/midi_inbox.h"
+#include "backends/midi_port_list.h"
 #include "core/util/logging.h"
 
 #include <QFileInfo>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
 
-#include <jack/jack.h>
 #include <rtmidi/RtMidi.h>
 
 #include <algorithm>
 #include <atomic>
-#include <deque>
-#include <mutex>
 
 namespace tavrine {
 
@@ -22,12 +20,7 @@ namespace {
 const char kOwnName[] = "Tavrine";
 const char kLinkInPort[] = "link in";
 const char kLinkOutPort[] = "link out";
-// Packets waiting for the UI thread. A sender that floods faster than the UI drains loses
-// the surplus instead of growing memory without bound.
-constexpr size_t kMaxQueuedPackets = 4096;
-// Packets handed to the link per turn of the event loop, so a flood leaves room for input
-// and painting between turns.
-constexpr size_t kPacketsPerTurn = 256;
+const char kSystemName[] = "alsa";
 
 QString fromStd(const std::string& text) { return QString::fromStdString(text); }
 
@@ -56,22 +49,20 @@ struct Endpoint {
 struct PortName {
     QString full;
     QString client;   // the device name
-    QString clientId; // the ALSA client number, or the JACK client name
+    QString clientId; // the ALSA client number
     QString port;
 };
 
-PortName parsePortName(const QString& full, RtMidi::Api api)
+PortName parsePortName(const QString& full)
 {
     PortName name{full, {}, {}, {}};
     QString rest = full;
-    if (api == RtMidi::LINUX_ALSA) {
-        // "client:port 24:0": the numbers identify the client, the names may repeat.
-        static const QRegularExpression numbers(QStringLiteral("^(.*) (\\d+):(\\d+)$"));
-        const QRegularExpressionMatch match = numbers.match(full);
-        if (match.hasMatch()) {
-            rest = match.captured(1);
-            name.clientId = match.captured(2);
-        }
+    // "client:port 24:0": the numbers identify the client, the names may repeat.
+    static const QRegularExpression numbers(QStringLiteral("^(.*) (\\d+):(\\d+)$"));
+    const QRegularExpressionMatch match = numbers.match(full);
+    if (match.hasMatch()) {
+        rest = match.captured(1);
+        name.clientId = match.captured(2);
     }
     const qsizetype colon = rest.indexOf(QLatin1Char(':'));
     name.client = colon < 0 ? rest : rest.left(colon);
@@ -81,26 +72,8 @@ PortName parsePortName(const QString& full, RtMidi::Api api)
     return name;
 }
 
-// JACK renames a second client of the same name "Tavrine-01": all of them are ours.
-bool isOwnClient(const QString& client)
-{
-    static const QRegularExpression own(QStringLiteral("^Tavrine(-\\d+)?$"));
-    return own.match(client).hasMatch();
-}
-
-void silentJackMessage(const char* text) { qCDebug(lcMidi) << "JACK:" << text; }
-
-bool jackServerRuns()
-{
-    jack_set_error_function(silentJackMessage);
-    jack_set_info_function(silentJackMessage);
-    jack_status_t status{};
-    jack_client_t* client = jack_client_open("Tavrine probe", JackNoStartServer, &status);
-    if (!client)
-        return false;
-    jack_client_close(client);
-    return true;
-}
+// Each RtMidi object is a sequencer client of its own, all named "Tavrine".
+bool isOwnClient(const QString& client) { return client == QLatin1String(kOwnName); }
 
 } // namespace
 
@@ -111,10 +84,15 @@ struct RtMidiDeviceService::Impl {
         std::vector<Endpoint<RtMidiOut>> outputs;
     };
 
-    RtMidiDeviceService* service = nullptr;
-    std::optional<RtMidi::Api> api;
-    // Why neither MIDI system could be used, "" while one is.
+    explicit Impl(RtMidiDeviceService* owner)
+        : inbox(owner, [owner](const QByteArray& packet) { Q_EMIT owner->packetReceived(packet); })
+    {
+    }
+
+    bool available = false;
+    // Why the sequencer cannot be used, "" while it can.
     QString unavailableReason;
+    MidiInbox inbox;
     Endpoint<RtMidiIn> listerIn;
     Endpoint<RtMidiOut> listerOut;
     Endpoint<RtMidiIn> virtualIn;
@@ -123,84 +101,37 @@ struct RtMidiDeviceService::Impl {
     QTimer pollTimer;
     QStringList lastSnapshot;
 
-    std::mutex inboxMutex;
-    std::deque<QByteArray> inbox;
-    bool drainPosted = false;
-    size_t dropped = 0;
-
-    // Called on RtMidi's thread (the ALSA input thread or the JACK process thread).
+    // Called on RtMidi's ALSA input thread.
     static void onMessage(double, std::vector<unsigned char>* message, void* self)
     {
         if (message && !message->empty())
-            static_cast<Impl*>(self)->enqueue(*message);
-    }
-
-    void enqueue(const std::vector<unsigned char>& message)
-    {
-        std::lock_guard lock(inboxMutex);
-        if (inbox.size() >= kMaxQueuedPackets) {
-            ++dropped;
-            return;
-        }
-        inbox.emplace_back(reinterpret_cast<const char*>(message.data()), static_cast<qsizetype>(message.size()));
-        if (!drainPosted) {
-            drainPosted = true;
-            QMetaObject::invokeMethod(service, [this] { drain(); }, Qt::QueuedConnection);
-        }
-    }
-
-    void drain()
-    {
-        std::vector<QByteArray> batch;
-        size_t lost = 0;
-        {
-            std::lock_guard lock(inboxMutex);
-            while (!inbox.empty() && batch.size() < kPacketsPerTurn) {
-                batch.push_back(std::move(inbox.front()));
-                inbox.pop_front();
-            }
-            lost = std::exchange(dropped, 0);
-            if (inbox.empty())
-                drainPosted = false;
-            else
-                QMetaObject::invokeMethod(service, [this] { drain(); }, Qt::QueuedConnection);
-        }
-        if (lost > 0)
-            qCWarning(lcMidi) << "MIDI input overflow:" << lost << "packets dropped";
-        QPointer<RtMidiDeviceService> guard(service);
-        for (const QByteArray& packet : batch) {
-            if (!guard)
-                return;
-            Q_EMIT service->packetReceived(packet);
-        }
+            static_cast<Impl*>(self)->inbox.push(reinterpret_cast<const char*>(message->data()), message->size());
     }
 
     template <typename Port>
-    bool create(Endpoint<Port>& endpoint, RtMidi::Api which)
+    bool create(Endpoint<Port>& endpoint)
     {
-        endpoint.port = std::make_unique<Port>(which, std::string(kOwnName));
+        endpoint.port = std::make_unique<Port>(RtMidi::LINUX_ALSA, std::string(kOwnName));
         endpoint.port->setErrorCallback(&ErrorSink::report, endpoint.sink.get());
         return true;
     }
 
-    bool start(RtMidi::Api which)
+    bool start()
     {
         try {
-            // The virtual ports first: under JACK each RtMidi object is a client of its own,
-            // and the first one gets the plain name "Tavrine", the others "Tavrine-01" on.
-            create(virtualIn, which);
-            create(virtualOut, which);
-            create(listerIn, which);
-            create(listerOut, which);
+            create(virtualIn);
+            create(virtualOut);
+            create(listerIn);
+            create(listerOut);
         } catch (const RtMidiError& error) {
-            qCDebug(lcMidi) << "MIDI system" << fromStd(RtMidi::getApiName(which)) << "unusable:" << fromStd(error.getMessage());
+            qCDebug(lcMidi) << "ALSA sequencer unusable:" << fromStd(error.getMessage());
             listerIn = {};
             listerOut = {};
             virtualIn = {};
             virtualOut = {};
             return false;
         }
-        api = which;
+        available = true;
         virtualIn.port->setCallback(&Impl::onMessage, this);
         virtualIn.port->ignoreTypes(false, true, true);
         virtualIn.port->openVirtualPort(kOwnName);
@@ -215,7 +146,7 @@ struct RtMidiDeviceService::Impl {
         for (unsigned i = 0; i < count; ++i) {
             const std::string name = lister.getPortName(i);
             if (!name.empty())
-                result << parsePortName(fromStd(name), *api);
+                result << parsePortName(fromStd(name));
         }
         return result;
     }
@@ -224,14 +155,8 @@ struct RtMidiDeviceService::Impl {
     {
         QList<MidiDevice> result;
         MidiDevice own{QString::fromLatin1(kOwnName), QString::fromLatin1(kOwnName), QStringLiteral("virtual"), {}, {}, true};
-        const auto deviceFor = [&](const PortName& port) -> MidiDevice* {
-            for (MidiDevice& device : result) {
-                if (device.id == port.clientId)
-                    return &device;
-            }
-            result << MidiDevice{port.client, port.clientId, fromStd(RtMidi::getApiName(*api)), {}, {}, false};
-            return &result.back();
-        };
+        const QString type = QString::fromLatin1(kSystemName);
+        const auto deviceFor = [&](const PortName& port) { return &deviceWithId(result, port.clientId, port.client, type); };
         for (const PortName& port : ports(*listerIn.port)) {
             if (isOwnClient(port.client)) {
                 if (port.port == QLatin1String(kOwnName))
@@ -258,21 +183,6 @@ struct RtMidiDeviceService::Impl {
         return result;
     }
 
-    QStringList snapshot(const QList<MidiDevice>& devices) const
-    {
-        QStringList lines;
-        for (const MidiDevice& device : devices) {
-            if (device.type == QLatin1String("virtual"))
-                continue;
-            for (const QString& port : device.inputPorts)
-                lines << QStringLiteral("in ") + port;
-            for (const QString& port : device.outputPorts)
-                lines << QStringLiteral("out ") + port;
-        }
-        lines.sort();
-        return lines;
-    }
-
     template <typename Port>
     static std::optional<unsigned> indexOf(Port& lister, const QString& full)
     {
@@ -291,7 +201,7 @@ struct RtMidiDeviceService::Impl {
             if (!index)
                 return false;
             Endpoint<RtMidiIn> endpoint;
-            create(endpoint, *api);
+            create(endpoint);
             endpoint.port->setCallback(&Impl::onMessage, this);
             endpoint.port->ignoreTypes(false, true, true);
             endpoint.port->openPort(*index, kLinkInPort);
@@ -304,7 +214,7 @@ struct RtMidiDeviceService::Impl {
             if (!index)
                 return false;
             Endpoint<RtMidiOut> endpoint;
-            create(endpoint, *api);
+            create(endpoint);
             endpoint.port->openPort(*index, kLinkOutPort);
             if (!endpoint.port->isPortOpen() || endpoint.sink->errors > 0)
                 return false;
@@ -323,40 +233,22 @@ struct RtMidiDeviceService::Impl {
     }
 };
 
-RtMidiDeviceService::RtMidiDeviceService(System system, std::chrono::milliseconds pollInterval)
-    : d(std::make_unique<Impl>())
+RtMidiDeviceService::RtMidiDeviceService(std::chrono::milliseconds pollInterval)
+    : d(std::make_unique<Impl>(this))
 {
-    d->service = this;
     std::vector<RtMidi::Api> compiled;
     RtMidi::getCompiledApi(compiled);
-    const auto hasApi = [&](RtMidi::Api api) { return std::find(compiled.cbegin(), compiled.cend(), api) != compiled.cend(); };
-
-    QStringList reasons;
-    if (system != System::jack) {
-        // RtMidi and libasound both print to stderr when the sequencer is missing: look first.
-        if (!hasApi(RtMidi::LINUX_ALSA))
-            reasons << QStringLiteral("RtMidi has no ALSA support");
-        else if (!QFileInfo::exists(QStringLiteral("/dev/snd/seq")))
-            reasons << QStringLiteral("no ALSA sequencer (/dev/snd/seq)");
-        else if (!d->start(RtMidi::LINUX_ALSA))
-            reasons << QStringLiteral("the ALSA sequencer cannot be opened");
-    }
-    if (!d->api && system != System::alsa) {
-        // Without a server RtMidi's JACK objects only fail when a port is opened.
-        if (!hasApi(RtMidi::UNIX_JACK))
-            reasons << QStringLiteral("RtMidi has no JACK support");
-        else if (!jackServerRuns())
-            reasons << QStringLiteral("no JACK server running");
-        else if (!d->start(RtMidi::UNIX_JACK))
-            reasons << QStringLiteral("the JACK server refused a MIDI client");
-    }
-    if (!d->api) {
-        d->unavailableReason = reasons.join(QStringLiteral("; "));
-        qCWarning(lcMidi).noquote() << "MIDI is not available:" << d->unavailableReason;
+    // RtMidi and libasound both print to stderr when the sequencer is missing: look first.
+    if (std::find(compiled.cbegin(), compiled.cend(), RtMidi::LINUX_ALSA) == compiled.cend())
+        d->unavailableReason = QStringLiteral("RtMidi has no ALSA support");
+    else if (!QFileInfo::exists(QStringLiteral("/dev/snd/seq")))
+        d->unavailableReason = QStringLiteral("no ALSA sequencer (/dev/snd/seq)");
+    else if (!d->start())
+        d->unavailableReason = QStringLiteral("the ALSA sequencer cannot be opened");
+    if (!d->available)
         return;
-    }
-    qCDebug(lcMidi) << "MIDI system:" << systemName();
-    d->lastSnapshot = d->snapshot(d->listDevices());
+    qCDebug(lcMidi) << "MIDI system: the ALSA sequencer";
+    d->lastSnapshot = portSnapshot(d->listDevices());
     connect(&d->pollTimer, &QTimer::timeout, this, &RtMidiDeviceService::checkSetup);
     d->pollTimer.start(pollInterval);
 }
@@ -372,7 +264,7 @@ RtMidiDeviceService::~RtMidiDeviceService()
     d->listerOut = {};
 }
 
-QString RtMidiDeviceService::systemName() const { return d->api ? fromStd(RtMidi::getApiName(*d->api)) : QString(); }
+bool RtMidiDeviceService::isAvailable() const { return d->available; }
 
 QString RtMidiDeviceService::ownDeviceName() const { return QString::fromLatin1(kOwnName); }
 
@@ -380,17 +272,17 @@ QString RtMidiDeviceService::unavailableReason() const { return d->unavailableRe
 
 std::optional<QList<MidiDevice>> RtMidiDeviceService::devices()
 {
-    if (!d->api)
+    if (!d->available)
         return std::nullopt;
     return d->listDevices();
 }
 
 void RtMidiDeviceService::checkSetup()
 {
-    if (!d->api)
+    if (!d->available)
         return;
     const QList<MidiDevice> devices = d->listDevices();
-    const QStringList now = d->snapshot(devices);
+    const QStringList now = portSnapshot(devices);
     if (now == d->lastSnapshot)
         return;
     d->lastSnapshot = now;
@@ -400,7 +292,7 @@ void RtMidiDeviceService::checkSetup()
 
 QCoro::Task<bool> RtMidiDeviceService::connectDevice(const MidiDevice& device)
 {
-    if (!d->api || device.name == ownDeviceName())
+    if (!d->available || device.name == ownDeviceName())
         co_return false;
     for (const auto& connection : d->connections) {
         if (connection->device.id == device.id)
@@ -430,7 +322,7 @@ void RtMidiDeviceService::disconnectDevice(const MidiDevice& device)
 
 void RtMidiDeviceService::send(const QByteArray& bytes)
 {
-    if (!d->api || bytes.isEmpty())
+    if (!d->available || bytes.isEmpty())
         return;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
     const auto size = static_cast<size_t>(bytes.size());

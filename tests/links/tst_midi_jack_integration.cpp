@@ -1,15 +1,20 @@
-// The MIDI link on a real MIDI stack: RtMidi over a JACK server (scripts/test starts one with
-// the dummy driver). A second JACK client plays the interface: it sends bytes into the link,
+// The MIDI link on a real MIDI stack: the JACK device service on a JACK server (scripts/test
+// starts one with the dummy driver). A second JACK client plays the interface: it sends bytes into the link,
 // records what the link sends back, and is closed and reopened to unplug and replug it
 // (support/jack_peer.h).
 
-#include "backends/midi_devices_rtmidi.h"
+#include "backends/midi_devices_jack.h"
+#include "backends/midi_system.h"
 #include "core/links/midi_helper.h"
 #include "support/fake_midi_devices.h"
 #include "support/jack_peer.h"
 #include "support/test_main.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -38,11 +43,14 @@ private Q_SLOTS:
     void listsThePeerButNotItself();
     void receivesSendsAndFollowsReplug();
     void badInputLeavesTheLinkWorking();
+    void disconnectStopsTheTrafficBothWays();
+    void aStoppedServerLeavesNoDeviceList();
     void startsQuietly();
+    void theMachineWithoutASequencerUsesJack();
 
 private:
     bool connectLink();
-    std::unique_ptr<RtMidiDeviceService> m_service;
+    std::unique_ptr<JackMidiDeviceService> m_service;
     std::unique_ptr<MidiHelper> m_midi;
     JackPeer m_peer;
     QStringList m_events;
@@ -54,8 +62,8 @@ void TestMidiJackIntegration::init()
     if (qEnvironmentVariableIsEmpty("TAVRINE_TEST_JACK"))
         QSKIP("no JACK server for this run (scripts/test starts one)");
     // A short poll keeps the replug test quick; production polls once a second.
-    m_service = std::make_unique<RtMidiDeviceService>(RtMidiDeviceService::System::jack, std::chrono::milliseconds(50));
-    QCOMPARE(m_service->systemName(), QStringLiteral("jack"));
+    m_service = std::make_unique<JackMidiDeviceService>(std::chrono::milliseconds(50));
+    QVERIFY(m_service->isAvailable());
     QVERIFY(m_peer.open());
     m_midi = std::make_unique<MidiHelper>(m_service.get());
     m_events.clear();
@@ -159,17 +167,85 @@ void TestMidiJackIntegration::badInputLeavesTheLinkWorking()
     m_midi->setReceiveChannel(-1);
     QVERIFY(connectLink());
     m_events.clear();
+    QSignalSpy packets(m_service.get(), &MidiDeviceService::packetReceived);
     // A data byte without status, cut messages, an undefined status, SysEx that never ends,
-    // an alert SysEx too short to hold an alert, then a flood of notes and one last note.
-    for (const char* packet : {"3C 40", "92", "B2 07", "C2", "F4 01", "F0 01 02 03", "F0 7D 4D 41 01", "F7"})
+    // an alert SysEx too short to hold an alert, clock, time code and active sensing (which
+    // the service keeps from the link), then a flood of notes and one last note.
+    for (const char* packet : {"3C 40", "92", "B2 07", "C2", "F4 01", "F0 01 02 03", "F0 7D 4D 41 01", "F7", "F8", "F1 20", "FE"})
         m_peer.send(QString::fromLatin1(packet));
     for (int i = 0; i < 3000; ++i)
         m_peer.send(QStringLiteral("90 01 40"));
     m_peer.send(QStringLiteral("90 02 40"));
     QTRY_VERIFY(m_events.contains(QStringLiteral("note:2")));
     QCOMPARE(m_events, (QStringList{QStringLiteral("note:2")}));
-    // RtMidi may drop part of a flood, the link never invents notes.
+    // The inbox may drop part of a flood, the link never invents notes.
     QVERIFY(m_notes >= 2 && m_notes <= 3001);
+    for (const QList<QVariant>& packet : std::as_const(packets)) {
+        const auto status = static_cast<unsigned char>(packet.at(0).toByteArray().at(0));
+        QVERIFY2(status != 0xF8 && status != 0xF1 && status != 0xFE, qPrintable(hexBytes(packet.at(0).toByteArray())));
+    }
+}
+
+void TestMidiJackIntegration::disconnectStopsTheTrafficBothWays()
+{
+    QVERIFY(connectLink());
+    QSignalSpy packets(m_service.get(), &MidiDeviceService::packetReceived);
+    m_peer.send(QStringLiteral("90 3C 64"));
+    QTRY_COMPARE(packets.count(), 1);
+
+    m_midi->disconnectMidi();
+    m_peer.send(QStringLiteral("90 3D 64"));
+    m_service->send(bytesFromHex(QStringLiteral("90 3E 64")));
+    // Several JACK periods: anything still joined would have crossed by now.
+    QTest::qWait(200);
+    QCOMPARE(packets.count(), 1);
+    QCOMPARE(m_peer.received(), QStringList());
+
+    // Our own ports stay for other programs; the peer can be joined again.
+    QVERIFY(connectLink());
+    m_service->send(bytesFromHex(QStringLiteral("90 3F 64")));
+    QTRY_COMPARE(m_peer.received(), QStringList{QStringLiteral("90 3F 64")});
+}
+
+void TestMidiJackIntegration::aStoppedServerLeavesNoDeviceList()
+{
+    // A server of this test's own, stopped under a running service. It is asked to stop, not
+    // killed: a killed server stays in JACK's table of servers, which holds eight.
+    const QByteArray shared = qgetenv("JACK_DEFAULT_SERVER");
+    const QByteArray own = "tavrine-stopped-" + QByteArray::number(QCoreApplication::applicationPid());
+    QProcess server;
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.setStandardOutputFile(QProcess::nullDevice());
+    server.start(QStringLiteral("jackd"), {QStringLiteral("--no-realtime"), QStringLiteral("-n"), QString::fromLatin1(own),
+                                           QStringLiteral("-d"), QStringLiteral("dummy"), QStringLiteral("-p"), QStringLiteral("1024")});
+    QVERIFY(server.waitForStarted());
+    const auto stopServer = qScopeGuard([&server] {
+        server.terminate();
+        server.waitForFinished(5000);
+    });
+    // libjack may crash a client that comes while the server is still starting: wait outside.
+    QProcess wait;
+    wait.setStandardOutputFile(QProcess::nullDevice());
+    wait.start(QStringLiteral("jack_wait"), {QStringLiteral("-s"), QString::fromLatin1(own), QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("10")});
+    QVERIFY(wait.waitForFinished(15000) && wait.exitCode() == 0);
+    qputenv("JACK_DEFAULT_SERVER", own);
+    auto service = std::make_unique<JackMidiDeviceService>();
+    QVERIFY(service->isAvailable());
+    if (shared.isEmpty())
+        qunsetenv("JACK_DEFAULT_SERVER");
+    else
+        qputenv("JACK_DEFAULT_SERVER", shared);
+    QSignalSpy changes(service.get(), &MidiDeviceService::setupChanged);
+
+    QTest::ignoreMessage(QtWarningMsg, "the JACK server stopped: MIDI is not available");
+    server.terminate();
+    QVERIFY(server.waitForFinished());
+    QTRY_COMPARE_WITH_TIMEOUT(changes.count(), 1, 10000);
+    QVERIFY(!service->devices());
+    QCOMPARE(service->unavailableReason(), QStringLiteral("the JACK server stopped"));
+    service->send(bytesFromHex(QStringLiteral("90 3C 64")));
+    QVERIFY(!QCoro::waitFor(service->connectDevice(MidiDevice{QStringLiteral("X"), QStringLiteral("X"), QStringLiteral("jack"), {}, {}, false})));
+    service.reset(); // closes without a server to answer
 }
 
 void TestMidiJackIntegration::startsQuietly()
@@ -178,11 +254,29 @@ void TestMidiJackIntegration::startsQuietly()
     QStringList logged;
     g_logged = &logged;
     const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
-    auto service = std::make_unique<RtMidiDeviceService>(RtMidiDeviceService::System::jack);
+    auto service = std::make_unique<JackMidiDeviceService>();
     qInstallMessageHandler(previous);
     g_logged = nullptr;
-    QCOMPARE(service->systemName(), QStringLiteral("jack"));
+    QVERIFY(service->isAvailable());
     QCOMPARE(logged, QStringList());
+}
+
+void TestMidiJackIntegration::theMachineWithoutASequencerUsesJack()
+{
+    if (QFileInfo::exists(QStringLiteral("/dev/snd/seq")))
+        QSKIP("this machine has an ALSA sequencer, which comes first");
+    const std::unique_ptr<MidiDeviceService> running = openMidiSystem();
+    QVERIFY(running->devices());
+    QVERIFY(running->ownDeviceName().startsWith(QLatin1String("Tavrine")));
+
+    const QByteArray shared = qgetenv("JACK_DEFAULT_SERVER");
+    qputenv("JACK_DEFAULT_SERVER", "tavrine-no-such-server");
+    const QString reason = QStringLiteral("no ALSA sequencer (/dev/snd/seq); no JACK server running");
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("MIDI is not available: ") + reason));
+    const std::unique_ptr<MidiDeviceService> none = openMidiSystem();
+    qputenv("JACK_DEFAULT_SERVER", shared);
+    QVERIFY(!none->devices());
+    QCOMPARE(none->unavailableReason(), reason);
 }
 
 TAVRINE_TEST_GUILESS_MAIN(TestMidiJackIntegration)

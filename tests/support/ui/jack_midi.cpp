@@ -1,6 +1,6 @@
 #include "support/ui/jack_midi.h"
 
-#include "backends/midi_devices_rtmidi.h"
+#include "backends/midi_devices_jack.h"
 #include "core/platform/platform_registry.h"
 #include "support/fake_platform.h"
 #include "support/jack_peer.h"
@@ -12,7 +12,7 @@ void registerJackMidi(FakePlatform& platform)
 {
     platform.registry.registerService(
         QString::fromLatin1(platform_names::kMidiDevices),
-        std::make_unique<RtMidiDeviceService>(RtMidiDeviceService::System::jack, std::chrono::milliseconds(50)));
+        std::make_unique<JackMidiDeviceService>(std::chrono::milliseconds(50)));
 }
 
 bool receiveMidiFrom(JackPeer& peer, AppFixture& app)
