@@ -1,6 +1,7 @@
 // The Cantabile link against a scripted stand-in host on 127.0.0.1. Socket traffic is real;
 // every time-out and re-open tick is driven by the manual clock.
 #include "core/links/cantabile_helper.h"
+#include "core/links/cantabile_wire.h"
 #include "support/cantabile_stand_in.h"
 #include "support/manual_clock.h"
 #include "support/test_main.h"
@@ -11,6 +12,7 @@
 
 using namespace std::chrono_literals;
 using tavrine::CantabileHelper;
+namespace cantabile_wire = tavrine::cantabile_wire;
 using tavrine::ConnectionStatus;
 using tavrine::test::CantabileStandIn;
 using tavrine::test::ManualClock;
@@ -126,25 +128,25 @@ void TestCantabileHelper::requestTexts_data()
     QTest::addColumn<QString>("actual");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("open song") << CantabileHelper::openEndpointRequest(QStringLiteral("song"), 1) << QStringLiteral(R"({
+    QTest::newRow("open song") << cantabile_wire::openEndpointRequest(QStringLiteral("song"), 1) << QStringLiteral(R"({
     "ep": "/api/song/",
     "method": "OPEN",   
     "rid": 1,
     "data": {}
     })");
-    QTest::newRow("open bindings") << CantabileHelper::openEndpointRequest(QStringLiteral("bindings"), 5000)
+    QTest::newRow("open bindings") << cantabile_wire::openEndpointRequest(QStringLiteral("bindings"), 5000)
                                    << QStringLiteral(R"({
     "ep": "/api/bindings/",
     "method": "OPEN",   
     "rid": 5000,
     "data": {}
     })");
-    QTest::newRow("close, trailing comma") << CantabileHelper::closeEndpointRequest(3, 12) << QStringLiteral(R"({
+    QTest::newRow("close, trailing comma") << cantabile_wire::closeEndpointRequest(3, 12) << QStringLiteral(R"({
     "epid": 3,
     "method": "CLOSE",   
     "rid": 12,
     })");
-    QTest::newRow("load banked program") << CantabileHelper::loadSongByProgramRequest(7, 2 * 16384 + 3 * 128 + 5)
+    QTest::newRow("load banked program") << cantabile_wire::loadSongByProgramRequest(7, 2 * 16384 + 3 * 128 + 5)
                                          << QStringLiteral(R"({
     "ep": "/api/setList/loadSongByProgram",
     "method": "POST",   
@@ -153,7 +155,7 @@ void TestCantabileHelper::requestTexts_data()
       "pr": 33157
     }
     })");
-    QTest::newRow("load program 0") << CantabileHelper::loadSongByProgramRequest(4999, 0) << QStringLiteral(R"({
+    QTest::newRow("load program 0") << cantabile_wire::loadSongByProgramRequest(4999, 0) << QStringLiteral(R"({
     "ep": "/api/setList/loadSongByProgram",
     "method": "POST",   
     "rid": 4999,
@@ -161,7 +163,7 @@ void TestCantabileHelper::requestTexts_data()
       "pr": 0
     }
     })");
-    QTest::newRow("current song") << CantabileHelper::currentSongRequest(42) << QStringLiteral(R"({
+    QTest::newRow("current song") << cantabile_wire::currentSongRequest(42) << QStringLiteral(R"({
     "ep": "/api/setList/currentSong",   
     "method": "GET",
     "rid": 42,
@@ -183,9 +185,9 @@ void TestCantabileHelper::requestTexts_data()
           },
       }
       )");
-    QTest::newRow("watch CC6") << CantabileHelper::watchCC6Request(7, 9, QStringLiteral("Tavrine")) << watch.arg(QStringLiteral("Tavrine"));
+    QTest::newRow("watch CC6") << cantabile_wire::watchCC6Request(7, 9, QStringLiteral("Tavrine")) << watch.arg(QStringLiteral("Tavrine"));
     // A typed port name cannot end the quoted name early.
-    QTest::newRow("watch, quote in port name") << CantabileHelper::watchCC6Request(7, 9, QStringLiteral("My \"Out\"\\1"))
+    QTest::newRow("watch, quote in port name") << cantabile_wire::watchCC6Request(7, 9, QStringLiteral("My \"Out\"\\1"))
                                                << watch.arg(QStringLiteral("My \\\"Out\\\"\\\\1"));
 }
 
@@ -249,8 +251,8 @@ void TestCantabileHelper::endpointsFollowFlags()
         const auto& request = rig.host.requests().at(i);
         QCOMPARE(request.rid, i + 1);
         const QString expected = opened.at(i) == QLatin1String("/watch")
-                                     ? CantabileHelper::watchCC6Request(rig.host.bindingsEpid(), i + 1, QStringLiteral("Stage Out"))
-                                     : CantabileHelper::openEndpointRequest(opened.at(i).section(u'/', 2, 2), i + 1);
+                                     ? cantabile_wire::watchCC6Request(rig.host.bindingsEpid(), i + 1, QStringLiteral("Stage Out"))
+                                     : cantabile_wire::openEndpointRequest(opened.at(i).section(u'/', 2, 2), i + 1);
         QCOMPARE(request.text, expected);
     }
     const bool songOpen = showChanges || changeSongs;
@@ -271,7 +273,7 @@ void TestCantabileHelper::endpointsFollowFlags()
     if (useCC)
         expectedEpids << rig.host.bindingsEpid();
     for (int i = 0; i < closes.size(); ++i)
-        QCOMPARE(closes.at(i).text, CantabileHelper::closeEndpointRequest(expectedEpids.at(i), rid++));
+        QCOMPARE(closes.at(i).text, cantabile_wire::closeEndpointRequest(expectedEpids.at(i), rid++));
     QCOMPARE(rig.link.songEndpointId(), -1);
     QCOMPARE(rig.link.bindingsEndpointId(), -1);
     QVERIFY(!rig.link.listening());
@@ -631,7 +633,7 @@ void TestCantabileHelper::songChangeLooksUpProgram()
     rig.host.pushSongChanged();
     TRY_COMPARE(rig.host.requestsTo(QStringLiteral("/currentSong")).size(), 1);
     const auto request = rig.host.requestsTo(QStringLiteral("/currentSong")).first();
-    QCOMPARE(request.text, CantabileHelper::currentSongRequest(request.rid));
+    QCOMPARE(request.text, cantabile_wire::currentSongRequest(request.rid));
     if (reply == Reply::silent) {
         rig.clock.advance(1999);
         QVERIFY(rig.link.responsePending());
@@ -884,9 +886,9 @@ void TestCantabileHelper::reconnectDoesNotWaitForCloseAnswers()
     TRY_COMPARE(rig.host.requests().size(), before + 2); // the bindings endpoint's close
     rig.clock.advance(CantabileHelper::kCloseAnswerTimeout.count());
     TRY_COMPARE(rig.statuses, (Statuses{ConnectionStatus::closing, ConnectionStatus::disconnected}));
-    QCOMPARE(rig.host.requests().at(before).text, CantabileHelper::closeEndpointRequest(rig.host.songEpid(), int(before) + 1));
+    QCOMPARE(rig.host.requests().at(before).text, cantabile_wire::closeEndpointRequest(rig.host.songEpid(), int(before) + 1));
     QCOMPARE(rig.host.requests().at(before + 1).text,
-             CantabileHelper::closeEndpointRequest(rig.host.bindingsEpid(), int(before) + 2));
+             cantabile_wire::closeEndpointRequest(rig.host.bindingsEpid(), int(before) + 2));
     // Then only the one-second pause of a reconnect.
     rig.clock.advance(1000);
     TRY_VERIFY(cycle.isReady());

@@ -1,16 +1,15 @@
 #include "core/links/cantabile_helper.h"
 
+#include "core/links/cantabile_wire.h"
+
 #include "core/util/clock.h"
 #include "core/util/logging.h"
 
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonValue>
 #include <QPointer>
 #include <QUrl>
 #include <QWebSocket>
 #include <QCoroSignal>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <utility>
@@ -18,6 +17,8 @@
 using namespace std::chrono_literals;
 
 namespace tavrine {
+
+using namespace cantabile_wire;
 
 // Resolved once, with a value, by whichever of several events comes first (an answer, a
 // socket event, a time-out). Awaiting it resumes the coroutine from the event loop, never
@@ -81,64 +82,6 @@ int readyStateOf(const QWebSocket& socket, bool handshakeDone)
     default:
         return CantabileHelper::kSocketConnecting;
     }
-}
-
-// A number field; missing, null or of another type counts as -1.
-int intField(const QJsonObject& object, QLatin1String key)
-{
-    const QJsonValue value = object.value(key);
-    if (!value.isDouble())
-        return -1;
-    const double number = value.toDouble();
-    if (number != double(qint64(number)) || number < -2147483648.0 || number > 2147483647.0)
-        return -1;
-    return int(number);
-}
-
-// A text field; missing, null or of another type counts as `fallback`.
-QString textField(const QJsonObject& object, QLatin1String key, const QString& fallback)
-{
-    const QJsonValue value = object.value(key);
-    return value.isString() ? value.toString() : fallback;
-}
-
-std::optional<QJsonObject> parseObject(const QString& text)
-{
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
-    return document.object();
-}
-
-// The answer to request `rid` when it is one: a JSON object with "status" 200 and that "rid".
-std::optional<QJsonObject> acceptedAnswer(const QString& response, int rid)
-{
-    if (response.isEmpty())
-        return std::nullopt;
-    std::optional<QJsonObject> object = parseObject(response);
-    if (!object || intField(*object, QLatin1String("status")) != 200 || intField(*object, QLatin1String("rid")) != rid)
-        return std::nullopt;
-    return object;
-}
-
-// The port name goes inside a quoted JSON string: quotes, backslashes and control
-// characters in a typed name must not end the string early.
-QString escapeForJsonString(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        if (c == u'"' || c == u'\\') {
-            out += u'\\';
-            out += c;
-        } else if (c.unicode() < 0x20) {
-            out += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
-        } else {
-            out += c;
-        }
-    }
-    return out;
 }
 
 } // namespace
@@ -248,44 +191,6 @@ int CantabileHelper::getRequestID()
 bool CantabileHelper::reopenTimerActive() const { return m_reopenTimer->isActive(); }
 
 int CantabileHelper::networkStatus() const { return m_socket ? readyStateOf(*m_socket, m_socketReady) : kNoSocket; }
-
-// ---------------------------------------------------------------------------------------
-// Request texts
-
-QString CantabileHelper::openEndpointRequest(const QString& name, int rid)
-{
-    return QStringLiteral("{\n    \"ep\": \"/api/") + name + QStringLiteral("/\",\n    \"method\": \"OPEN\",   \n    \"rid\": ")
-           + QString::number(rid) + QStringLiteral(",\n    \"data\": {}\n    }");
-}
-
-QString CantabileHelper::closeEndpointRequest(int epid, int rid)
-{
-    return QStringLiteral("{\n    \"epid\": ") + QString::number(epid) + QStringLiteral(",\n    \"method\": \"CLOSE\",   \n    \"rid\": ")
-           + QString::number(rid) + QStringLiteral(",\n    }");
-}
-
-QString CantabileHelper::loadSongByProgramRequest(int rid, int program)
-{
-    return QStringLiteral("{\n    \"ep\": \"/api/setList/loadSongByProgram\",\n    \"method\": \"POST\",   \n    \"rid\": ")
-           + QString::number(rid) + QStringLiteral(",\n    \"data\": {\n      \"pr\": ") + QString::number(program)
-           + QStringLiteral("\n    }\n    }");
-}
-
-QString CantabileHelper::currentSongRequest(int rid)
-{
-    return QStringLiteral("{\n    \"ep\": \"/api/setList/currentSong\",   \n    \"method\": \"GET\",\n    \"rid\": ")
-           + QString::number(rid) + QStringLiteral(",\n    \"data\": {}\n    }");
-}
-
-QString CantabileHelper::watchCC6Request(int bindingsEpid, int rid, const QString& midiPortName)
-{
-    return QStringLiteral("{\n          \"method\": \"POST\",              \n          \"epid\": ") + QString::number(bindingsEpid)
-           + QStringLiteral(",\n          \"ep\": \"/watch\",              \n          \"rid\": ") + QString::number(rid)
-           + QStringLiteral(",\n          \"data\": {\n            \"name\": \"midiOutputPort.") + escapeForJsonString(midiPortName)
-           + QStringLiteral("\",\n            \"condition\": {\n                channel: 0,\n                kind: \"Controller\",\n"
-                            "                controller: 6,\n                routingMode: \"Continue\",\n                },\n"
-                            "          },\n      }\n      ");
-}
 
 // ---------------------------------------------------------------------------------------
 // Connection
@@ -607,201 +512,6 @@ void CantabileHelper::onEventReceived(const QString& message)
     // Anything else answers a request; while none waits it is not used.
     if (m_responsePending)
         takeAnswer(message, object ? intField(*object, QLatin1String("rid")) : -1);
-}
-
-QCoro::Task<> CantabileHelper::startListening()
-{
-    if (m_listening)
-        co_return;
-    QPointer<CantabileHelper> self(this);
-    if (m_linkStatus == ConnectionStatus::connected) {
-        co_await openEndpoints();
-        if (!self)
-            co_return;
-    }
-    m_listening = true;
-}
-
-QCoro::Task<> CantabileHelper::stopListening()
-{
-    if (!m_listening)
-        co_return;
-    QPointer<CantabileHelper> self(this);
-    co_await closeEndpoints();
-    if (!self)
-        co_return;
-    m_listening = false;
-}
-
-QCoro::Task<> CantabileHelper::openEndpoints()
-{
-    log(QStringLiteral("open Cantabile endpoints"));
-    QPointer<CantabileHelper> self(this);
-    if (m_showChanges || m_changeSongs) {
-        co_await openSongEndpoint();
-        if (!self)
-            co_return;
-    }
-    if (m_useCC) {
-        co_await openBindingsEndpoint();
-        if (!self)
-            co_return;
-        co_await subscribeToCC6();
-        if (!self)
-            co_return;
-    }
-    m_listening = true;
-}
-
-QCoro::Task<QString> CantabileHelper::openEndpoint(const QString& name)
-{
-    const int rid = getRequestID();
-    const QString response = co_await sendAndWait(openEndpointRequest(name, rid), rid);
-    co_return acceptedAnswer(response, rid) ? response : QString();
-}
-
-QCoro::Task<int> CantabileHelper::openSongEndpoint()
-{
-    if (m_linkStatus != ConnectionStatus::connected)
-        co_return -1;
-    QPointer<CantabileHelper> self(this);
-    const QString response = co_await openEndpoint(QStringLiteral("song"));
-    if (!self)
-        co_return -1;
-    const std::optional<QJsonObject> answer = response.isEmpty() ? std::nullopt : parseObject(response);
-    if (!answer) {
-        m_songEndpointId = -1;
-        co_return -1;
-    }
-    m_songEndpointId = intField(*answer, QLatin1String("epid"));
-    const QJsonValue data = answer->value(QLatin1String("data"));
-    if (data.isObject())
-        m_songName = textField(data.toObject(), QLatin1String("name"), QStringLiteral("unknown song"));
-    co_return m_songEndpointId;
-}
-
-QCoro::Task<int> CantabileHelper::openBindingsEndpoint()
-{
-    m_watchId = -1; // a watch belongs to the endpoint it was made on
-    QPointer<CantabileHelper> self(this);
-    const QString response = co_await openEndpoint(QStringLiteral("bindings"));
-    if (!self)
-        co_return -1;
-    const std::optional<QJsonObject> answer = response.isEmpty() ? std::nullopt : parseObject(response);
-    m_bindingsEndpointId = answer ? intField(*answer, QLatin1String("epid")) : -1;
-    co_return m_bindingsEndpointId;
-}
-
-QCoro::Task<int> CantabileHelper::subscribeToCC6()
-{
-    const int rid = getRequestID();
-    if (m_bindingsEndpointId == -1)
-        co_return -1;
-    QPointer<CantabileHelper> self(this);
-    const QString response = co_await sendAndWait(watchCC6Request(m_bindingsEndpointId, rid, m_midiPortName), rid);
-    if (!self)
-        co_return -1;
-    const std::optional<QJsonObject> answer = acceptedAnswer(response, rid);
-    // The host's "invoked" events name the watch by this id.
-    m_watchId = answer ? intField(answer->value(QLatin1String("data")).toObject(), QLatin1String("watchId")) : -1;
-    co_return answer ? 1 : -1;
-}
-
-QCoro::Task<> CantabileHelper::closeEndpoints()
-{
-    log(QStringLiteral("close Cantabile endpoints"));
-    QPointer<CantabileHelper> self(this);
-    // The host does not answer a close; each gets a moment, not the full time-out, so that
-    // a reconnect is quick.
-    if (m_songEndpointId != -1) {
-        const int rid = getRequestID();
-        co_await sendAndWait(closeEndpointRequest(m_songEndpointId, rid), rid, kCloseAnswerTimeout);
-        if (!self)
-            co_return;
-        m_songEndpointId = -1;
-    }
-    if (m_bindingsEndpointId != -1) {
-        const int rid = getRequestID();
-        co_await sendAndWait(closeEndpointRequest(m_bindingsEndpointId, rid), rid, kCloseAnswerTimeout);
-        if (!self)
-            co_return;
-        m_bindingsEndpointId = -1;
-        m_watchId = -1;
-    }
-}
-
-QCoro::Task<> CantabileHelper::loadSong(int program)
-{
-    const int rid = getRequestID();
-    co_await sendAndWait(loadSongByProgramRequest(rid, program), rid);
-}
-
-QCoro::Task<> CantabileHelper::processSongChanged(QJsonObject event)
-{
-    if (m_songEndpointId == -1 || intField(event, QLatin1String("epid")) != m_songEndpointId)
-        co_return;
-    const QJsonValue dataValue = event.value(QLatin1String("data"));
-    if (!dataValue.isObject())
-        co_return;
-    const QJsonObject data = dataValue.toObject();
-    const QString none = QStringLiteral("- none -");
-    const QString name = textField(data, QLatin1String("name"), none);
-    const QString state = textField(data, QLatin1String("currentState"), none);
-
-    m_songStateCallback(name + QStringLiteral(" - ") + state);
-    m_songName = name;
-    log(QStringLiteral("Song change event received - ") + name + QStringLiteral(" - ") + state);
-    log(QStringLiteral("now getting PC information..."));
-    if (!m_changeSongs)
-        co_return;
-
-    const int rid = getRequestID();
-    QPointer<CantabileHelper> self(this);
-    const QString response = co_await sendAndWait(currentSongRequest(rid), rid);
-    if (!self)
-        co_return;
-    const std::optional<QJsonObject> answer = acceptedAnswer(response, rid);
-    if (!answer)
-        co_return;
-    const QJsonObject item = answer->value(QLatin1String("data")).toObject().value(QLatin1String("item")).toObject();
-    const int program = intField(item, QLatin1String("pr"));
-    log(QStringLiteral("song change PC = ") + QString::number(program));
-    if (program != -1)
-        m_programChangeCallback(program);
-}
-
-void CantabileHelper::processCurrentStateChanged(const QJsonObject& event)
-{
-    if (m_songEndpointId == -1 || intField(event, QLatin1String("epid")) != m_songEndpointId)
-        return;
-    const QJsonValue dataValue = event.value(QLatin1String("data"));
-    if (!dataValue.isObject())
-        return;
-    const QString state = textField(dataValue.toObject(), QLatin1String("currentState"), QStringLiteral("- none -"));
-    if (!m_showChanges)
-        return;
-    log(QStringLiteral("Song and State change: ") + m_songName + QStringLiteral(" - ") + state);
-    m_songStateCallback(m_songName + QStringLiteral(" - ") + state);
-}
-
-void CantabileHelper::processInvoked(const QJsonObject& event)
-{
-    if (m_bindingsEndpointId == -1 || intField(event, QLatin1String("epid")) != m_bindingsEndpointId)
-        return;
-    const QJsonValue dataValue = event.value(QLatin1String("data"));
-    if (!dataValue.isObject())
-        return;
-    const QJsonObject data = dataValue.toObject();
-    const int controller = intField(data, QLatin1String("controller"));
-    const int value = intField(data, QLatin1String("value"));
-    // The host names the watch that fired, not the controller: an event of the watch on
-    // controller 6 counts, unless a controller field says it is another controller.
-    const bool ourWatch = m_watchId != -1 && intField(data, QLatin1String("watchId")) == m_watchId
-                          && !data.contains(QLatin1String("controller"));
-    if ((controller == 6 || ourWatch) && value != -1 && m_useCC) {
-        log(QStringLiteral("Control Change 6: ") + QString::number(value));
-        m_controlChangeCallback(value);
-    }
 }
 
 } // namespace tavrine

@@ -125,13 +125,6 @@ public:
     // "watchId" of the accepted watch on controller 6, -1 none.
     int watchId() const { return m_watchId; }
 
-    // The request texts, exactly as they go on the wire.
-    static QString openEndpointRequest(const QString& name, int rid);
-    static QString closeEndpointRequest(int epid, int rid);
-    static QString loadSongByProgramRequest(int rid, int program);
-    static QString currentSongRequest(int rid);
-    static QString watchCC6Request(int bindingsEpid, int rid, const QString& midiPortName);
-
 private:
     class Latch;
     struct Waiter;
