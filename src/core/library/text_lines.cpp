@@ -15,4 +15,12 @@ QStringView trimLine(QStringView line)
     return line.mid(start, end - start);
 }
 
+bool isAsciiDigit(QChar c, int base)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return true;
+    return base == 16 && ((u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F'));
+}
+
 } // namespace tavrine

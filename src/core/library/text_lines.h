@@ -8,5 +8,7 @@ namespace tavrine {
 bool isBlankCharacter(QChar c);
 // `line` without blanks (as above) at either end: how the content files' lines are read.
 QStringView trimLine(QStringView line);
+// An ASCII digit of `base` (10, or 16 with either case of letter).
+bool isAsciiDigit(QChar c, int base);
 
 } // namespace tavrine
