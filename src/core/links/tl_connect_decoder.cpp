@@ -6,8 +6,8 @@ namespace tavrine {
 
 namespace {
 
-constexpr QByteArrayView kSongChangePrefix("SongChange: ");
-constexpr QByteArrayView kCommandPrefix("Command: ");
+constexpr QByteArrayView kSongChangePrefix(kSongChangeMessagePrefix.data(), kSongChangeMessagePrefix.size());
+constexpr QByteArrayView kCommandPrefix(kCommandMessagePrefix.data(), kCommandMessagePrefix.size());
 // The commands a master sends. None is the start of another, so a word read whole is a
 // whole command.
 constexpr QByteArrayView kCommandWords[] = {"play", "pause", "up", "down", "reset"};

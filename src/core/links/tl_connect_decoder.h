@@ -1,10 +1,15 @@
 #pragma once
 
 #include <QByteArray>
+#include <QLatin1String>
 #include <QList>
 #include <QString>
 
 namespace tavrine {
+
+// A master's message names its kind with one of these prefixes, its text follows.
+inline constexpr QLatin1String kSongChangeMessagePrefix("SongChange: ");
+inline constexpr QLatin1String kCommandMessagePrefix("Command: ");
 
 // Puts the master's messages back together from the blocks a slave reads. The wire carries
 // UTF-8 texts ("SongChange: …", "Command: …") with no terminator, and TCP may cut one

@@ -130,6 +130,8 @@ private:
     void setClientStatus(ConnectionStatus status);
     void sendAlert(const QString& text);
     void log(const QString& text);
+    // "address, port N", as the log shows where a link runs.
+    static QString addressAndPort(const QString& address, int port);
     ServiceDiscovery* discovery();
     void onDiscoveryNotice(const DiscoveryNotice& notice);
 
