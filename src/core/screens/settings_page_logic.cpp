@@ -42,15 +42,6 @@ bool sameChoice(const QVariant& a, const QVariant& b)
     return a.toString() == b.toString();
 }
 
-int indexOfChoice(const SettingsPageManager::Choices& choices, const QVariant& value)
-{
-    for (int i = 0; i < choices.size(); ++i) {
-        if (sameChoice(choices[i].first, value))
-            return i;
-    }
-    return -1;
-}
-
 bool isNumberInRange(QStringView digits, int maximum)
 {
     bool ok = false;
@@ -59,112 +50,6 @@ bool isNumberInRange(QStringView digits, int maximum)
 }
 
 } // namespace
-
-// ---- the model of one screen ------------------------------------------------------------
-
-SettingsEntryModel::SettingsEntryModel(SettingsPageManager& manager, const SettingsScreen& screen, QObject* parent)
-    : QAbstractListModel(parent), m_manager(manager), m_screen(screen)
-{
-    connect(&manager, &SettingsPageManager::valuesChanged, this, &SettingsEntryModel::refresh);
-}
-
-int SettingsEntryModel::rowCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : int(m_screen.entries.size());
-}
-
-QVariant SettingsEntryModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || index.row() < 0 || index.row() >= rowCount())
-        return {};
-    const SettingsEntry& entry = m_screen.entries[size_t(index.row())];
-    switch (role) {
-    case KindRole: {
-        static const char* const kNames[] = {"group", "link", "switch", "choice", "slider", "text", "color", "note"};
-        return QString::fromLatin1(kNames[int(entry.kind)]);
-    }
-    case Qt::DisplayRole:
-    case LabelRole: return entry.label;
-    case SubtitleRole: return entry.subtitle;
-    case KeyRole: return entry.key;
-    case ValueRole: return entry.key.isEmpty() ? QVariant() : m_manager.valueOf(entry);
-    case ValueTextRole: {
-        if (entry.key.isEmpty())
-            return QString();
-        const QVariant value = m_manager.valueOf(entry);
-        if (entry.kind == EntryKind::choice) {
-            const auto choices = m_manager.choicesFor(entry);
-            const int at = indexOfChoice(choices, value);
-            return at >= 0 ? choices[at].second : value.toString();
-        }
-        if (entry.kind == EntryKind::slider)
-            return QString::number(value.toDouble());
-        return value.toString();
-    }
-    case ChoicesRole: {
-        QVariantList list;
-        if (entry.kind == EntryKind::choice) {
-            for (const auto& [value, label] : m_manager.choicesFor(entry))
-                list << QVariantMap{{QStringLiteral("value"), value}, {QStringLiteral("label"), label}};
-        }
-        return list;
-    }
-    case ChoiceIndexRole:
-        return entry.kind == EntryKind::choice ? indexOfChoice(m_manager.choicesFor(entry), m_manager.valueOf(entry)) : -1;
-    case MinimumRole: return entry.minimum;
-    case MaximumRole: return entry.maximum;
-    case StepRole: return entry.step;
-    case NumericRole: return entry.numeric;
-    case LearnRole:
-        return entry.learn == EntryLearn::midi ? QStringLiteral("midi")
-             : entry.learn == EntryLearn::key  ? QStringLiteral("key")
-                                               : QString();
-    case TargetRole: return entry.target;
-    case WarningRole: return m_manager.duplicateBindingOf(entry);
-    default: return {};
-    }
-}
-
-QHash<int, QByteArray> SettingsEntryModel::roleNames() const
-{
-    return {{KindRole, "kind"},       {LabelRole, "label"},         {SubtitleRole, "subtitle"}, {KeyRole, "key"},
-            {ValueRole, "value"},     {ValueTextRole, "valueText"}, {ChoicesRole, "choices"},   {ChoiceIndexRole, "choiceIndex"},
-            {MinimumRole, "minimum"}, {MaximumRole, "maximum"},     {StepRole, "step"},         {NumericRole, "numeric"},
-            {LearnRole, "learn"},     {TargetRole, "target"},       {WarningRole, "warning"}};
-}
-
-QString SettingsEntryModel::setValue(int row, const QVariant& value)
-{
-    if (row < 0 || row >= rowCount())
-        return QStringLiteral("No such setting");
-    return m_manager.setValue(m_screen.entries[size_t(row)], value);
-}
-
-QString SettingsEntryModel::choose(int row, int index)
-{
-    if (row < 0 || row >= rowCount())
-        return QStringLiteral("No such setting");
-    const SettingsEntry& entry = m_screen.entries[size_t(row)];
-    const auto choices = m_manager.choicesFor(entry);
-    if (index < 0 || index >= choices.size())
-        return QStringLiteral("Not one of the choices");
-    return m_manager.setValue(entry, choices[index].first);
-}
-
-int SettingsEntryModel::rowOfKey(const QString& key) const
-{
-    for (size_t i = 0; i < m_screen.entries.size(); ++i) {
-        if (m_screen.entries[i].key == key)
-            return int(i);
-    }
-    return -1;
-}
-
-void SettingsEntryModel::refresh()
-{
-    if (rowCount() > 0)
-        Q_EMIT dataChanged(index(0), index(rowCount() - 1));
-}
 
 // ---- the screen's logic -----------------------------------------------------------------
 
@@ -176,6 +61,15 @@ SettingsPageManager::SettingsPageManager(GlobalDataManager& globals, Preferences
 }
 
 SettingsPageManager::~SettingsPageManager() = default;
+
+int SettingsPageManager::indexOfChoice(const Choices& choices, const QVariant& value)
+{
+    for (int i = 0; i < choices.size(); ++i) {
+        if (sameChoice(choices[i].first, value))
+            return i;
+    }
+    return -1;
+}
 
 SettingsEntryModel* SettingsPageManager::screen(const QString& id)
 {
@@ -549,103 +443,6 @@ void SettingsPageManager::report(const QString& message)
 {
     if (m_alert && !message.isEmpty())
         m_alert(message);
-}
-
-// ---- learning ---------------------------------------------------------------------------
-
-void SettingsPageManager::learnMidi(const QString& key)
-{
-    const QString port = m_globals.profiles().settingsCache.getValue(QStringLiteral("midiInPort"), QString()).toString();
-    if (port.isEmpty()) {
-        cancelLearning();
-        report(QStringLiteral("Choose a MIDI device first"));
-        return;
-    }
-    startLearning(key, EntryLearn::midi, QStringLiteral("Play a note or move a controller on %1").arg(port));
-    m_midi.setReceiveChannel(m_globals.profiles().settingsCache.getValue(QStringLiteral("midiInChannel"), qint64(-1)).toLongLong());
-    // The link calls back while it handles a packet: the learned value is taken after that.
-    const auto take = [this](qint64 code) {
-        QMetaObject::invokeMethod(
-            this, [this, code] { learned(int2Midi(code)); }, Qt::QueuedConnection);
-    };
-    m_midi.noteOnCallback = [take](int note) { take(0x9000 + note); };
-    m_midi.controlChangeCallback = [take](int controller) { take(0xB000 + controller); };
-    m_midi.connectMidi(port);
-}
-
-void SettingsPageManager::learnKey(const QString& key)
-{
-    startLearning(key, EntryLearn::key, QStringLiteral("Press a key"));
-}
-
-void SettingsPageManager::startLearning(const QString& key, EntryLearn kind, const QString& message)
-{
-    cancelLearning();
-    m_learnKey = key;
-    m_learnKind = kind;
-    m_learnMessage = message;
-    m_learnTimer = m_clock.createTimer();
-    connect(m_learnTimer.get(), &Timer::timeout, this, [this] {
-        finishLearning(QStringLiteral("Nothing was received in %1 seconds").arg(kLearnTimeoutMs / 1000));
-    });
-    m_learnTimer->start(std::chrono::milliseconds(kLearnTimeoutMs), true);
-    Q_EMIT learningChanged();
-}
-
-void SettingsPageManager::cancelLearning()
-{
-    if (m_learnKind != EntryLearn::none)
-        finishLearning({});
-}
-
-void SettingsPageManager::finishLearning(const QString& message)
-{
-    if (m_learnTimer) {
-        m_learnTimer->stop();
-        m_learnTimer.release()->deleteLater(); // this may run inside the timer's own signal
-    }
-    if (m_learnKind == EntryLearn::midi) {
-        m_midi.clearCallbacks();
-        m_midi.disconnectMidi();
-    }
-    m_learnKind = EntryLearn::none;
-    m_learnKey.clear();
-    m_learnMessage.clear();
-    Q_EMIT learningChanged();
-    report(message);
-}
-
-void SettingsPageManager::learned(const QString& value)
-{
-    if (m_learnKind == EntryLearn::none || value.isEmpty())
-        return;
-    const QString key = m_learnKey;
-    finishLearning({});
-    m_globals.profiles().settingsCache.setBool(key, value);
-    Q_EMIT valuesChanged();
-}
-
-bool SettingsPageManager::keyPressed(int qtKey)
-{
-    if (m_learnKind != EntryLearn::key)
-        return false;
-    switch (qtKey) {
-    case Qt::Key_Shift:
-    case Qt::Key_Control:
-    case Qt::Key_Alt:
-    case Qt::Key_Meta:
-    case Qt::Key_AltGr: return true; // a modifier on its way to a key
-    default: break;
-    }
-    const QString name = keyNameForQtKey(qtKey);
-    if (name.isEmpty()) {
-        m_learnMessage = QStringLiteral("This key cannot be used: press an arrow, Space, Return, Backspace, Escape, "
-                                        "Page Up, Page Down or a letter");
-        Q_EMIT learningChanged();
-        return true;
-    }
-    learned(name);
-    return true;
 }
 
 QVariantList SettingsPageManager::paletteForQml() const
