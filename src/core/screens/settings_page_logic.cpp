@@ -1,6 +1,5 @@
 #include "core/screens/settings_page_logic.h"
 
-#include "core/control/actions.h"
 #include "core/links/midi_helper.h"
 #include "core/profile/settings.h"
 #include "core/state/settings_cache.h"
